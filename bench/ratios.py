@@ -188,9 +188,10 @@ def nesting_rows(rows, export, optima=None):
             if r["optimum_bins"]:
                 optimum["Op" + r["instance"]] = int(r["optimum_bins"])
     peers = {"S": "libnest2d-1.0-bisection", "B1": "libnest2d-1.0", "B2": "libnest2d-1.0", "B3": "libnest2d-1.0"}
-    for ours in (r for r in runs if r.get("who") == "ours"):
+    for at, ours in ((k, r) for k, r in enumerate(runs) if r.get("who") == "ours"):
         track, name = ours["track"], ours["instance"]
-        peer = next((r for r in runs if r.get("instance") == name and r.get("track") == track
+        # The peer of the same run: the first row of its kind after ours.
+        peer = next((r for r in runs[at:] if r.get("instance") == name and r.get("track") == track
                      and r.get("who") == peers[track]), None)
         seconds = ours["seconds"]
         problems = []
@@ -206,13 +207,15 @@ def nesting_rows(rows, export, optima=None):
 
         if track == "S":
             what = f"strip packing at {seconds:g} s, density (item area over width times used length)"
-            mine = f"density {100 * ours['density']:.2f} % (length {ours.get('length', 0):.4g}), {ours['wall_s']:.1f} s"
+            mine = (f"density {100 * ours['density']:.2f} % (length {ours.get('length', 0):.4g}), "
+                    f"{ours['wall_s']:.1f} s, {ours.get('cpu_s', 0):.1f} CPU-s on {ours.get('threads', 0)} threads")
             if "sparrow_1200s_median" in ours:
                 mine += f"; sparrow's 1200 s median {100 * ours['sparrow_1200s_median']:.2f} %"
             if "published_best" in ours:
                 mine += f"; published best {100 * ours['published_best']:.2f} %"
             theirs = (f"density {100 * peer['density']:.2f} % (length {peer.get('length', 0):.4g}, "
-                      f"{peer.get('runs', 1)} runs), {peer['wall_s']:.1f} s") if peer and "density" in peer else None
+                      f"{peer.get('runs', 1)} runs), {peer['wall_s']:.1f} s, {peer.get('cpu_s', 0):.1f} CPU-s") \
+                if peer and "density" in peer else None
             ratio = ours["density"] / peer["density"] if peer and peer.get("density", 0) > 0 else None
         elif track == "B3":
             best = optimum.get(name)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the benchmarks: the one-shot runs, the request server and the table JSON text
+# Runs the benchmarks: the one-shot runs, the request server (and its arguments of growing
+# size) and the table JSON text
 # against their peers, then every Google Benchmark executable of the build, and at the end
 # the table of ratios of this run, which also goes to bench/README.md. Usage: bench/run.sh [build-dir]
 set -euo pipefail
@@ -27,6 +28,7 @@ export ZORV_BENCH_ROWS="$rows"
 
 bash "$here/cli.sh" "$build"
 bash "$here/server.sh" "$build"
+bash "$here/serverargs.sh" "$build"
 bash "$here/hooks.sh" "$build"
 bash "$here/documents.sh" "$build"
 /usr/bin/python3 "$here/tables.py" "$build/cli/zorvcli" "$rows"

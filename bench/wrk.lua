@@ -1,6 +1,13 @@
 -- wrk script of the server benchmarks: a POST of the body in ZORV_BENCH_BODY when it is
--- set (a GET otherwise), and at the end one line "figures {...}" in JSON for the table.
+-- set, or of the file that ZORV_BENCH_BODY_FILE names (a GET otherwise), and at the end one
+-- line "figures {...}" in JSON for the table.
 local body = os.getenv("ZORV_BENCH_BODY")
+local bodyFile = os.getenv("ZORV_BENCH_BODY_FILE")
+if bodyFile and bodyFile ~= "" then
+  local file = assert(io.open(bodyFile, "rb"))
+  body = file:read("*a")
+  file:close()
+end
 if body and body ~= "" then
   wrk.method = "POST"
   wrk.body = body

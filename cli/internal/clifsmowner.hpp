@@ -5,7 +5,9 @@
 
 #include <zorvbackend/backendtypes.hpp>
 
+#include <QByteArray>
 #include <QCommandLineParser>
+#include <QJsonDocument>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -147,13 +149,14 @@ private:
     void saveShellHistory();
     void printShellResult(const zorv::ScriptResult &result);
     void printScriptResult(const zorv::ScriptResult &result);
-    [[nodiscard]] QString scriptResultText(const zorv::ScriptResult &result) const;
+    [[nodiscard]] QByteArray scriptResultText(const zorv::ScriptResult &result) const;
+    [[nodiscard]] QJsonDocument::JsonFormat resultFormat() const;
 
     // Request server.
     void prepareServerConnection(quint16 port);
     [[nodiscard]] bool serverTransportReady() const;
     [[nodiscard]] ServerModuleCall processServerRequest(const QString &body) const;
-    void writePostRequestResponse(const QString &json, int status = 200);
+    void writePostRequestResponse(const QByteArray &json, int status = 200);
     void writeServerErrorResponse(int status, const QString &reason);
     void closeConnectionOnDemand();
 
@@ -180,4 +183,6 @@ private:
     zorv::ScriptLocations scriptLocations;
     // The script folder and its canonical path, for the requests' module paths.
     mutable std::pair<QString, QString> canonicalScriptDir;
+    // The JSON text of the result that the machine handles now (see onScriptResult).
+    std::optional<QByteArray> resultText;
 };

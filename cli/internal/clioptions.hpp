@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // One factory per option: the parser set-up and every reader of an option call the same
 // factory, so names and texts exist in one place only.
@@ -47,3 +48,8 @@ inline constexpr double defaultServerDeadlineSeconds = 3600;
 
 // The prefix of every message about a rejected option value.
 [[nodiscard]] QString invalidOptionPrefix(const QCommandLineOption &option);
+
+// The position (1 for the first argument after the program's name) of the first argument
+// whose bytes do not come back from the text that the program reads of them: bytes that are
+// not valid in the locale's encoding. Such a text names another file than its bytes do.
+[[nodiscard]] std::optional<int> undecodableArgument(int argc, const char *const argv[]);

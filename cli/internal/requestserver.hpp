@@ -18,6 +18,7 @@ struct ServerRequest
     ServerRequestKind kind = ServerRequestKind::None;
     bool closeConnection = false;
     QString body; // Post: the body, or the line of standard input
+    QString refusal; // None: why the request cannot be served, where the server tells
 };
 
 // A validated POST body.

@@ -1,6 +1,7 @@
 #include "clifsmowner.hpp"
 
 #include "inputlinehandler.hpp"
+#include "requestbody.hpp"
 #include "requestserver.hpp"
 #include "scriptinterrupter.hpp"
 #include "scriptresultjson.hpp"
@@ -166,7 +167,11 @@ void CliFsmOwner::onInputLine(std::string line)
 
 void CliFsmOwner::onScriptResult(zorv::ScriptResult result)
 {
+    // The result's text is made before the machine sees it: one that takes more memory to
+    // write than there is becomes the error that says so, and the machine counts it as one.
+    resultText = writtenScriptResult(result, resultFormat());
     process(ScriptResultEvent{std::move(result)});
+    resultText.reset();
 }
 
 void CliFsmOwner::onDatabaseLoginRequired(zorv::LoginDataRequest request)
@@ -261,7 +266,7 @@ void CliFsmOwner::takeUpServerRequest(const ServerRequest &request)
     switch (request.kind) {
     case ServerRequestKind::Post:
         if (commandLineParser->isSet(passThroughOption())) {
-            process(PostRequestEvent{request.body, true, std::nullopt, std::nullopt, {}});
+            process(PostRequestEvent{request.body, true, std::nullopt, std::nullopt, {}, false, std::nullopt, {}, false});
         } else {
             ServerModuleCall call = processServerRequest(request.body);
             process(PostRequestEvent{QString(), false, std::move(call.modulePath), std::move(call.functionName),
@@ -274,7 +279,7 @@ void CliFsmOwner::takeUpServerRequest(const ServerRequest &request)
             process(InputEndEvent{});
         } else {
             PostRequestEvent unserved;
-            unserved.refusal = QStringLiteral("The request cannot be served");
+            unserved.refusal = request.refusal.isEmpty() ? QStringLiteral("The request cannot be served") : request.refusal;
             process(unserved);
         }
         return;
@@ -489,22 +494,31 @@ void CliFsmOwner::saveShellHistory()
     shell->saveHistory();
 }
 
-QString CliFsmOwner::scriptResultText(const zorv::ScriptResult &result) const
+QJsonDocument::JsonFormat CliFsmOwner::resultFormat() const
 {
-    const auto format = commandLineParser->isSet(compactOption()) ? QJsonDocument::Compact : QJsonDocument::Indented;
-    return QString::fromUtf8(scriptResultToJson(result, format));
+    return commandLineParser->isSet(compactOption()) ? QJsonDocument::Compact : QJsonDocument::Indented;
+}
+
+QByteArray CliFsmOwner::scriptResultText(const zorv::ScriptResult &result) const
+{
+    if (resultText) {
+        return *resultText;
+    }
+    zorv::ScriptResult written = result;
+    return writtenScriptResult(written, resultFormat());
 }
 
 void CliFsmOwner::printShellResult(const zorv::ScriptResult &result)
 {
-    std::cout << scriptResultText(result).toStdString() << '\n';
+    const QByteArray text = scriptResultText(result);
+    std::cout.write(text.constData(), text.size()) << '\n';
 }
 
 void CliFsmOwner::printScriptResult(const zorv::ScriptResult &result)
 {
-    const std::string text = scriptResultText(result).toStdString();
-    std::cout << text;
-    if (text.empty() || text.back() != '\n') {
+    const QByteArray text = scriptResultText(result);
+    std::cout.write(text.constData(), text.size());
+    if (text.isEmpty() || !text.endsWith('\n')) {
         std::cout << '\n';
     }
     std::cout << std::flush;
@@ -539,25 +553,32 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
         call.refusal = std::move(reason);
         return call;
     };
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        // Bodies can be large: log their length and a short prefix only.
-        return refuse(QStringLiteral("Body invalid; expecting JSON object"),
-                      fmt::format("Body invalid; expecting JSON object;  body: {}", logged(body)));
+    // A plain body (what clients send) is read in one pass, straight to the variants that the
+    // script engine takes; any other text is Qt's reader's to take or refuse.
+    std::optional<QVariantMap> members = plainJsonObject(body);
+    if (!members) {
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            // Bodies can be large: log their length and a short prefix only.
+            return refuse(QStringLiteral("Body invalid; expecting JSON object"),
+                          fmt::format("Body invalid; expecting JSON object;  body: {}", logged(body)));
+        }
+        members = document.object().toVariantMap();
     }
-    const QJsonObject object = document.object();
-    if (const auto runId = object.constFind(QStringLiteral("runId")); runId != object.constEnd() && runId->isString()) {
+    const QVariantMap &object = *members;
+    const auto isString = [](const QVariant &value) { return value.userType() == QMetaType::QString; };
+    if (const auto runId = object.constFind(QStringLiteral("runId")); runId != object.constEnd() && isString(*runId)) {
         call.runId = runId->toString();
     }
     QString missing;
-    const auto stringValue = [&object, &missing](const QString &key) -> std::optional<QString> {
+    const auto stringValue = [&object, &missing, &isString](const QString &key) -> std::optional<QString> {
         const auto it = object.constFind(key);
         if (it == object.constEnd()) {
             missing = QStringLiteral("Mandatory key missing: %1").arg(key);
             return std::nullopt;
         }
-        if (!it->isString()) {
+        if (!isString(*it)) {
             missing = QStringLiteral("Value for mandatory key invalid: %1.  Expecting String").arg(key);
             return std::nullopt;
         }
@@ -590,8 +611,8 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     }
     const auto args = object.constFind(QStringLiteral("args"));
     if (args != object.constEnd()) {
-        if (args->isArray()) {
-            call.args = args->toArray().toVariantList();
+        if (args->userType() == QMetaType::QVariantList) {
+            call.args = args->toList();
         } else {
             SPDLOG_ERROR("processServerRequest(): Invalid value for key {}.  Expecting array.", QStringLiteral("args"));
             call.argsNotList = true;
@@ -602,9 +623,9 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     return call;
 }
 
-void CliFsmOwner::writePostRequestResponse(const QString &json, int status)
+void CliFsmOwner::writePostRequestResponse(const QByteArray &json, int status)
 {
-    server->writePostResponse(json.toUtf8(), status);
+    server->writePostResponse(json, status);
 }
 
 void CliFsmOwner::writeServerErrorResponse(int status, const QString &reason)

@@ -4,7 +4,10 @@
 
 #include <zorvbackend/programversion.hpp>
 
+#include <QFile>
 #include <QStringList>
+
+#include <cstring>
 
 namespace {
 
@@ -204,4 +207,17 @@ QString optionNamesText(const QCommandLineOption &option)
 QString invalidOptionPrefix(const QCommandLineOption &option)
 {
     return QStringLiteral("Invalid usage of option \"") + optionNamesText(option) + QStringLiteral("\". ");
+}
+
+std::optional<int> undecodableArgument(int argc, const char *const argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        // The program reads its arguments as QCoreApplication does, and names files with
+        // what QFile makes of the text.
+        const QByteArray bytes(argv[i], static_cast<int>(std::strlen(argv[i])));
+        if (QFile::encodeName(QString::fromLocal8Bit(bytes)) != bytes) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }

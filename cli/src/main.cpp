@@ -1,6 +1,7 @@
 #include "climetatypes.hpp"
 #include "clifsmowner.hpp"
 #include "clioptions.hpp"
+#include "returncode.hpp"
 
 #include <zorvbackend/backendmetatypes.hpp>
 #include <zorvbackend/runwatch.hpp>
@@ -13,9 +14,11 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSettings>
+#include <QTextCodec>
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #ifdef ZORV_LEAK_CHECK_AT_EXIT
@@ -197,6 +200,18 @@ void raiseMainStack()
     ::setrlimit(RLIMIT_STACK, &limit);
 }
 
+// An argument as a log line shows it: every byte outside ASCII as \xNN, so that the line
+// says which bytes were not valid.
+std::string bytesShown(const char *argument)
+{
+    std::string shown;
+    for (const char c : vnlog::escaped(argument)) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x80 ? std::string(1, c) : fmt::format("\\x{:02x}", byte);
+    }
+    return shown;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -214,6 +229,13 @@ int main(int argc, char *argv[])
     // 10^7; a value set by the caller stays.
     if (!qEnvironmentVariableIsSet("QV4_JS_MAX_STACK_SIZE")) {
         qputenv("QV4_JS_MAX_STACK_SIZE", QByteArray::number(64 * 1024 * 1024));
+    }
+    // The engine's collector marks the objects it has yet to visit on a stack of its own and
+    // does not check that stack's end either: a list of 10^6 objects, each holding one more
+    // object beside the next, overran the default and ended the program. 64 MiB (reserved,
+    // not used until needed) holds some 8 * 10^6.
+    if (!qEnvironmentVariableIsSet("QV4_GC_MAX_STACK_SIZE")) {
+        qputenv("QV4_GC_MAX_STACK_SIZE", QByteArray::number(64 * 1024 * 1024));
     }
     // Scripts run in the engine's interpreter, not as machine code of its compiler: an
     // allocation that fails inside the engine (a text beyond what Qt's strings hold) throws,
@@ -234,10 +256,18 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(zorv::programVersion.toQString());
     QCoreApplication::setApplicationName(QStringLiteral("Zorv") + QStringLiteral("cli"));
 
+    vnlog::addConsoleSink(1, 1);
+    // An argument whose bytes the program cannot read as text would reach the script, and
+    // every file it names, as other bytes: it is refused before anything runs.
+    if (const std::optional<int> position = undecodableArgument(argc, argv)) {
+        SPDLOG_ERROR("Argument {} is not valid in the locale's encoding ({}): \"{}\". Nothing was run.", *position,
+                     QTextCodec::codecForLocale()->name().toStdString(), bytesShown(argv[*position]));
+        std::fflush(nullptr);
+        std::_Exit(exitCodeFromReturnCodes(ReturnCodes{ReturnCode::commandLineError}));
+    }
     std::unique_ptr<QCommandLineParser> parser = createCommandLineParser();
     parser->process(*app);
 
-    vnlog::addConsoleSink(1, 1);
     registerCliMetaTypes();
     zorv::backend::registerMetaTypes();
 

@@ -10,11 +10,13 @@
 #include <spdlog/spdlog.h>
 
 #include <vnstd/vnfilehandle.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCodec>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -52,6 +54,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t headerLimit = 8192;
+// The MIB enum of UTF-8 (IANA).
+constexpr int utf8Mib = 106;
 constexpr std::uint64_t bodyLimit = 268435456;
 constexpr int backlog = 4096;
 // The thread that runs the connections. One is enough: every socket is non-blocking and
@@ -104,6 +108,89 @@ std::shared_ptr<JsonResponse> makeRefusal(int status, const QString &reason, boo
         response->erase(http::field::content_type);
     }
     return response;
+}
+
+// The text of a request body or line, or nothing when its bytes are not valid UTF-8, which
+// JSON and script texts are: replacement characters in their place would name other files
+// than the client's bytes do.
+std::optional<QString> utf8Text(std::string_view bytes)
+{
+    QTextCodec::ConverterState state;
+    QString text = QTextCodec::codecForMib(utf8Mib)->toUnicode(bytes.data(), static_cast<int>(bytes.size()), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A request that the server cannot read as text.
+ServerRequest undecodableRequest()
+{
+    ServerRequest request;
+    request.refusal = QStringLiteral("Body invalid; it is not UTF-8 text");
+    SPDLOG_ERROR("getServerRequestFromPort(): {}", request.refusal.toStdString());
+    return request;
+}
+
+// An answer that the server gives without reading a request further.
+struct Refusal
+{
+    int status;
+    QString reason;
+};
+
+// Why the transfer codings of a request cannot be taken; nothing when it names none, or
+// only chunked, once and last. A last coding other than chunked leaves the body's length
+// unknown, and so does any coding in an HTTP/1.0 request (400: the connection cannot be
+// read further); chunked last after another coding names a coding that the server does
+// not decode (501). Every field line counts, in order; empty list elements are none.
+// readAsChunked: whether the parser reads the body as chunked, which it must then do.
+std::optional<Refusal> transferCodingRefusal(const http::request<http::string_body> &request, bool readAsChunked)
+{
+    std::vector<std::string_view> codings;
+    bool named = false;
+    const auto [begin, end] = request.equal_range(http::field::transfer_encoding);
+    for (auto field = begin; field != end; ++field) {
+        named = true;
+        std::string_view rest = field->value();
+        while (!rest.empty()) {
+            const std::size_t comma = std::min(rest.find(','), rest.size());
+            std::string_view coding = rest.substr(0, comma);
+            rest.remove_prefix(std::min(comma + 1, rest.size()));
+            const std::size_t first = coding.find_first_not_of(" \t");
+            if (first != std::string_view::npos) {
+                coding = coding.substr(first, coding.find_last_not_of(" \t") + 1 - first);
+                codings.push_back(coding);
+            }
+        }
+    }
+    if (!named) {
+        return std::nullopt;
+    }
+    const auto text = [](std::string_view value) {
+        return QString::fromUtf8(value.data(), static_cast<int>(value.size()));
+    };
+    const auto isChunked = [](std::string_view coding) { return beast::iequals(coding, "chunked"); };
+    if (request.version() < 11) {
+        return Refusal{400, QStringLiteral("Transfer-Encoding refused: an HTTP/1.0 request has no transfer coding")};
+    }
+    if (codings.empty() || !isChunked(codings.back())) {
+        return Refusal{400, QStringLiteral("Transfer-Encoding refused: its last coding is %1, not chunked, so the "
+                                           "body's length is unknown")
+                                .arg(codings.empty() ? QStringLiteral("missing") : text(codings.back()))};
+    }
+    codings.pop_back();
+    if (std::any_of(codings.begin(), codings.end(), isChunked)) {
+        return Refusal{400, QStringLiteral("Transfer-Encoding refused: chunked is applied more than once")};
+    }
+    if (!codings.empty()) {
+        return Refusal{501, QStringLiteral("Transfer coding %1 not implemented: the server decodes chunked only")
+                                .arg(text(codings.front()))};
+    }
+    if (!readAsChunked) {
+        return Refusal{400, QStringLiteral("Transfer-Encoding refused: its codings are not read as chunked")};
+    }
+    return std::nullopt;
 }
 
 // The path of a GET request's target, with its query and without the "/" it begins with:
@@ -617,6 +704,15 @@ private:
                 rejectRequest(parseError);
                 return false;
             }
+            if (!framingChecked && parser->is_header_done()) {
+                framingChecked = true;
+                if (const std::optional<Refusal> refusal = transferCodingRefusal(parser->get(), parser->chunked())) {
+                    // The reason may name what the client sent: logged escaped.
+                    SPDLOG_ERROR("getServerRequestFromPort(): {}", vnlog::escaped(refusal->reason.toStdString()));
+                    answerAndClose(refusal->status, refusal->reason);
+                    return false;
+                }
+            }
         }
         if (!parser->is_done()) {
             return true;
@@ -670,10 +766,11 @@ private:
             return;
         }
         const std::string &body = message.body();
-        ServerRequest request;
-        request.kind = ServerRequestKind::Post;
+        const std::optional<QString> text = utf8Text(body);
+        ServerRequest request = text ? ServerRequest{} : undecodableRequest();
+        request.kind = text ? ServerRequestKind::Post : ServerRequestKind::None;
         request.closeConnection = !message.keep_alive();
-        request.body = QString::fromUtf8(body.data(), static_cast<int>(body.size()));
+        request.body = text.value_or(QString());
         setPhase(Phase::Queued);
         listener.enqueue(QueuedRequest{shared_from_this(), std::move(request)});
     }
@@ -920,6 +1017,7 @@ private:
     const std::uint64_t id;
     bool timedOut = false;
     bool receivedSome = false;
+    bool framingChecked = false; // the header's transfer codings were looked at
 };
 
 void Listener::accept()
@@ -1130,8 +1228,12 @@ std::optional<ServerRequest> RequestServer::takeRequest()
             endOfInput = true;
             return request;
         }
+        const std::optional<QString> text = utf8Text(**line);
+        if (!text) {
+            return undecodableRequest();
+        }
         request.kind = ServerRequestKind::Post;
-        request.body = QString::fromStdString(**line);
+        request.body = *text;
         return request;
     }
     auto next = impl->listener.take();

@@ -295,7 +295,7 @@ std::vector<TransitionCase> transitionCases()
          {"answer json serverRequest 400", "close", "getServerInput", "quit 4"}},
         {"PassThroughRunsTheBody",
          {QStringLiteral("-s"), QStringLiteral("--pass-through")},
-         startedWith(success, {PostRequestEvent{QStringLiteral("1+1"), true, std::nullopt, std::nullopt, {}},
+         startedWith(success, {PostRequestEvent{QStringLiteral("1+1"), true, std::nullopt, std::nullopt, {}, false, std::nullopt, {}, false},
                                ScriptResultEvent{success}}),
          S::Serving,
          -1,

@@ -1,10 +1,10 @@
 // examples/scripts/documents.js: a job card as PDF and HTML. A document is a list of rows; a
 // row a list of items whose widths (in twelfths of the page width) add up to at most 12.
-import {outputFolder} from "./files.js";
+import {argumentsOf, outputFolder} from "./files.js";
 import {importStep} from "./inputs.js";
 
-const text = (width, t, alignment) => ({type: "paragraph", content: {width: width, text: t, alignment: alignment}});
-const cell = (t, alignment) => ({text: t, alignment: alignment});
+export const text = (width, t, alignment) => ({type: "paragraph", content: {width: width, text: t, alignment: alignment}});
+export const cell = (t, alignment) => ({text: t, alignment: alignment});
 
 // The rows of a job card: a heading, a table, the part's picture and a Code 128 barcode.
 export function jobCard(assembly, title, count, code) {
@@ -21,9 +21,9 @@ export function jobCard(assembly, title, count, code) {
     ];
 }
 
-// Positional arguments: the output folder.
-export function run() {
-    const [out = "."] = zorv.sharedData.positionalArguments();
+// Arguments: the output folder.
+export function run(...given) {
+    const [out] = argumentsOf(given);
     zorv.graphManipulator.clear();
     const bracket = importStep("tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP").vertices[0];
     const rows = jobCard(zorv.node.inputAssembly(bracket), "Job card 4711", 20, "JOB-4711");

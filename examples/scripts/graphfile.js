@@ -3,7 +3,7 @@
 // steps, user data, and the solids with their meshes and measures; the file added back as
 // a "documentGraph" input gives the same parts, with new node ids. The files of these
 // examples end in .zorv.
-import {readBytes} from "./files.js";
+import {argumentsOf, readBytes} from "./files.js";
 import {addOne, importStep} from "./inputs.js";
 
 // What a graph holds, to compare a saved graph with the one opened from its file: its
@@ -17,9 +17,9 @@ function summary() {
             flatArea: Math.round(zorv.cam.util.twoDimRepVolume(zorv.node.twoDimRep(cutting)))};
 }
 
-// Positional arguments: the STEP file and the document file to write (a .zorv file).
-export function save() {
-    const [step, file] = zorv.sharedData.positionalArguments();
+// Arguments: the STEP file and the document file to write (a .zorv file).
+export function save(...given) {
+    const [step, file] = argumentsOf(given);
     zorv.graphManipulator.clear();
     const [part] = importStep(step).vertices;
     if (!zorv.graphManipulator.changeImportMultiplicity(part, 5)) {
@@ -31,9 +31,9 @@ export function save() {
     return Object.assign({saved: file}, summary());
 }
 
-// Positional arguments: the document file to open.
-export function open() {
-    const [file] = zorv.sharedData.positionalArguments();
+// Arguments: the document file to open.
+export function open(...given) {
+    const [file] = argumentsOf(given);
     zorv.graphManipulator.clear();
     addOne({type: "documentGraph", content: {data: readBytes(file), id: file}});
     return Object.assign({opened: file}, summary());

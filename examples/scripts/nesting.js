@@ -1,8 +1,9 @@
 // examples/scripts/nesting.js: copies of a flat part nested on a sheet, the sheet's LST job
 // file, and parts packed into packages.
-import {outputFolder} from "./files.js";
+import {argumentsOf, outputFolder} from "./files.js";
 import {importStep} from "./inputs.js";
-import {vertexOf} from "./drawings.js";
+import {sheetMaterial, sheetOf, vertexOf} from "./drawings.js";
+import {tableRows} from "qrc:/js/lib/table_utils.js";
 const nest2 = zorv.cam.nest2;
 
 // A rectangle from (0, 0) as a polygon: a closed path of line segments (type 1).
@@ -23,13 +24,24 @@ export function nestCopies(iop, count, width, height, timeout) {
     return zorv.util.getFutureResult(nest2.asyncNest(input, {timeout: timeout, numRelevantNestings: 0}));
 }
 
-// The LST job of a nesting representation: every parameter is required.
-export function lstOf(nested, name, thickness) {
-    return zorv.cam.util.createLst(nested, {
+// The material of a sheet vertex as the laser's technology names it: the cutting material
+// that the sheet's material is cut as (sheetCuttingMaterialMapping: "1.0038" for
+// "global-1.0038" and for "global-QStE380TM"), else the material's own name.
+export function cuttingMaterial(sheet) {
+    const material = sheetMaterial(sheet);
+    const mapping = tableRows("sheetCuttingMaterialMapping").find(m => m.sheetMaterialId === material.id);
+    return mapping === undefined ? material.name : mapping.sheetCuttingMaterialId;
+}
+
+// The LST job of a nesting representation on sheets of the given thickness and cutting
+// material: every parameter is required. With zorv.cam.util.createLstJob as create, the job
+// comes with the contours it leaves uncut.
+export function lstOf(nested, name, thickness, material, create = zorv.cam.util.createLst) {
+    return create(nested, {
         programName: name,                   // letters and digits kept, at most 20, upper case
         lttIdentifier: "X1-020-LS-N2S-30-2", // the laser technology table entry
         sheetThickness: thickness,           // mm, above 0
-        sheetMaterial: "St37",               // as the machine's technology names it
+        sheetMaterial: material,             // as the machine's technology names it
         measureSheet: false,                 // let the machine measure the sheet's position
         loadingSystem: "manual",             // or "paletteChange", "onePalette", ...
         evaporate: "none",                   // or "early", "beforeEachPart"
@@ -38,9 +50,9 @@ export function lstOf(nested, name, thickness) {
     });
 }
 
-// Positional arguments: the output folder.
-export function run() {
-    const [out = "."] = zorv.sharedData.positionalArguments();
+// Arguments: the output folder.
+export function run(...given) {
+    const [out] = argumentsOf(given);
     zorv.graphManipulator.clear();
     const bracket = importStep("tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP").vertices[0];
     const cutting = vertexOf("sheetCutting");
@@ -58,7 +70,7 @@ export function run() {
     // The part's coordinates have their origin at the centre of its box: it lands on the sheet.
     const centres = layouts[0].map(placed => place(placed.transformation, [0, 0]));
     const onSheet = centres.every(([x, y]) => x > 0 && x < 1000 && y > 0 && y < 500);
-    const lst = lstOf(nested, "Bracket 20", zorv.node.sheetThickness(cutting));
+    const lst = lstOf(nested, "Bracket 20", zorv.node.sheetThickness(cutting), cuttingMaterial(sheetOf(cutting)));
     if (lst === "") {
         throw new Error("No LST job: the log says why");
     }

@@ -1,20 +1,21 @@
 // The whole road for one sheet-metal part: import a STEP model, list its work steps
 // (forcing an external part to be bent), write its flat part as DXF and GEO, its bend
-// drawing as SVG, nest 20 copies on a 3000 x 1500 sheet (the layout as DXF), write the
-// sheet's LST job file and a PDF job card with the part's picture and a barcode.
+// drawing as SVG, nest 20 copies on the sheet that the tables give it (3000 x 1500 by
+// default; each layout as DXF), write the sheet's LST job file and a PDF job card with the
+// part's picture and a barcode. The files name the part's material, thickness and name.
 //
-// Positional arguments: the STEP file of one part and the folder for the files (made when
-// missing). An assembly of several parts is refused: assembly.js takes those.
-import {outputFolder} from "./files.js";
+// Arguments: the STEP file of one part and the folder for the files (made when missing). An
+// assembly of several parts is refused: assembly.js takes those.
+import {argumentsOf, outputFolder} from "./files.js";
 import {importStep} from "./inputs.js";
-import {flatScene, vertexOf} from "./drawings.js";
-import {lstOf, nestCopies} from "./nesting.js";
+import {flatScene, sceneData, sheetOf, vertexOf} from "./drawings.js";
+import {cuttingMaterial, lstOf, nestCopies} from "./nesting.js";
 import {jobCard} from "./documents.js";
+import {allowedSheetsFor, sheetParts} from "qrc:/js/lib/sheet_utils.js";
 const g = zorv.geo.util;
 
-export function run() {
-    const [input = "tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP", out = "road"] =
-        zorv.sharedData.positionalArguments();
+export function run(...given) {
+    const [input, out] = argumentsOf(given);
     const {write, written} = outputFolder(out);
 
     // The import, and the work steps that the hook modules gave its vertices. A part that
@@ -64,16 +65,19 @@ export function run() {
     const bendSteps = bending === undefined ? [] : zorv.node.bendMeasurementScenes(bending, 12);
     bendSteps.forEach((step, k) => write("bend" + k + ".svg", g.renderScene(step.scene, "svg", {})));
 
-    // 20 copies on 3000 x 1500 sheets, each layout as DXF, and their LST job.
+    // 20 copies on the first sheet that the tables allow the part (a 3000 x 1500 one where
+    // they allow none), each layout as DXF, and their LST job.
+    const sheet = sheetOf(cutting);
+    const [stock = {identifier: "SHEET", dimX: 3000, dimY: 1500}] =
+        sheet === undefined ? [] : allowedSheetsFor(sheetParts(sheet));
     const [iop] = zorv.cam.util.extractInnerOuterPolygons(zorv.node.twoDimRep(cutting));
-    const nested = nestCopies(iop, 20, 3000, 1500, 2000);
+    const nested = nestCopies(iop, 20, stock.dimX, stock.dimY, 2000);
     const layouts = zorv.cam.nest2.nestingDescriptors(nested);
     layouts.forEach((d, k) => {
-        const sheet = g.createScene({material: "1.0038", thickness: thickness, identifier: "SHEET-" + k, comment: "",
-                                     globalMaterial: ""});
-        write("sheet" + k + ".dxf", g.renderScene(zorv.cam.nest2.addNestingToScene(sheet, nested, d, {}), "dxf", {}));
+        const scene = g.createScene(sceneData(sheet, thickness, stock.identifier + "-" + k));
+        write("sheet" + k + ".dxf", g.renderScene(zorv.cam.nest2.addNestingToScene(scene, nested, d, {}), "dxf", {}));
     });
-    const lst = lstOf(nested, "Road", thickness);
+    const lst = lstOf(nested, "Road", thickness, cuttingMaterial(sheet));
     if (lst === "") {
         throw new Error("No LST job for " + input + ": the log says why");
     }

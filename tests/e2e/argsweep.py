@@ -29,7 +29,10 @@ each outcome is the call's.
 The sweep fails on any SIGNAL, EXIT or HANG, on a WRONG or UNLISTED outcome, and on a valid call
 that fails.
 
-Usage: argsweep.py ZORVCLI SAMPLE_DATA_DIR [--table FILE] [--only PREFIX] [--jobs N]
+A run that ends on a signal keeps its trace below --traces: the module it ran, its standard
+error and the core file it left (the program runs with core files allowed).
+
+Usage: argsweep.py ZORVCLI SAMPLE_DATA_DIR [--table FILE] [--only PREFIX] [--jobs N] [--traces FOLDER]
 """
 
 import argparse
@@ -37,10 +40,14 @@ import concurrent.futures
 import json
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 from fsscript import sample
 from timelimits import time_limit
@@ -201,6 +208,7 @@ VALID = {
     "cam.util.twoDimRepVolume": ["flatRep()"],
     "cam.util.boundingBox2": ["flatRep()"],
     "cam.util.createLst": ["nestRep()", "lstParameters"],
+    "cam.util.createLstJob": ["nestRep()", "lstParameters"],
     "classifier.classify": ["dxf()"],
     "documentCreator.clear": [],
     "documentCreator.addRow": ["[item]"],
@@ -589,17 +597,63 @@ export function run() {
 """
 
 
-class Runner:
-    """Runs modules in fresh homes with the sample files in the working folder."""
+def allow_core_files():
+    """In the program's process before it starts: core files as large as the hard limit allows."""
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
-    def __init__(self, zorvcli, data, limit):
+
+def is_core_file(path):
+    """Whether the file is an ELF core file (ELF type 4), whatever its name."""
+    try:
+        with open(path, "rb") as f:
+            header = f.read(18)
+    except OSError:
+        return False
+    return len(header) == 18 and header[:4] == b"\x7fELF" and header[16:18] in (b"\x04\x00", b"\x00\x04")
+
+
+class Runner:
+    """Runs modules in fresh homes with the sample files in the working folder. A run that
+    ends on a signal leaves its trace in a folder of its own below `traces`: the module, the
+    program's standard error and the core file that the kernel wrote into the working folder
+    (or a note of where the core pattern sends it)."""
+
+    def __init__(self, zorvcli, data, limit, traces):
         self.zorvcli = zorvcli
         self.data = data
         self.limit = limit
+        self.traces = traces
+        self.lock = threading.Lock()
+        self.kept = 0
+
+    def keep_trace(self, work, module, stderr, number):
+        """Moves what the run that ended on signal `number` left into a trace folder, named
+        back."""
+        with self.lock:
+            self.kept += 1
+            folder = os.path.join(self.traces, f"{time.strftime('%Y%m%d-%H%M%S')}-{os.getpid()}-{self.kept}"
+                                  f"-{signal.Signals(number).name}")
+        os.makedirs(folder)
+        shutil.copy(module, folder)
+        with open(os.path.join(folder, "stderr.txt"), "wb") as f:
+            f.write(stderr)
+        cores = [name for name in os.listdir(work) if is_core_file(os.path.join(work, name))]
+        for name in cores:
+            shutil.move(os.path.join(work, name), os.path.join(folder, name))
+        with open("/proc/sys/kernel/core_pattern") as f:
+            pattern = f.read().strip()
+        with open(os.path.join(folder, "README.txt"), "w") as f:
+            f.write(f"program: {self.zorvcli}\nsignal: {signal.Signals(number).name}\nmodule: {os.path.basename(module)}\n")
+            f.write("".join(f"core file: {name} (gdb {self.zorvcli} {name})\n" for name in cores) or
+                    f"no core file in the working folder: the kernel's core pattern is {pattern!r}, the core size "
+                    f"limit {resource.getrlimit(resource.RLIMIT_CORE)[1]}\n")
+        return folder
 
     def run(self, calls, text=None):
         """The outcome of each call (or the value of the module text, when given), or None for
-        all when the program did not end normally: then ("SIGNAL", n) or ("HANG", None)."""
+        all when the program did not end normally: then ("SIGNAL", "n, trace kept in FOLDER"), ("HANG", None)
+        and the like."""
         with tempfile.TemporaryDirectory() as home:
             work = os.path.join(home, "work")
             scripts = os.path.join(home, "scripts")
@@ -613,12 +667,13 @@ class Runner:
                 f.write(module_text(calls) if text is None else text)
             try:
                 done = subprocess.run([self.zorvcli, "-c", "--script-dir", scripts, "-m", "sweep.js"],
-                                      env=environment(home), cwd=work, capture_output=True,
+                                      env=environment(home), cwd=work, capture_output=True, preexec_fn=allow_core_files,
                                       timeout=time_limit(self.limit * max(1, len(calls)) ** 0.5 + self.limit))
             except subprocess.TimeoutExpired:
                 return None, ("HANG", None)
             if done.returncode < 0:
-                return None, ("SIGNAL", -done.returncode)
+                kept = self.keep_trace(work, os.path.join(scripts, "sweep.js"), done.stderr, -done.returncode)
+                return None, ("SIGNAL", f"{-done.returncode}, trace kept in {kept}")
             lines = done.stdout.decode("utf-8", errors="replace").splitlines()
             try:
                 result = json.loads(lines[0])
@@ -719,6 +774,8 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--limit", type=float, default=30.0, help="seconds a call may take")
+    parser.add_argument("--traces", default="argsweep-traces",
+                        help="folder that keeps the module, the log and the core file of each run ended by a signal")
     options = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as home:
@@ -731,7 +788,7 @@ def main():
         if not any(f == function and any(n == parameter for _, n in p) for f, p in functions):
             sys.exit(f"a range for a parameter that does not exist: {function} {parameter}")
 
-    runner = Runner(options.zorvcli, options.data, options.limit)
+    runner = Runner(options.zorvcli, options.data, options.limit, os.path.abspath(options.traces))
     unlisted = [] if options.only else [(path, member) for path, members in unlisted_members(runner, functions).items()
                                         for member in members]
     jobs = []

@@ -5,9 +5,15 @@ result and in parts.csv with its count, work step, state and reason; each reason
 log line that names the part and says why. Two assemblies: one made here whose hemmed parts
 fail their bend step (a hem of inner radius 8e-5 mm, which no die choice can bend), beside
 parts that pass, a sheet part whose sheet the tables lack, one longer than every sheet (its
-nesting fails) and a ball that is no sheet part; and the cover assembly, whose 0.5 mm
-washers have no sheet. A sheet without nesting names the parts it could not nest. Every LST
-job enters its contours in the scrap (shapely against the layouts' parts).
+nesting fails) and a ball that is no sheet part; the cover assembly, whose 0.5 mm
+washers have no sheet; and an assembly with a tube part, listed once (its stock tube is no
+part of the list). A sheet without nesting names the parts it could not nest. Every LST
+job enters its contours in the scrap (shapely against the layouts' parts) and cuts each
+contour of its layouts once but those too narrow for a pierce point (less than twice 0.49 mm
+across), which it never cuts: on an assembly made here whose 1.5 mm board has a hole 0.9 mm
+across, the board's sheet names the hole (its centre in the part's flat as ezdxf reads it,
+its size, the count left uncut and why), a warning of the log names each, and the 2 mm
+sheet that comes after it is written too.
 
 Usage: assemblyparts.py ZORVCLI SOURCE_DIR
 """
@@ -21,6 +27,7 @@ import sys
 import tempfile
 
 import ezdxf
+from shapely.geometry import LineString, Point
 
 from fsscript import Checks
 from roadexample import KERF, dxf_linework, faces, layout_material, lstcuts, lstleadins, run_example
@@ -67,8 +74,20 @@ def step_leaf_counts(path):
 QUOTED = re.compile(r'"([^"]+)"')
 
 
-def check_assembly(check, zorvcli, source, sample, count, expected, failure_reason):
-    """expected: (a piece of the part's name, work step, state) for every distinct part."""
+# A pierce point keeps this far from every contour: no lead-in fits a hole less than twice
+# as wide.
+PIERCE_CLEARANCE = 0.49
+
+
+def narrow(face):
+    """The face is too narrow for a pierce point: its box's lesser side."""
+    x0, y0, x1, y1 = face.bounds
+    return min(x1 - x0, y1 - y0) < 2 * PIERCE_CLEARANCE
+
+
+def check_assembly(check, zorvcli, source, sample, count, expected, failure_reason, left_out=None):
+    """expected: (a piece of the part's name, work step, state) for every distinct part;
+    left_out: the parts whose holes the sheets leave uncut, with the number left uncut."""
     path = os.path.join(source, "tests/data/step", sample)
     with tempfile.TemporaryDirectory() as out:
         code, result, log = run_example(zorvcli, source, "assembly.js", path, out, str(count))
@@ -151,17 +170,50 @@ def check_assembly(check, zorvcli, source, sample, count, expected, failure_reas
                 sum(p["count"] for p in unnested if p["thickness"] == t), ["nestingFailed"])
                for t in sorted({p["thickness"] for p in unnested})])
 
-        # Every LST job enters its contours in the scrap of the layouts' parts.
-        for lst in sorted(n for n in r["written"] if n.endswith(".lst")):
+        # Every LST job enters its contours in the scrap of the layouts' parts, and cuts each
+        # contour once but those too narrow for a pierce point. The nested sheets come in the
+        # order of their files' numbers, each with its job.
+        check(f"{sample}: an LST job for every nested sheet", [s.get("lst") for s in r["sheets"]],
+              [None for _ in r["sheets"]])
+        narrow_contours = 0
+        for lst, entry in zip(sorted((n for n in r["written"] if n.endswith(".lst")), key=lambda n: int(n[5:-4])),
+                              r["sheets"]):
             sheet = lst[:-len(".lst")]
             layouts = sorted(n for n in r["written"] if re.fullmatch(re.escape(sheet) + r"-\d+\.dxf", n))
             with open(os.path.join(out, lst), encoding="latin-1", newline="") as f:
                 jobs = lstcuts.sections(f.read())
             check(f"{sample}: {lst}: one program per layout", len(jobs), 1 + len(layouts))
-            for name, job in zip(layouts, jobs[1:]):
+            runs = [row.values[-1][1] for row in jobs[0].blocks()["FERTIGUNG_AUFTRAG_TMP"][0].rows]
+            uncut = 0
+            for name, job, times in zip(layouts, jobs[1:], runs):
                 white = faces(dxf_linework(os.path.join(out, name), lambda e: e.dxf.layer.upper() == "WHITE"))
+                program = job.blocks()["PROGRAMM"][0].rows[0].text
                 check(f"{sample}: {name}: every pierce point and lead-in in the scrap",
-                      lstleadins.check(job.blocks()["PROGRAMM"][0].rows[0].text, [layout_material(white)], KERF), [])
+                      lstleadins.check(program, [layout_material(white)], KERF), [])
+                found, _ = lstcuts.cut_order(program, [LineString(f.exterior.coords) for f in white])
+                check(f"{sample}: {name}: every contour cut once but the narrow ones, which are not cut",
+                      [c for c, (hits, share) in enumerate(found)
+                       if (hits if narrow(white[c]) else not hits or share < 0.9 or share > 1.2)], [])
+                narrow_contours += sum(narrow(f) for f in white)
+                uncut += times * sum(narrow(f) for f in white)
+            check(f"{sample}: {lst}: the contours left uncut on its sheets",
+                  sum(c["uncut"] for c in entry.get("leftOut", [])), uncut)
+        check(f"{sample}: the parts whose contours are left uncut",
+              {c["part"]: c["uncut"] for s in r["sheets"] for c in s.get("leftOut", [])}, left_out or {})
+        # Each contour left out: where it lies in its part's flat and its size, as ezdxf reads
+        # the flat, and why; and a warning for each contour on the layouts.
+        flats = {p["name"]: p.get("flat") for p in parts}
+        for c in (c for s in r["sheets"] for c in s.get("leftOut", [])):
+            found = faces(dxf_linework(os.path.join(out, flats[c["part"]]), lambda e: e.dxf.layer.upper() != "GREEN"))
+            at = [f for f in found if f.centroid.distance(Point(c["at"])) < 1e-3]
+            check(f"{sample}: {c['part']}: the hole left out in its flat",
+                  [[round(f.bounds[2] - f.bounds[0], 3), round(f.bounds[3] - f.bounds[1], 3)] for f in at], [c["size"]])
+            check(f"{sample}: {c['part']}: why", c["reason"].startswith("no lead-in fits in it: a pierce point keeps "
+                                                                        f"{PIERCE_CLEARANCE} mm from every contour"),
+                  True)
+        check(f"{sample}: a warning for each contour left out",
+              len([l for l in lines if "[warning] Warning: sheet" in l and "is left out of the job" in l]),
+              narrow_contours)
 
 
 def main():
@@ -177,6 +229,12 @@ def main():
                    [("Cover_00", "sheetBending", "done"), ("DIN 125", "sheetCutting", "not nested"),
                     ("Cover flange", "userDefinedBase", "external"), ("DIN 7985", "userDefinedBase", "external"),
                     ("DIN 934", "userDefinedBase", "external"), ("DIN 7980", "userDefinedBase", "external")], sharp)
+    check_assembly(check, zorvcli, source, "zorv_encoder_board_small_hole.step", 3,
+                   [("Encoder board", "sheetCutting", "done"), ("Encoder bracket", "sheetCutting", "done")], sharp,
+                   {"Encoder board": 3})
+    check_assembly(check, zorvcli, source, "zorv_tube_parts.step", 2,
+                   [("Frame tube", "tubeCutting", "done"), ("Corner bracket", "sheetBending", "done"),
+                    ("Base plate", "sheetCutting", "done")], sharp)
     check.finish("every part of the assemblies in the reply and in parts.csv, with its state and reason")
 
 

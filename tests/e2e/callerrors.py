@@ -12,9 +12,14 @@ the script called it, what it got and the way out. A table of calls and their me
 - a module of -m that is not found: every place looked in and why it holds none, the
   working folder of a relative folder;
 - a relative file path that is not found: the working folder;
+- a widget configuration that does not read: the type named as :help names it, what is
+  wrong with it and the form of one, whose every widget type is one (a peer of the list);
 - the sheet without nesting of the cover assembly: one line, once in a run that computes it
   three times, again in the next run, and the handler's own line where a hook says nothing
-  of why.
+  of why; the same for the material that the cover assembly's parts get by default, whose
+  line says how to give a part another, which done as it says gives the part that one;
+- a format that was not asked for: no line of the DXF or the GEO import for the kind of STEP
+  bytes or the drawing of GEO bytes, one line for bytes of neither format.
 """
 
 import json
@@ -71,7 +76,20 @@ export function run() {
     out.conversions = [error(() => zorv.node.inputAssembly(undefined)), error(() => zorv.node.inputAssembly("abc")),
                        error(() => zorv.geo.brep.faceArea(5, 1)), error(() => zorv.geo.brep.faceArea(assembly, 1)),
                        error(() => zorv.util.toBase64([1])), error(() => zorv.geo.util.createLayered("0\nSECTION")),
-                       error(() => zorv.io.settings.write({a: 1}, "v"))];
+                       error(() => zorv.io.settings.write({a: 1}, "v")), error(() => zorv.ui.show({type: "nothing"})),
+                       error(() => zorv.ui.show(3)), error(() => zorv.ui.show({content: {}})),
+                       error(() => { const own = {type: "messageBox"}; own.content = own; zorv.ui.show(own); })];
+    // Every widget type that the refusal lists is one: its configuration is read as that widget's.
+    const form = out.conversions[7].match(/type one of (.*), content the/);
+    const listed = form === null ? [] : form[1].split(", ").map(t => JSON.parse(t));
+    out.widgetTypes = listed.map(type => error(() => zorv.ui.show({type: type, content: {}})));
+
+    // The kinds of bytes, and a GEO drawing: no line of the import of another format.
+    out.kinds = [zorv.classifier.classify(zorv.io.fs.readFile("ASSEMBLY")),
+                 zorv.classifier.classify(zorv.io.fs.readFile("GEO")),
+                 zorv.geo.util.createLayered(zorv.io.fs.readFile("GEO")) !== undefined];
+    zorv.util.warn("LAYERED BEGIN");
+    out.neither = zorv.geo.util.createLayered(zorv.io.fs.readFile("ASSEMBLY"));
     return out;
 }
 """
@@ -107,11 +125,34 @@ export function updateWorkStep(vertex) {
 }
 """
 
-NO_NESTING = re.compile(r'updateWorkStep\(\): No nesting for a sheet: the sheet table holds no sheet of material '
-                        r'"global-1\.0038" and thickness 0\.5 mm \(for "[^"]*DIN 125[^"]*"; the allowed sheets of '
-                        r'"global-1\.0038" have the thicknesses [0-9., ]+ mm\): the sheet work step of vertex \d+ gets none$')
+def no_nesting(material):
+    """The built-in hook's line of the cover assembly's washers' sheet of the material."""
+    m = re.escape(material)
+    return re.compile(r'updateWorkStep\(\): No nesting for a sheet: the sheet table holds no sheet of material "' + m +
+                      r'" and thickness 0\.5 mm \(for "[^"]*DIN 125[^"]*"; the allowed sheets of "' + m +
+                      r'" have the thicknesses [0-9., ]+ mm\): the sheet work step of vertex \d+ gets none$')
+
+
+NO_NESTING = no_nesting("global-1.0038")
 HANDLER_LINE = re.compile(r'updateWorkStepTask\(\): The sheet work step of vertex \d+ gets no nesting: the hook '
-                          r'updateWorkStep gave no nesting input for it \(part "[^"]*DIN 125[^"]*"\)$')
+                          r'updateWorkStep gave no nesting input for it \(sheet of "global-1\.0038", 0\.5 mm, for part '
+                          r'"[^"]*DIN 125[^"]*"\)$')
+DEFAULT_MATERIAL = re.compile(r'Sheet parts without a material of their own are cut from "global-1\.0038" \(.*\): a part '
+                              r'gets another by the "sheetMaterialId" of its user data, one of the sheet materials (.*) '
+                              r'\((zorv\.graphManipulator\.changeNodeUserData\(.*\))\)$')
+# The default material's line taken at its word: its call made with one of the materials it
+# lists, on the cover assembly's washer.
+ADVICE = r"""
+export function run() {
+    zorv.graphManipulator.clear();
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile("ASSEMBLY"), id: "a"}}]);
+    const washer = () => zorv.graph.vertices().find(v => zorv.node.workStepType(v) === "sheetCutting" &&
+                                                         zorv.node.inputAssembly(v) !== undefined);
+    const done = new Function("vertex", "ID", "return " + CALL)(washer(), MATERIAL);
+    const sheet = zorv.graph.sources(washer()).find(s => zorv.node.workStepType(s) === "sheet");
+    return {done: done, material: zorv.node.deducedData(sheet).sheetMaterial};
+}
+"""
 WAY = ("read the vertices again (zorv.graph.vertices()), or keep a vertex's zorv.node.rootId from before a change "
        "and find it again with zorv.node.vertexFromRootId.")
 VERTEX = (" (a Vertex is an object {vertex, documentGraph} of the current graph, as zorv.graph.vertices() gives them)")
@@ -131,7 +172,7 @@ def program(zorvcli, home, arguments, cwd, stdin=None):
 
 
 def check_calls(check, zorvcli, data):
-    out, _ = SampleRun(data, {"ASSEMBLY": ASSEMBLY})(zorvcli, MODULE)
+    out, log = SampleRun(data, {"ASSEMBLY": ASSEMBLY, "GEO": "geo/scalenc_300T16.geo"})(zorvcli, MODULE)
     refused = "zorv.changeProcess: ProcessId is not allowed for this node."
     nut = f'vertex {out["nut"]["vertex"]} (part "{out["nut"]["name"]}")'
     way = (". zorv.node.checkWorkStepAvailability(vertex, types) tells which work steps a forced process can give it, "
@@ -158,6 +199,13 @@ def check_calls(check, zorvcli, data):
 
     def conversion(type_name, function):
         return f'Error converting script argument of type {type_name} for function "{function}": '
+
+    def widget(fault):
+        return (conversion("zorv::api::ui::WidgetConfig", "show") + "zorv.ui.show(WidgetConfig config) takes a "
+                f"WidgetConfig for config and got {fault}")
+    form = out["conversions"][7][out["conversions"][7].find(" (a WidgetConfig is an object {type, content}: type one of "):]
+    check("the form of a widget configuration", form.endswith(", content the members of that widget's configuration)"),
+          True)
     check("arguments of the wrong kind", out["conversions"], [
         conversion("zorv::backend::VertexObject", "inputAssembly") +
         "zorv.node.inputAssembly(Vertex vertex) takes a Vertex for vertex and got undefined" + VERTEX,
@@ -173,7 +221,23 @@ def check_calls(check, zorvcli, data):
         'zorv.geo.util.createLayered(ArrayBuffer inputData) takes an ArrayBuffer for inputData and got the text '
         '"0\\nSECTION"',
         conversion("QString", "write") +
-        "zorv.io.settings.write(string key, string value) got an object with the members a where it takes a string"])
+        "zorv.io.settings.write(string key, string value) got an object with the members a where it takes a string"] +
+        # Each refused configuration goes on with the form of one.
+        [widget(fault) + form for fault in ['an object with the members type: its type "nothing" names no widget',
+                                            "the number 3: it is no object",
+                                            "an object with the members content: it has no member type",
+                                            "a value nested deeper than 1024 levels or holding itself"]])
+    check("every widget type that the form lists is one", [e for e in out["widgetTypes"] if "names no widget" in e], [])
+    check("the form lists the 14 widget types", len(out["widgetTypes"]), 14)
+
+    lines = log.splitlines()
+    begin = next(i for i, l in enumerate(lines) if "LAYERED BEGIN" in l)
+    check("the kinds of STEP and GEO bytes", out["kinds"], ["assembly", "layered", True])
+    check("no line of the import of a format not asked for",
+          [l for l in lines[:begin] if "DXF import" in l or "GEO import" in l], [])
+    said = [l.split("] ")[-1] for l in lines[begin + 1:] if "drawing" in l]
+    check("bytes of neither format: undefined, and one line for both", [out.get("neither"), [l[:99] for l in said]],
+          [None, ["createLayered(): the bytes hold no DXF or GEO drawing: DXF import gave no drawing: no entities; GEO"]])
 
 
 def check_short_calls(check, zorvcli):
@@ -258,6 +322,18 @@ def check_no_nesting(check, zorvcli, data):
     check("the sheet without nesting: one line, once in the run",
           len([l for l in lines if NO_NESTING.search(l)]), 1)
     check("no second line of the handler", [l for l in lines if "gets no nesting" in l], [])
+    said = [DEFAULT_MATERIAL.search(l) for l in lines if DEFAULT_MATERIAL.search(l)]
+    check("the default material: one line, once in the run", len(said), 1)
+    if said:
+        # Its call, made as it says with the last material it lists, gives the part that one.
+        materials = [json.loads(t) for t in said[0].group(1).split(", ")]
+        call = said[0].group(2)
+        advised, advice_log = run(zorvcli, ADVICE.replace("CALL", json.dumps(call)).replace("MATERIAL",
+                                                                                           json.dumps(materials[-1])))
+        check("the default material's call gives the part another", [materials[0], advised],
+              ["global-1.0038", {"done": True, "material": materials[-1]}])
+        check("the washer's sheet of that material in the log", any(no_nesting(materials[-1]).search(l)
+                                                                     for l in advice_log.splitlines()), True)
 
     # Each run of the request server is a run of its own: the line comes again.
     with tempfile.TemporaryDirectory() as home:
@@ -275,6 +351,8 @@ def check_no_nesting(check, zorvcli, data):
         check("two requests: both succeed", [json.loads(l)["return"] for l in stdout.splitlines()],
               [[True, True], [True, True]])
         check("two requests: the line once in each", len([m for m in messages if NO_NESTING.search(m)]), 2)
+        check("two requests: the default material once in each",
+              len([m for m in messages if DEFAULT_MATERIAL.search(m)]), 2)
 
     # A hook that gives the sheet no nesting and says nothing: the handler's line names it.
     out, log = run(zorvcli, COUNTS, scripts={"src/backend_hooks_node_pre_processing.js": SILENT_HOOK})

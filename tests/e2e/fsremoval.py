@@ -2,10 +2,16 @@
 """zorv.io.fs.rm through the program: what it removes is what it checked, and nothing else.
 
 Every folder here is the test's own; the home folder the program sees is one of them, so a
-removal that went astray costs nothing. Four cases:
-- paths that end in "." or "name/.." after a link name the link, which goes as a link;
+removal that went astray costs nothing. Six cases:
+- paths that end in "." or "name/.." after a link name the link, which goes as a link; a
+  ".." right after a link inside a path goes through the link as the kernel's lookup does,
+  and a trailing "link/.." names the folder that holds the link;
 - a helper process swaps a folder on the path with a link to the home folder's parent while
   the script removes below it again and again: the home folder must survive every try;
+- the same swap with a link to a folder that holds the same entries: the log names the
+  entry that each rm removed, in whichever of the two folders it was;
+- a home folder whose name is not valid in the locale's encoding is protected all the same,
+  and names with line breaks are logged escaped, one line each;
 - bind mounts of the home folder, of the folder that holds it and (read-only) of the root are
   refused, and the walk leaves mount points below the folder alone (in a mount namespace of
   the test's own, which needs root: under CI=true its absence is a failure);
@@ -16,6 +22,7 @@ Usage: fsremoval.py ZORVCLI
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -59,6 +66,32 @@ def check_names(zorvcli, check):
         check("folders named with dot segments removed",
               [os.path.lexists(os.path.join(work, n)) for n in ("real1", "real2")], [False, False])
         check("the working folder and its file kept", os.path.exists(os.path.join(work, "file.txt")), True)
+
+
+DOT_DOT_MODULE = r"""
+export function run() {
+    return [zorv.io.fs.rm("in1/link/../beside"), zorv.io.fs.rm("in2/link/..")];
+}
+"""
+
+
+def check_dot_dot(zorvcli, check):
+    """in1/link/../beside is the folder beside the link's target; in2/link/.. is in2."""
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        target = os.path.join(home, "target")
+        beside = os.path.join(home, "beside")
+        for folder in (target, beside, os.path.join(work, "in1"), os.path.join(work, "in2"), os.path.join(work, "kept")):
+            os.makedirs(folder)
+        write(os.path.join(target, "kept.txt"), b"kept")
+        for name in ("in1", "in2"):
+            os.symlink(target, os.path.join(work, name, "link"))
+        out, _ = run_module(zorvcli, home, work, DOT_DOT_MODULE)
+        check("rm of a path through a link and of one ending in link/..", out, [True, True])
+        check("what they named went, the link's target and the rest stayed",
+              [os.path.lexists(p) for p in (beside, os.path.join(work, "in2"), os.path.join(work, "in1", "link"),
+                                            os.path.join(target, "kept.txt"), os.path.join(work, "kept"))],
+              [False, False, True, True, True])
 
 
 # Swaps two entries of the file system again and again until it is stopped or its time is up.
@@ -116,6 +149,115 @@ def check_race(zorvcli, check):
         check("both sides of the race were met", (out.count(True) > 0, out.count(False) > 0), (True, True))
         check("refusals of the home folder's parent", 'fs.rm(): Refused to remove "S/a/etc"' in log, True)
         check("no removal went astray", removal_lines(log), [])
+
+
+LOGGED_TRIES = 300
+
+LOGGED_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    const results = [];
+    for (let i = 0; i < TRIES; ++i) {
+        results.push(fs.rm("S/a/etc/f" + i), fs.rm("S/a/etc/t" + i));
+    }
+    return results;
+}
+""".replace("TRIES", str(LOGGED_TRIES))
+
+
+def check_logged_names(zorvcli, check):
+    """S/a and S/v are folders that both hold etc/f<i> (a file) and etc/t<i>/inner.txt (a
+    tree), S/x a link to S/v. While the script removes S/a/etc/f<i> and S/a/etc/t<i>, S/a and
+    S/x trade places, so each rm removes the entry of one of the two folders: the one that
+    is gone afterwards. The log names that one, by its path as it was resolved: below S/v,
+    or below S/a or S/x (the names that the real S/a has in turn)."""
+    with tempfile.TemporaryDirectory() as top:
+        work = os.path.join(os.path.realpath(top), "work")
+        s = os.path.join(work, "S")
+        for side in ("a", "v"):
+            for i in range(LOGGED_TRIES):
+                os.makedirs(os.path.join(s, side, "etc", f"t{i}"))
+                write(os.path.join(s, side, "etc", f"t{i}", "inner.txt"), side.encode())
+                write(os.path.join(s, side, "etc", f"f{i}"), side.encode())
+        real_a = os.stat(os.path.join(s, "a")).st_ino
+        os.symlink(os.path.join(s, "v"), os.path.join(s, "x"))
+        swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, os.path.join(s, "a"), os.path.join(s, "x"), "120"],
+                                   stdout=subprocess.PIPE)
+        try:
+            if swapper.stdout.readline() != b"swapping\n":
+                sys.exit("the swapping helper did not start")
+            out, log = run_module(zorvcli, top, work, LOGGED_MODULE)
+        finally:
+            swapper.kill()
+            swapper.wait()
+        real = next(os.path.join(s, n) for n in ("a", "x") if os.lstat(os.path.join(s, n)).st_ino == real_a)
+        check("every rm removed one entry", out, [True] * (2 * LOGGED_TRIES))
+        # What the log says each rm removed, by the entry's name: (kind, path) in log order.
+        logged = {}
+        for kind, path in re.findall(r'fs\.rm\(\): Removed (folder )?"(.*)"$', log, re.M):
+            entry = next(part for part in reversed(path.split("/")) if part != "inner.txt")
+            logged.setdefault(entry, []).append((kind, path))
+        wrong, sides = [], {"a": 0, "v": 0}
+        for i in range(LOGGED_TRIES):
+            for entry in (f"f{i}", f"t{i}"):
+                gone = [side for side, folder in (("a", real), ("v", os.path.join(s, "v")))
+                        if not os.path.lexists(os.path.join(folder, "etc", entry))]
+                if len(gone) != 1:
+                    wrong.append(f"{entry}: gone from {gone}")
+                    continue
+                sides[gone[0]] += 1
+                folders = ["v"] if gone == ["v"] else ["a", "x"]
+                allowed = [[("", os.path.join(s, f, "etc", entry))] if entry.startswith("f") else
+                           [("", os.path.join(s, f, "etc", entry, "inner.txt")), ("folder ", os.path.join(s, f, "etc", entry))]
+                           for f in folders]
+                if logged.get(entry) not in allowed:
+                    wrong.append(f"{entry} removed from S/{gone[0]}, logged as {logged.get(entry)}")
+        check("the log names what was removed", wrong, [])
+        check("both folders met", (sides["a"] > 0, sides["v"] > 0), (True, True))
+
+
+FORGED = "[2026-01-01 00:00:00.000] [error] forged"
+
+
+def check_line_breaks(zorvcli, check):
+    """Names with line breaks are logged escaped: each removal is one log line, and no name
+    starts a line of its own."""
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(os.path.realpath(home), "work")
+        tree = os.path.join(work, "tree")
+        os.makedirs(os.path.join(tree, "d\n" + FORGED))
+        write(os.path.join(tree, "f\n" + FORGED), b"f")
+        out, log = run_module(zorvcli, home, work, 'export function run() { return zorv.io.fs.rm("tree"); }')
+        check("rm of a tree with line breaks in its names", out, True)
+        check("no log line of a name's own", [line for line in log.splitlines() if line.startswith(FORGED)], [])
+        removed = [line[line.index("fs.rm():"):] for line in log.splitlines() if "fs.rm(): Removed" in line]
+        check("each removal logged on its line, escaped", sorted(removed),
+              sorted([f'fs.rm(): Removed "{tree}/f\\n{FORGED}"', f'fs.rm(): Removed folder "{tree}/d\\n{FORGED}"',
+                      f'fs.rm(): Removed folder "{tree}"']))
+
+
+HOME_BYTES_MODULE = r"""
+export function run() {
+    return [zorv.io.fs.rm(".."), zorv.io.fs.rm("../..")];
+}
+"""
+
+
+def check_home_bytes(zorvcli, check):
+    """A home folder whose name is not valid UTF-8 (the locale's encoding) has no text that
+    names it, and is still the home folder: rm of it, reached from a folder inside it, and
+    of the folder that holds it is refused."""
+    with tempfile.TemporaryDirectory() as top:
+        holder = os.path.join(os.path.realpath(top), "holder")
+        home = os.path.join(holder, os.fsdecode(b"h\xff"))
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        write(os.path.join(home, "kept.txt"), b"kept")
+        out, log = run_module(zorvcli, top, work, HOME_BYTES_MODULE, env_home=home)
+        check("rm of a home folder named by bytes, and of its holder", out, [False, False])
+        check("the home folder kept", os.path.exists(os.path.join(home, "kept.txt")), True)
+        check("the refusals say why", [reason in log for reason in ("it is the home folder.", "it holds the home folder")],
+              [True, True])
 
 
 # Run inside a mount namespace of the test's own: the mounts vanish with it. The bind mount of
@@ -285,7 +427,11 @@ def main():
     zorvcli = sys.argv[1]
     check = Checks()
     check_names(zorvcli, check)
+    check_dot_dot(zorvcli, check)
     check_race(zorvcli, check)
+    check_logged_names(zorvcli, check)
+    check_home_bytes(zorvcli, check)
+    check_line_breaks(zorvcli, check)
     check_mounts(zorvcli, check)
     check_deep(zorvcli, check)
     check.finish("zorv.io.fs.rm removes what it checked and nothing else")

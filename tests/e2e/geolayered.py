@@ -272,8 +272,9 @@ def main():
         else:
             check(f"{name}: paths", "undefined" if got["layered"] == "undefined" else len(got["layered"]["layeredPaths"]),
                   paths)
-    # One line for each reading of the drawing: zorv.classifier.classify and createLayered.
-    check("damaged type names: one log line a reading", log.count(DAMAGED_KINDS_LINE), 2)
+    # One line from createLayered's reading of the drawing; zorv.classifier.classify, which
+    # only tells the kind of the bytes, draws none.
+    check("damaged type names: one log line, of the drawing's reading", log.count(DAMAGED_KINDS_LINE), 1)
     check("64 levels: the chain's one line", refused[10]["layered"]["layeredPaths"][0]["second"][0]["to"],
           {"entries": [65, 0]})
     # A guard against a hang only, well inside the test's time-out: speed is the benchmarks'

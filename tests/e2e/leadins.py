@@ -7,7 +7,10 @@ is drawn with its outline starting there, nested four times by zorv.cam.nest2 an
 a job by zorv.cam.util.createLst; every entry of the job's NC program (its pierce point and
 its lead-in up to the contour) is checked against the placed parts with shapely
 (subprojects/vncam/tests/lstleadins.py), and every contour is cut once. A hole too narrow
-for any pierce point gets no job, and the log names the contour and why.
+for any pierce point (a slot 0.6 mm wide; a board of 1.591 mm with a hole 0.9 mm across) is
+left out of the job of zorv.cam.util.createLstJob, the same job as createLst's, which cuts
+every other contour; the job and a warning of the log name the hole with its part, its size
+and why.
 
 Usage: leadins.py ZORVCLI
 """
@@ -20,7 +23,7 @@ import re
 import sys
 import tempfile
 
-from camutil import line
+from camutil import arc, line
 from fsscript import Checks, run_module
 from lstscript import SHAPES, placed_contours, placed_material
 
@@ -39,7 +42,7 @@ export function run() {
     const P = {programName: "LEADIN", lttIdentifier: "X1-020-LS-N2S-30-2", sheetThickness: 2,
                sheetMaterial: "1.0038", measureSheet: false, loadingSystem: "manual", evaporate: "none",
                measuringCorner: "lowerLeft", sheetMetalStop: "lowerRight"};
-    return CASES.map(paths => {
+    return CASES.map(([paths, thickness]) => {
         const layered = {layers: [{name: "contour", number: 10}],
                          layeredPaths: paths.map(p => ({first: 0, second: p})),
                          layerToLayeredPathDescriptors: [paths.map((_, k) => k)]};
@@ -48,10 +51,17 @@ export function run() {
         const rep = zorv.util.getFutureResult(n.asyncNest(
             {parts: [{iop, minCount: 4, maxCount: 4, fixedRotations: []}], targetBoundary: rect(0, 0, SHEET[0], SHEET[1]),
              nestingDistance: 8}, {timeout: 0, numRelevantNestings: 0}));
-        return {start: iop.outerPolygon.path[0].from.entries,
-                iops: n.partDescriptors(rep).map(d => n.partIop(rep, d)),
-                layouts: n.nestingDescriptors(rep).map(d => ({placed: n.nesting(rep, d)})),
-                lst: zorv.cam.util.createLst(rep, P)};
+        const entry = {start: iop.outerPolygon.path[0].from.entries,
+                       iops: n.partDescriptors(rep).map(d => n.partIop(rep, d)),
+                       layouts: n.nestingDescriptors(rep).map(d => ({placed: n.nesting(rep, d)}))};
+        if (thickness === null) {
+            entry.lst = zorv.cam.util.createLst(rep, P);
+        } else {
+            const Q = Object.assign({}, P, {sheetThickness: thickness});
+            entry.job = zorv.cam.util.createLstJob(rep, Q);
+            entry.lst = zorv.cam.util.createLst(rep, Q);
+        }
+        return entry;
     });
 }
 """
@@ -170,13 +180,47 @@ def random_case(rng):
     return paths
 
 
+def circle(centre, radius):
+    """A full circle as two counter-clockwise arcs."""
+    return [arc(centre, radius, 0, 180), arc(centre, radius, 180, 360)]
+
+
+# The jobs that leave a hole uncut: the case's name, its paths, the sheet's thickness, the
+# hole (its index among the part's holes) and its size.
+LEFT_OUT = [
+    ("a slot too narrow for a pierce point",
+     [ring([(0.0, 0.0), (60.0, 0.0), (60.0, 40.0), (0.0, 40.0)]), ring(slot(10.0, 10.0, 40.0, 0.6))], 2, 0, (40, 0.6)),
+    ("a board with a hole 0.9 mm across",
+     [ring([(0.0, 0.0), (40.0, 0.0), (40.0, 50.0), (0.0, 50.0)]), circle((30, 10), 1.5),
+      circle((8.143, 26.243), 0.45)], 1.591, 1, (0.9, 0.9)),
+]
+
+
+def check_entries(check, name, entry, left_out=()):
+    """Every lead-in of the entry's jobs in the scrap, and every contour cut once but the
+    holes left out (hole indices of the part), which are not cut at all."""
+    jobs = lstcuts.sections(entry["lst"])
+    for k, (job, layout) in enumerate(zip(jobs[1:], entry["layouts"])):
+        program = job.blocks()["PROGRAMM"][0].rows[0].text
+        parts = placed_material(entry["iops"], layout["placed"])
+        check(f"{name}, sheet {k}: four parts", len(parts), 4)
+        check(f"{name}, sheet {k}: every lead-in in the scrap", lstleadins.check(program, parts, KERF), [])
+        contours = [(c, h) for outline, holes in placed_contours(entry["iops"], layout["placed"])
+                    for c, h in [(outline, -1)] + [(c, h) for h, c in enumerate(holes)]]
+        found, _ = lstcuts.cut_order(program, [c for c, _ in contours])
+        check(f"{name}, sheet {k}: every contour cut once",
+              [c for c, (hits, share) in enumerate(found)
+               if contours[c][1] not in left_out and (not hits or share < 0.9 or share > 1.2)], [])
+        check(f"{name}, sheet {k}: the holes left out not cut",
+              [c for c, (hits, _) in enumerate(found) if contours[c][1] in left_out and hits], [])
+
+
 def main():
     zorvcli = sys.argv[1]
     check = Checks()
     named = cases()
-    narrow = [ring([(0.0, 0.0), (60.0, 0.0), (60.0, 40.0), (0.0, 40.0)]), ring(slot(10.0, 10.0, 40.0, 0.6))]
-    text = MODULE.replace("CASES", json.dumps([paths for _, paths in named] + [narrow])).replace(
-        "SHEET", json.dumps(SHEET))
+    inputs = [[paths, None] for _, paths in named] + [[paths, thickness] for _, paths, thickness, _, _ in LEFT_OUT]
+    text = MODULE.replace("CASES", json.dumps(inputs)).replace("SHEET", json.dumps(SHEET))
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
         os.makedirs(work)
@@ -186,26 +230,42 @@ def main():
         check(f"{name}: the outline starts where it is drawn to", [round(c, 6) for c in entry["start"]],
               [round(c, 6) for c in first])
         check(f"{name}: an LST job", len(entry["lst"]) > 0, True)
-        if not entry["lst"]:
-            continue
-        jobs = lstcuts.sections(entry["lst"])
-        for k, (job, layout) in enumerate(zip(jobs[1:], entry["layouts"])):
-            program = job.blocks()["PROGRAMM"][0].rows[0].text
-            parts = placed_material(entry["iops"], layout["placed"])
-            check(f"{name}, sheet {k}: four parts", len(parts), 4)
-            check(f"{name}, sheet {k}: every lead-in in the scrap", lstleadins.check(program, parts, KERF), [])
-            contours = [c for outline, holes in placed_contours(entry["iops"], layout["placed"])
-                        for c in [outline] + holes]
-            found, _ = lstcuts.cut_order(program, contours)
-            check(f"{name}, sheet {k}: every contour cut once",
-                  [c for c, (hits, share) in enumerate(found) if not hits or share < 0.9 or share > 1.2], [])
+        if entry["lst"]:
+            check_entries(check, name, entry)
 
-    refused = out[-1]
-    check("a slot too narrow for a pierce point: no job", refused["lst"], "")
-    said = [l for l in log.splitlines()
-            if re.search(r"\[error\] Error: Contour \d+ \(a hole from \([0-9.]+, [0-9.]+\) to \([0-9.]+, [0-9.]+\) "
-                         r"on the sheet\) has no start for a lead-in in the scrap", l)]
-    check("the log names the hole and why", len(said), 1)
+    warnings = [l for l in log.splitlines() if "[warning] Warning: sheet" in l and "is left out of the job" in l]
+    for (name, _, thickness, hole, size), entry in zip(LEFT_OUT, out[len(named):]):
+        job = entry["job"]
+        check(f"{name}: an LST job, the same as createLst's", [len(job["lst"]) > 0, job["lst"] == entry["lst"]],
+              [True, True])
+        if not job["lst"]:
+            continue
+        check_entries(check, name, entry, (hole,))
+        # One entry for each placed part, on its layout: its part, the hole, its box on the
+        # sheet (that of the placed hole as shapely draws it) and the box's size.
+        placed = [(d, k) for d, layout in enumerate(entry["layouts"]) for k in range(len(layout["placed"]))]
+        check(f"{name}: the holes left out", [(c["nesting"], c["placedPart"], c["part"], c["hole"])
+                                              for c in job["leftOut"]], [(d, k, 0, hole) for d, k in placed])
+        for c in job["leftOut"]:
+            ring = placed_contours(entry["iops"], entry["layouts"][c["nesting"]]["placed"], 0.05)[c["placedPart"]][1][hole]
+            box = c["box"]["lower"]["entries"] + c["box"]["upper"]["entries"]
+            check(f"{name}: sheet {c['nesting']}, placed part {c['placedPart']}: its box and size",
+                  [round(v, 3) for v in box + c["size"]],
+                  [round(v, 3) for v in list(ring.bounds) + [ring.bounds[2] - ring.bounds[0],
+                                                             ring.bounds[3] - ring.bounds[1]]])
+            check(f"{name}: sheet {c['nesting']}, placed part {c['placedPart']}: the size of the hole",
+                  sorted(round(v, 6) for v in c["size"]), sorted(size))
+        reason = "no lead-in fits in it: a pierce point keeps 0.49 mm from every contour, and no point of a hole " \
+                 f"{min(size):.3f} mm across lies that far from its edge"
+        check(f"{name}: why", {c["reason"] for c in job["leftOut"]}, {reason})
+        # The warning of each: the sheet, the part's hole, its size and its place, and why.
+        for c in job["leftOut"]:
+            (x0, y0), (x1, y1) = c["box"]["lower"]["entries"], c["box"]["upper"]["entries"]
+            said = [w for w in warnings if f"Warning: sheet {c['nesting']} (program LEADIN{c['nesting']}), " in w
+                    and f": hole {hole} of part 0 (placed part {c['placedPart']}), {x1 - x0:.3f} x {y1 - y0:.3f} mm "
+                        f"from ({x0:.3f}, {y0:.3f}) to ({x1:.3f}, {y1:.3f}), is left out of the job: {reason}." in w]
+            # createLstJob and createLst each say it once.
+            check(f"{name}: sheet {c['nesting']}, placed part {c['placedPart']}: the warnings", len(said), 2)
     check.finish("lead-ins of parts that start where none fits: all checks passed")
 
 

@@ -6,7 +6,10 @@ shape without faces is left out with its reason; a sheet for whose parts the tab
 no sheet has nestingFailed in its reply state and a log line with the parts' material and
 thickness and the thicknesses of the allowed sheets, which must be those of the default
 sheet table; a nut, no sheet part, cannot be forced to be bent; a forced bend whose update
-fails (a sharp bend with a lip too short for any die) logs the failure with its reason.
+fails (a sharp bend with a lip too short for any die) logs the failure with its reason. A
+sheet whose nesting fails is named in the log by its material, thickness and parts, so
+that the sheets of one part before and after a change of its material, which vertex
+numbers do not tell apart, are told apart.
 
 Usage: partreasons.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -198,6 +201,26 @@ export function run() {
 }
 """
 
+# The "Long bar" of the hemmed sheet parts, longer than every sheet, and its material changed:
+# the sheet of each material fails its nesting. The bar's sheet is recorded after each.
+LONG_BAR = COMMON + r"""
+export function run() {
+    zorv.graphManipulator.clear();
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile("HEMS"), id: "a"}}]);
+    const bar = () => ofType("sheetCutting").find(v => nameOf(v) === "Long bar");
+    const sheetOf = () => zorv.graph.sources(bar()).find(s => zorv.node.workStepType(s) === "sheet");
+    const record = () => ({vertex: sheetOf().vertex, material: zorv.node.deducedData(sheetOf()).sheetMaterial,
+                           thickness: zorv.node.sheetThickness(sheetOf())});
+    const sheets = [record()];
+    zorv.graphManipulator.changeNodeUserData(bar(), Object.assign(zorv.node.userData(bar()),
+                                                                  {sheetMaterialId: "global-1.4301"}));
+    sheets.push(record());
+    return sheets;
+}
+"""
+FAILED_SHEET = re.compile(r'updateWorkStepTask\(\): The sheet work step of vertex (\d+) failed: nestingFailed \(sheet of '
+                          r'"([^"]+)", (\S+) mm, for part "Long bar"\)$')
+
 EXTERNAL_LINE = re.compile(r'createWorkStepTask\(\): Part "(.*)" \(vertex \d+\) is an external part: (.*)$')
 NO_NESTING = re.compile(r'updateWorkStep\(\): No nesting for a sheet: the sheet table holds no sheet of material '
                         r'"(.*)" and thickness (\S+) mm \(for "(.*)"; the allowed sheets of "(.*)" have the '
@@ -298,6 +321,14 @@ def main():
     named = [EXTERNAL_LINE.search(l).group(1) for l in log.splitlines() if EXTERNAL_LINE.search(l)]
     check("each is named by its product in its external-part line", named, ["Spacer block", "Spacer block"])
     check("no line names a part by an empty name", [l for l in log.splitlines() if 'Part ""' in l], [])
+    # The bar's sheets before and after its material changed: each failed nesting's line names
+    # the sheet that the graph held then.
+    sheets, log = SampleRun(data, {"HEMS": "zorv_sheet_parts_sharp_hems.step"})(zorvcli, LONG_BAR)
+    said = [FAILED_SHEET.search(l).groups() for l in log.splitlines() if FAILED_SHEET.search(l)]
+    check("the bar's two sheets, each named by its material and thickness",
+          sorted(set((m, float(t)) for _, m, t in said)),
+          sorted((s["material"], s["thickness"]) for s in sheets))
+    check("the two sheets are of two materials", len({s["material"] for s in sheets}), 2)
     check.finish("every part the program cannot take is named with its reason")
 
 

@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -197,6 +199,24 @@ TEST(ReadmeExamples, ShowEveryMode)
         EXPECT_TRUE(request.command.contains(portInReadme)) << request.command.toStdString();
         EXPECT_FALSE(request.expectedLines.isEmpty()) << request.command.toStdString();
     }
+
+    // The order example in every mode, each taking the same arguments its own way: the
+    // results shown, which the runs below must give, are one result.
+    QStringList orders;
+    const auto noteOrder = [&orders](const Example &e) {
+        if (e.command.contains(QLatin1String("order.js")) && !e.expectedLines.isEmpty()) {
+            const QJsonObject shown = QJsonDocument::fromJson(e.expectedLines.front().toUtf8()).object();
+            orders.push_back(QString::fromUtf8(QJsonDocument(shown.value(QLatin1String("return")).toObject())
+                                                   .toJson(QJsonDocument::Compact)));
+        }
+    };
+    for (const auto &example : examples) {
+        noteOrder(example);
+        std::for_each(example.requests.begin(), example.requests.end(), noteOrder);
+    }
+    ASSERT_EQ(orders.size(), 3) << "a one-shot run, a request over HTTP and one over standard input";
+    EXPECT_EQ(orders.count(orders.front()), 3) << orders.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(orders.front().contains(QLatin1String("\"written\":[\"")));
 }
 
 TEST(ReadmeModules, EveryRoadModuleIsShown)
@@ -205,7 +225,7 @@ TEST(ReadmeModules, EveryRoadModuleIsShown)
     for (const auto &excerpt : readmeModuleExcerpts()) {
         shown.push_back(excerpt.module);
     }
-    for (const char *module : {"files", "inputs", "drawings", "nesting", "documents", "dies", "assembly", "graphfile"}) {
+    for (const char *module : {"files", "inputs", "drawings", "nesting", "documents", "dies", "assembly", "order", "graphfile"}) {
         EXPECT_TRUE(shown.contains(QStringLiteral("examples/scripts/%1.js").arg(QLatin1String(module)))) << module;
     }
 }

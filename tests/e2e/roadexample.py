@@ -8,7 +8,8 @@ the LST job's NC program must each cut once (the tests' LST reader), every pierc
 lead-in of it in the scrap (shapely against the layout's parts); the job card by
 pdftotext and zbarimg. What it refuses ends the run with an error that names the part or
 the file and why: the samples that cannot be bent, an assembly, a part whose forced bend
-fails, a folder or a file that cannot be written. The assembly example
+fails, a folder or a file that cannot be written. With the tables preferring another
+material, the files name it, and the part's name and thickness. The assembly example
 (examples/scripts/assembly.js) on the cover assembly: its parts list, each flat part and
 each sheet layout read by ezdxf, the LST job's cuts, and the sheet it reports without
 nesting.
@@ -20,6 +21,7 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -297,6 +299,45 @@ def check_refusals(check, zorvcli, source):
 
 ASSEMBLY = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
 
+# The road with the sheets of AlMg3 preferred in the tables: the motor bracket's 2 mm are cut
+# from "global-AlMg3", which every file of the road then names.
+ALUMINIUM_ROAD = r"""
+import {run as road} from "./road.js";
+export function run(...given) {
+    zorv.tables.setInternalTable({type: "sheetPriority", content: [{sheetId: "3000.0x1500.0-AlMg3-2.0", priority: 1}]});
+    return road(...given);
+}
+"""
+
+
+def check_road_material(check, zorvcli, source):
+    """The part's material, thickness and name in the files of the road, as the graph holds
+    them: the flat part's GEO header and DXF bend data, the LST job's sheet."""
+    with tempfile.TemporaryDirectory() as scratch:
+        scripts = os.path.join(scratch, "scripts")
+        shutil.copytree(os.path.join(source, "examples", "scripts"), scripts)
+        with open(os.path.join(scripts, "aluminium.js"), "w", encoding="utf-8") as f:
+            f.write(ALUMINIUM_ROAD)
+        out = os.path.join(scratch, "out")
+        with tempfile.TemporaryDirectory() as home:
+            run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "aluminium.js",
+                                  os.path.join(source, "tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP"),
+                                  out], env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")),
+                                 cwd=source, capture_output=True, timeout=time_limit(600))
+        check("aluminium road: runs", json.loads(run.stdout.decode().splitlines()[0])["type"], "Success")
+        with open(os.path.join(out, "flat.geo"), encoding="utf-8") as f:
+            header = f.read().splitlines()
+        at = header.index("#~11")
+        check("aluminium road: the GEO header's name, material and thickness", [header[at + 1]] + header[at + 6:at + 8],
+              ["MMP.03.00.00.003 Motor bracket", "AlMg3-20", "2.000000000"])
+        bend_data = [t.value for e in ezdxf.readfile(os.path.join(out, "flat.dxf")).modelspace()
+                     if e.has_xdata("TC_BEND_DATA") for t in e.get_xdata("TC_BEND_DATA")]
+        check("aluminium road: the DXF's bend data", sorted({v for v in bend_data if str(v).startswith("TC_MATERIAL")}),
+              ["TC_MATERIAL: AlMg3-20"])
+        with open(os.path.join(out, "sheet.lst"), encoding="latin-1") as f:
+            check("aluminium road: the LST job's sheet", re.findall(r"^DA,'SHT-1',.*,'([^']*)',0\.0$", f.read(), re.M),
+                  ["AlMg3"])
+
 
 def check_assembly(check, zorvcli, source):
     """The assembly example on the cover assembly, made 3 times: every file it lists is there
@@ -328,20 +369,33 @@ def check_assembly(check, zorvcli, source):
               any(said in l and "thickness 0.5 mm" in l for l in log.splitlines()), True)
         for sheet in r["sheets"]:
             check("assembly: every part placed", sheet["placed"], sheet["parts"])
-            layouts = sorted(n for n in r["written"] if re.fullmatch(r"sheet\d+-\d+\.dxf", n))
-            lst = [n for n in r["written"] if n.endswith(".lst")]
-            check("assembly: the layouts and one LST job", [len(layouts), len(lst)], [sheet["layouts"], 1])
-            with open(os.path.join(out, lst[0]), encoding="latin-1", newline="") as f:
-                jobs = lstcuts.sections(f.read())
-            check("assembly: LST: the job block and one program per layout", len(jobs), 1 + len(layouts))
-            for name, job in zip(layouts, jobs[1:]):
-                white = faces(dxf_linework(os.path.join(out, name), lambda e: e.dxf.layer.upper() == "WHITE"))
-                found, _ = lstcuts.cut_order(job.blocks()["PROGRAMM"][0].rows[0].text,
-                                             [LineString(f.exterior.coords) for f in white])
-                check(f"assembly: {name}: every contour cut once",
-                      [c for c, (hits, share) in enumerate(found) if not hits or share < 0.9 or share > 1.2], [])
-                check(f"assembly: {name}: every pierce point and lead-in in the scrap",
-                      lstleadins.check(job.blocks()["PROGRAMM"][0].rows[0].text, [layout_material(white)], KERF), [])
+        check_sheet_jobs(check, "assembly", out, r["written"], [s["layouts"] for s in r["sheets"]])
+
+
+def check_sheet_jobs(check, label, out, written, layout_counts):
+    """The sheets' files that an assembly's example wrote: each sheet's LST job (sheetK.lst)
+    with one program per layout (sheetK-D.dxf, read by ezdxf), which cuts every contour of the
+    layout once, every pierce point and lead-in of it in the scrap. Their texts for more."""
+    jobs_written = sorted((n for n in written if re.fullmatch(r"sheet\d+\.lst", n)), key=lambda n: int(n[5:-4]))
+    check(f"{label}: one LST job per sheet", len(jobs_written), len(layout_counts))
+    texts = {}
+    for lst, count in zip(jobs_written, layout_counts):
+        sheet = lst[:-len(".lst")]
+        layouts = sorted(n for n in written if re.fullmatch(re.escape(sheet) + r"-\d+\.dxf", n))
+        check(f"{label}: {sheet}: its layouts", len(layouts), count)
+        with open(os.path.join(out, lst), encoding="latin-1", newline="") as f:
+            texts[lst] = f.read()
+        jobs = lstcuts.sections(texts[lst])
+        check(f"{label}: {lst}: the job block and one program per layout", len(jobs), 1 + len(layouts))
+        for name, job in zip(layouts, jobs[1:]):
+            white = faces(dxf_linework(os.path.join(out, name), lambda e: e.dxf.layer.upper() == "WHITE"))
+            found, _ = lstcuts.cut_order(job.blocks()["PROGRAMM"][0].rows[0].text,
+                                         [LineString(f.exterior.coords) for f in white])
+            check(f"{label}: {name}: every contour cut once",
+                  [c for c, (hits, share) in enumerate(found) if not hits or share < 0.9 or share > 1.2], [])
+            check(f"{label}: {name}: every pierce point and lead-in in the scrap",
+                  lstleadins.check(job.blocks()["PROGRAMM"][0].rows[0].text, [layout_material(white)], KERF), [])
+    return texts
 
 
 def main():
@@ -349,6 +403,7 @@ def main():
     check = Checks()
     check_refusals(check, zorvcli, source)
     check_assembly(check, zorvcli, source)
+    check_road_material(check, zorvcli, source)
     forced = {}
     for sample, makers_flat in SAMPLES:
         result = check_road(check, zorvcli, source, sample, makers_flat)

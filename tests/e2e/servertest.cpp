@@ -4,9 +4,11 @@
 
 #include <testsupport.hpp>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -379,6 +381,14 @@ INSTANTIATE_TEST_SUITE_P(
                       413, "body is longer than 268435456 bytes", ""}),
     [](const auto &info) { return info.param.name; });
 
+// A request that runs m.js, and the same as one chunk of a chunked body.
+const QByteArray runRequest = R"({"modulePath":"m.js","functionName":"run"})";
+
+QByteArray chunked(const QByteArray &body)
+{
+    return QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+}
+
 struct RawCase
 {
     const char *name;
@@ -419,8 +429,107 @@ INSTANTIATE_TEST_SUITE_P(
                       RawCase{"BadChunk", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400,
                               "Malformed request: "},
                       RawCase{"HeaderLongerThanTheLimit", "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a') + "\r\n\r\n", 431,
-                              "header is longer than 8192 bytes"}),
+                              "header is longer than 8192 bytes"},
+                      // Transfer codings (RFC 9112, 6.1 and 6.3): a last coding other than
+                      // chunked leaves the body's length unknown, whatever Content-Length
+                      // says (400); chunked after a coding that the server does not decode
+                      // is 501. Each body is a request that would run if it were read.
+                      RawCase{"UnknownCodingWithLength",
+                              "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\nContent-Length: 42\r\n\r\n"
+                                  + runRequest,
+                              400, "its last coding is xchunked, not chunked"},
+                      RawCase{"LengthBeforeUnknownCoding",
+                              "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 42\r\nTransfer-Encoding: xchunked\r\n\r\n"
+                                  + runRequest,
+                              400, "Malformed request: "},
+                      RawCase{"UnknownCodingAlone",
+                              "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n" + runRequest, 400,
+                              "its last coding is gzip, not chunked"},
+                      RawCase{"NoCoding", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: ,\r\n\r\n" + chunked(runRequest),
+                              400, "its last coding is missing"},
+                      RawCase{"ChunkedWithAParameter",
+                              "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked;q=1\r\n\r\n" + chunked(runRequest),
+                              400, "its last coding is chunked;q=1, not chunked"},
+                      RawCase{"ChunkedTwice",
+                              "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, chunked\r\n\r\n"
+                                  + chunked(chunked(runRequest)),
+                              400, "chunked is applied more than once"},
+                      RawCase{"UnknownCodingBeforeChunked",
+                              "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked, chunked\r\n\r\n"
+                                  + chunked(runRequest),
+                              501, "Transfer coding xchunked not implemented"},
+                      RawCase{"CompressionOnALineOfItsOwn",
+                              "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  + chunked(runRequest),
+                              501, "Transfer coding gzip not implemented"},
+                      RawCase{"CodingInHttp10",
+                              "POST / HTTP/1.0\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(runRequest), 400,
+                              "an HTTP/1.0 request has no transfer coding"}),
     [](const auto &info) { return info.param.name; });
+
+TEST_F(ServerTest, EditedModulesAreLoadedAnew)
+{
+    // Each step writes a file and asks the server, each time from a client of its own; a
+    // step that keeps the time sets the file's modification time back to what it was.
+    struct Step
+    {
+        const char *file;
+        const char *text;
+        bool keepTime;
+        const char *module;
+        int status;
+        const char *answer; // the return value as JSON text, or a part of the error
+    };
+    const Step steps[] = {
+        {"edited.js", "export function run() { return 'version 1'; }\n", false, "edited.js", 200, R"("version 1")"},
+        {"edited.js", "export function run() { return 'version 2'; }\n", false, "edited.js", 200, R"("version 2")"},
+        {"edited.js", "export function run() { return 'version 10'; }\n", true, "edited.js", 200, R"("version 10")"},
+        {"edited.js", "function run() { return 'version 3'; }\n", false, "edited.js", 400, "Function <run> not found"},
+        {"edited.js", "export function run() { return 'version 4'; }\n", false, "edited.js", 200, R"("version 4")"},
+        // A file that the module imports counts as the module's.
+        {"editedlib.js", "export const v = 'lib 1';\n", false, "importing.js", 200, R"("lib 1")"},
+        {"editedlib.js", "export const v = 'lib 2';\n", false, "importing.js", 200, R"("lib 2")"},
+        // A module that did not change keeps its top-level values from call to call.
+        {"counting.js", "let calls = 0;\nexport function run() { return ++calls; }\n", false, "counting.js", 200, "1"},
+        {nullptr, nullptr, false, "counting.js", 200, "2"},
+    };
+    writeFile(scripts + QStringLiteral("/importing.js"),
+              "import {v} from './editedlib.js';\nexport function run() { return v; }\n");
+    for (const Step &step : steps) {
+        if (step.file != nullptr) {
+            const QString path = scripts + QLatin1Char('/') + QLatin1String(step.file);
+            const QDateTime before = QFileInfo(path).lastModified();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(step.text);
+            if (step.keepTime) {
+                ASSERT_TRUE(file.setFileTime(before, QFileDevice::FileModificationTime));
+            }
+        }
+        const auto result = post(QByteArray(R"({"modulePath":")") + step.module + R"(","functionName":"run"})");
+        const char *text = step.text != nullptr ? step.text : "unchanged";
+        EXPECT_EQ(result.status, step.status) << text << result.body.toStdString();
+        const QByteArray expected =
+            step.status == 200 ? QByteArray(QByteArray(R"("return":)") + step.answer + ',') : QByteArray(step.answer);
+        EXPECT_TRUE(result.body.contains(expected)) << text << ": " << result.body.toStdString();
+    }
+}
+
+TEST_F(ServerTest, ChunkedBodiesAreRead)
+{
+    // curl sends its body chunked when told to; the coding's name in any case, with empty
+    // list elements around it, is read the same.
+    const auto sent = post(runRequest, {QStringLiteral("-H"), QStringLiteral("Transfer-Encoding: chunked")});
+    EXPECT_EQ(sent.status, 200) << sent.headers.toStdString() << sent.body.toStdString();
+    for (const QByteArray codings : {"Chunked", "CHUNKED", ", chunked", "chunked ,"}) {
+        QTcpSocket client;
+        client.connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(client.waitForConnected(zorvtest::scaledWait(5000)));
+        client.write("POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: " + codings + "\r\n\r\n" + chunked(runRequest));
+        const QByteArray answer = answerOf(client);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << codings.toStdString() << ": " << answer.toStdString();
+    }
+}
 
 TEST_F(ServerTest, KeepAliveClientsLoseNoRequest)
 {
@@ -669,7 +778,7 @@ TEST_F(ServerTest, AnswersLargerThanTheSocketTakesGoOutWhileOthersAreServed)
                      body);
     ASSERT_TRUE(slowReader.waitForBytesWritten(5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its run ends, its answer is under way
-    for (const QString tag : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+    for (const QString &tag : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         QElapsedTimer clock;
         clock.start();
         const auto next = post(echoCall(tag, 10).toUtf8());

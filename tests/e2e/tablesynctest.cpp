@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -439,6 +440,18 @@ protected:
     {
         return QJsonDocument::fromJson(out.split('\n').value(index)).object();
     }
+    // A start without a cache (as on a fresh home) reads this price of s1 from the store.
+    static void expectFreshStartReads(int price)
+    {
+        QFile::remove(settingsPath("conf"));
+        QFile::remove(settingsPath("ini"));
+        const auto fresh = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                    QStringLiteral("read")},
+                                   {});
+        ASSERT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
+        EXPECT_EQ(QJsonDocument(line(fresh.out, 0).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
+                  QStringLiteral(R"([[{"pricePerSheet":%1,"sheetId":"s1"}],false])").arg(price).toUtf8());
+    }
 };
 
 TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
@@ -459,21 +472,20 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         // not answer it, and whether it is stored is not known.
         bool refused = false;
         // How long the request server waits before it commits again, for each attempt of
-        // the first write: for that write, still open after its time-out, to end.
+        // the first write: that write, still open after its time-out, ends meanwhile.
         double settle = 0;
     };
     const std::vector<Case> cases = {
         {"500", put("status", 500), account, "HTTP status 500 (Internal Server Error)", true},
         {"403", put("status", 403), account, "HTTP status 403 (Forbidden)", true},
-        {"dropped connection", put("drop", true), account, "Connection closed (network error 2)"},
+        {"dropped connection", put("drop", true), account, "the connection closed before the store answered"},
         {"trickle", put("trickle", 0.2), slow, "no complete answer within 2 s"},
         {"endless body", put("endless", QStringLiteral("length")), account, "body exceeds 1073741824 bytes"},
         // HTTP 200 with a body that is not the store's answer: the write may not have been
         // taken, or may.
         {"200 with a wrong body", put("body", QStringLiteral("garbage")), account,
          "the store answered with 7 bytes that are no JSON object (illegal value)"},
-        // A store that stalls and then drops the connection, without storing anything (the
-        // network library sends the write again when it drops: the stall once per attempt).
+        // A store that stalls and then drops the connection, without storing anything.
         {"stall", [&] {
              QJsonObject rule = put("stall", 3);
              rule[QStringLiteral("drop")] = true;
@@ -488,8 +500,8 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         const std::string expected =
             c.refused ? std::string("tables.commit(): Tables not stored: ") + c.cause
                       : std::string("tables.commit(): Outcome unknown: the tables may or may not be stored (") + c.cause +
-                            "). The store may still apply them; a later commit is sent only after this one has ended, "
-                            "so commit again to be sure that they are stored";
+                            "). The store may still apply them; a later commit that changes them is sent only once "
+                            "the store shows them, so commit again to be sure that they are stored";
 
         // One-shot: the uncaught failure ends the run as the script's error.
         server->setFaults({c.fault});
@@ -507,10 +519,11 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         EXPECT_NE(result.value(QLatin1String("error")).toString().toStdString().find(expected), std::string::npos)
             << result.value(QLatin1String("error")).toString().toStdString();
         EXPECT_EQ(storedPrice(), before);
-        // The network library sends a write again when the connection drops before the
-        // answer: the fault holds for as many attempts as one commit makes. (The run waits
-        // for a stalled write to end, and the server logs it then.)
+        // A commit's write is sent once, also when its connection closes before the answer
+        // (the network library would send it again by itself). (The run waits for a stalled
+        // write to end, and the server logs it then.)
         const int attempts = std::max(1, static_cast<int>(requests().filter(QStringLiteral("PUT ")).size()));
+        EXPECT_EQ(attempts, 1);
         // The cause is in the log in one line, the credential not.
         EXPECT_TRUE(once.err.contains(c.cause)) << once.err.toStdString();
         EXPECT_FALSE(once.err.contains(server->credential().toUtf8()));
@@ -558,9 +571,10 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
 
 // A commit that the store holds past the time-out without an answer, and applies later, as
 // a slow server does: the script learns that its outcome is unknown, and no later commit
-// goes out before the store has ended it. The later commit waits for that; when it takes
-// longer than the later commit's own time-out, that one is not sent and says so. Either
-// way the store, read by a start without a cache, holds what the script was told last.
+// of other content goes out before the store has applied it. The later commit waits for
+// that; when it takes longer than the later commit's own time-out, that one is not sent
+// and says so. Either way the store, read by a start without a cache, holds what the
+// script was told last.
 // (Before, the first commit was reported as not stored, the second went out at once and
 // was reported stored, and the first, applied late, overwrote it.)
 TEST_F(StoreFaults, ACommitWithoutAnAnswerNeverLandsOverALaterOne)
@@ -580,7 +594,8 @@ TEST_F(StoreFaults, ACommitWithoutAnAnswerNeverLandsOverALaterOne)
     const std::vector<Case> cases = {
         {"the open commit ends while the next one waits", 3, "committed", 42, 2},
         {"the open commit outlasts the next one's wait", 6,
-         "tables.commit(): Tables not stored: not sent while an earlier write is unanswered", 41, 1},
+         "tables.commit(): Tables not stored: not sent: the store may still apply an earlier write of unknown "
+         "outcome to table_sheetPrice_0_0, over this one, and has not shown within 2 s that it did", 41, 1},
     };
     ASSERT_EQ(run({}).exitCode, 0);
     const QByteArray before = storedPrice();
@@ -608,14 +623,97 @@ TEST_F(StoreFaults, ACommitWithoutAnAnswerNeverLandsOverALaterOne)
         EXPECT_EQ(requests().filter(QStringLiteral("PUT ")).size(), c.writes);
 
         server->setFaults({});
-        QFile::remove(settingsPath("conf"));
-        QFile::remove(settingsPath("ini"));
-        const auto fresh = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
-                                    QStringLiteral("read")},
-                                   {});
-        ASSERT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
-        EXPECT_EQ(QJsonDocument(line(fresh.out, 0).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
-                  QStringLiteral(R"([[{"pricePerSheet":%1,"sheetId":"s1"}],false])").arg(c.stored).toUtf8());
+        expectFreshStartReads(c.stored);
+    }
+    server->writeFile(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), storageKey(Type::sheetPrice)), before);
+    ASSERT_EQ(run({}).exitCode, 0);
+}
+
+// The store behind a gateway of the test's own, which answers a commit's write itself (a
+// 504, or the connection closed) while the store goes on and applies the write late. The
+// script learns that the first commit's outcome is unknown, the write goes out once, and
+// the second commit, of other content, goes out only once the store shows the first
+// applied; it is not sent when that takes longer than its time-out. When every write has
+// landed, the store, read by a start without a cache, holds the second commit's content
+// where the script was told it stored, else the first's. (Before, a 504 was reported as
+// not stored, a connection closed early made the program send the write again by itself,
+// the second commit went out at once and was reported stored, and the first, applied
+// late, overwrote it.)
+TEST_F(StoreFaults, AGatewaysAnswerLeavesTheWriteInFlightAndNoLaterCommitUnderIt)
+{
+    standin::Gateway gateway(*server);
+    const QString behind = accountVariant(QStringLiteral("account-gateway.json"), [&gateway](QJsonObject &a) {
+        a[QStringLiteral("requestTimeoutSeconds")] = 2;
+        QJsonObject store = a.value(QLatin1String("kvStore")).toObject();
+        store[QStringLiteral("endpoints")] = QJsonArray{gateway.baseUrl()};
+        a[QStringLiteral("kvStore")] = store;
+    });
+    struct Case
+    {
+        const char *name;
+        QJsonObject gatewayRule; // on the first write
+        double storeLate;        // the store applies the first write this long after it came
+        const char *firstCause;
+        bool secondStored;
+    };
+    const auto firstWrite = [](double after, bool close) {
+        QJsonObject rule{{"method", "PUT"}, {"path", "/kv_store/entries"}, {"after", after}, {"times", 1}};
+        if (close)
+            rule[QStringLiteral("close")] = true;
+        return rule;
+    };
+    const char *gatewayTimeout = "HTTP status 504 (Gateway Timeout)";
+    const char *closed = "the connection closed before the store answered";
+    // The second commit is asked about 1 s after the first went out and waits 2 s.
+    const std::vector<Case> cases = {
+        {"504 after 1 s, applied after 6 s", firstWrite(1, false), 6, gatewayTimeout, false},
+        {"504 after 1 s, applied after 1.5 s", firstWrite(1, false), 1.5, gatewayTimeout, true},
+        {"closed after 1 s, applied after 6 s", firstWrite(1, true), 6, closed, false},
+        {"closed after 1 s, applied after 1.5 s", firstWrite(1, true), 1.5, closed, true},
+        {"closed after the time-out, applied after 7 s", firstWrite(3, true), 7, "no complete answer within 2 s", false},
+    };
+    ASSERT_EQ(run({}).exitCode, 0);
+    const QByteArray before = storedPrice();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The store as it was (a new stamp: the start downloads it).
+        server->writeFile(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), storageKey(Type::sheetPrice)), before);
+        gateway.setRules({c.gatewayRule});
+        gateway.clearRequests();
+        server->setFaults({QJsonObject{
+            {"method", "PUT"}, {"path", "/kv_store/entries"}, {"stall", c.storeLate}, {"times", 1}}});
+        server->clearRequests();
+        const auto both = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                   QStringLiteral("twice"), QStringLiteral("--script-arg"), QStringLiteral("41"),
+                                   QStringLiteral("--script-arg"), QStringLiteral("42")},
+                                  {}, behind);
+        ASSERT_EQ(both.exitCode, 0) << both.err.toStdString();
+        const QJsonArray answers = line(both.out, 0).value(QLatin1String("return")).toArray();
+        ASSERT_EQ(answers.size(), 2) << both.out.toStdString();
+        EXPECT_TRUE(answers[0].toString().startsWith(
+            QStringLiteral("tables.commit(): Outcome unknown: the tables may or may not be stored (%1)")
+                .arg(QLatin1String(c.firstCause))))
+            << answers[0].toString().toStdString();
+        if (c.secondStored)
+            EXPECT_EQ(answers[1].toString(), QStringLiteral("committed"));
+        else
+            EXPECT_TRUE(answers[1].toString().startsWith(
+                QStringLiteral("tables.commit(): Tables not stored: not sent: the store may still apply an earlier "
+                               "write of unknown outcome to %1, over this one")
+                    .arg(storageKey(Type::sheetPrice))))
+                << answers[1].toString().toStdString();
+        const qsizetype writes = c.secondStored ? 2 : 1;
+        EXPECT_EQ(gateway.requests().filter(QStringLiteral("PUT ")).size(), writes) << "each write went out once";
+
+        // Once the store has applied every write that reached it, a start without a cache.
+        QElapsedTimer landing;
+        landing.start();
+        while (requests().filter(QStringLiteral("PUT ")).size() < writes && landing.elapsed() < 20000)
+            QThread::msleep(100);
+        EXPECT_EQ(requests().filter(QStringLiteral("PUT ")).size(), writes);
+        gateway.setRules({});
+        server->setFaults({});
+        expectFreshStartReads(c.secondStored ? 42 : 41);
     }
     server->writeFile(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), storageKey(Type::sheetPrice)), before);
     ASSERT_EQ(run({}).exitCode, 0);

@@ -20,8 +20,8 @@ WIDGET_TYPES = ["assemblyView", "attachmentEditor", "bendingToolEditor", "calcPa
                 "formEditor", "geometrySelector", "geometryColorSelector", "joiningSequenceEditor",
                 "layeredImportDialog", "messageBox", "processSelector", "sheetFilterEditor", "sheetTappingEditor"]
 
-SHOW_ERROR = conversion("std::variant<" + ", ".join(
-    f"zorv::api::ui::WidgetConfigContent<(zorv::api::ui::WidgetType){i}>" for i in range(14)) + " >", "show")
+# The configuration's type as the help names it, not the union of its fourteen contents.
+SHOW_ERROR = conversion("zorv::api::ui::WidgetConfig", "show")
 
 # Builds the valid configuration of each type (`valid`), then variations of them. Every
 # variation is a [label, configuration] pair; the result is the label with what show gave.

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -140,6 +141,61 @@ private:
 
     QString python;
     std::unique_ptr<QProcess> process;
+};
+
+// A gateway in front of a started stand-in (gatewayproxy.py beside the stand-in's script),
+// as a proxy in front of a store is: it passes every request on, and answers one that
+// matches its rules itself (a 504, or its connection closed) when the store is slow,
+// while the store goes on with it. Stopped with SIGTERM.
+class Gateway
+{
+public:
+    explicit Gateway(const Server &store) : store(store)
+    {
+        const QString script = QFileInfo(QStringLiteral(TABLESERVER_SCRIPT)).dir().filePath(QStringLiteral("gatewayproxy.py"));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QString::fromStdString(zorvtest::python()), {script, store.dir, QString::number(store.port)});
+        if (!process.waitForReadyRead(10000))
+            throw std::runtime_error("gateway did not start");
+        port = process.readLine().trimmed().toInt();
+    }
+    ~Gateway()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+    Gateway(const Gateway &) = delete;
+    Gateway &operator=(const Gateway &) = delete;
+
+    [[nodiscard]] QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(port); }
+    void setRules(const QJsonArray &rules) const
+    {
+        store.writeFile(QStringLiteral("gateway.json"), QJsonDocument(rules).toJson());
+    }
+    // "METHOD path did" for each request it got, oldest first.
+    [[nodiscard]] QStringList requests() const
+    {
+        QFile file(store.path(QStringLiteral("gateway.log")));
+        QStringList lines;
+        if (!file.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QJsonObject request = QJsonDocument::fromJson(line).object();
+            if (!request.isEmpty())
+                lines.append(QStringList{request.value(QLatin1String("method")).toString(),
+                                         request.value(QLatin1String("path")).toString(),
+                                         request.value(QLatin1String("did")).toString()}
+                                 .join(QLatin1Char(' ')));
+        }
+        return lines;
+    }
+    void clearRequests() const { QFile::remove(store.path(QStringLiteral("gateway.log"))); }
+
+    int port = 0;
+
+private:
+    const Server &store;
+    QProcess process;
 };
 
 // A base URL on 127.0.0.1 where nothing listens: a port bound once, then closed.

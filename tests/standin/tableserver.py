@@ -14,6 +14,8 @@ Folder:
   legacy/<uuid>/root.json, key_value_storage.json, versioned_user_table.json
   faults.json                [{method?, path?, key?, status?, body?, stall?, drop?, endless?, trickle?,
                                touch?, times?}]
+                             stall: that many seconds before the request is handled (a write is
+                             then applied late, whatever became of its connection meanwhile);
                              endless: "length" announces 2^40 bytes and sends them, "stream" sends
                              without a length until the client goes; trickle: one byte of a
                              1000-byte body every that many seconds
@@ -89,6 +91,15 @@ def parse_query(text):
         name, _, value = part.partition("=")
         items.append([urllib.parse.unquote(name), urllib.parse.unquote(value)])
     return items
+
+
+def close_unanswered(handler):
+    """Ends a request handler's connection without an answer."""
+    handler.close_connection = True
+    try:
+        handler.connection.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
 
 
 class Faults:
@@ -188,11 +199,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(float(rule["stall"]))
             if rule.get("drop"):
                 self.log_request_line(0)
-                self.close_connection = True
-                try:
-                    self.connection.shutdown(socket.SHUT_RDWR)
-                except OSError:
-                    pass
+                close_unanswered(self)
                 return
             if rule.get("endless") or rule.get("trickle"):
                 self.log_request_line(200)

@@ -499,16 +499,18 @@ public:
     }
 
 private:
-    // What the script of a failed commit is told. The store client sends the writes in
-    // order and keeps one without an answer open until the server ends it, so a commit
-    // made later can never be overwritten by this one: committing again settles it.
+    // What the script of a failed commit is told. The store client sends each write once,
+    // and holds back a later write that would give the tables of one of unknown outcome
+    // other content until the store shows that one applied (or the later write's time-out
+    // ends the wait, and it is not sent): a commit reported stored is never overwritten by
+    // an earlier one of this process. Committing the same tables again goes out at once.
     [[nodiscard]] static QString commitFailure(vnqtbase::KvStoreClient::Error error, const QString &cause)
     {
         if (error != vnqtbase::KvStoreClient::Error::outcomeUnknown)
             return QStringLiteral("Tables not stored: ") + cause;
         return QStringLiteral("Outcome unknown: the tables may or may not be stored (%1). The store may still apply "
-                              "them; a later commit is sent only after this one has ended, so commit again to be sure "
-                              "that they are stored")
+                              "them; a later commit that changes them is sent only once the store shows them, so "
+                              "commit again to be sure that they are stored")
             .arg(cause);
     }
 

@@ -4,6 +4,7 @@
 // instantiated.
 
 #include "zorvbackend/runwatch.hpp"
+#include "modulefiles.hpp"
 #include "scriptrun.hpp"
 #include "shortcalls.hpp"
 #include "zorvbackend/scriptengine.hpp"
@@ -102,6 +103,17 @@ void ScriptEngine<PropertiesT...>::startJavaScriptEngine()
         registerObject(zorv, name, jsEngine, object);
     }
     jsEngine->globalObject().setProperty(QStringLiteral("zorv"), zorv);
+}
+
+template <typename... PropertiesT>
+void ScriptEngine<PropertiesT...>::restartJavaScriptEngine()
+{
+    SPDLOG_WARN("The script engine starts afresh: modules are loaded anew, and what they held is gone");
+    pageAnchor = QJSValue();
+    importedModules.clear();
+    moduleFiles.clear();
+    delete jsEngine;
+    startJavaScriptEngine();
 }
 
 template <typename... PropertiesT>
@@ -221,11 +233,9 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
                 ? QStringLiteral("out of memory: an allocation failed, and the run was stopped")
                 : QStringLiteral("out of memory: the program's memory passed its ceiling of %1 MiB, and the run was stopped")
                       .arg(memoryCeiling() >> 20)));
-        SPDLOG_WARN("The script engine starts afresh: modules are loaded anew, and what they held is gone");
-        pageAnchor = QJSValue();
-        importedModules.clear();
-        delete jsEngine;
-        startJavaScriptEngine();
+        // An allocation refused inside the engine threw through the engine's own frames and
+        // left it half way through its work (see mmap in runwatch.cpp): it is not used again.
+        restartJavaScriptEngine();
         // What the script held goes back to the system, not only to the allocator.
         ::malloc_trim(0);
     } else if (stop == RunStop::deadline && failed) {
@@ -282,8 +292,21 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
 {
     moduleRunReferencer.clear();
     activeReferencer = &moduleRunReferencer;
+    // A module whose files changed since it was loaded is loaded anew, as a program started
+    // now would load it. The JavaScript engine keeps every module it has loaded, so only a
+    // fresh engine reads one again; a run inside a run cannot replace the engine it runs in.
+    if (const auto files = moduleFiles.constFind(modulePath); files != moduleFiles.constEnd() && runDepth == 0) {
+        if (const QString changed = files->changedFile(); !changed.isEmpty()) {
+            SPDLOG_INFO("ScriptEngine: \"{}\" changed since the module \"{}\" was loaded",
+                        vnlog::escaped(changed.toStdString()), vnlog::escaped(modulePath.toStdString()));
+            restartJavaScriptEngine();
+        }
+    }
     return watchedRun(runId, [&] {
         const auto known = importedModules.constFind(modulePath);
+        if (known == importedModules.constEnd() && !moduleFiles.contains(modulePath)) {
+            moduleFiles.insert(modulePath, ModuleFiles::read(modulePath));
+        }
         const QJSValue module = known != importedModules.constEnd() ? *known : jsEngine->importModule(modulePath);
         if (known == importedModules.constEnd() && !module.isError() && module.isObject()) {
             importedModules.insert(modulePath, module);

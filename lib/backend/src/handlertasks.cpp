@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -75,8 +76,36 @@ std::string_view typeName(WorkStepType type)
     return vnenumNames(type)[static_cast<std::size_t>(type)];
 }
 
+// What tells a sheet apart from the other sheets of its parts, which the same vertex number
+// names in the graphs before and after a change: its material and thickness, "sheet of
+// \"global-1.4301\", 1.5 mm, for " (or nothing where the sheet has not recorded them).
+std::string sheetNamed(const GraphNode &sheet)
+{
+    const QString material = sheet.deducedData().value(QStringLiteral("sheetMaterial")).toString();
+    // The line that names the sheet often tells of a failure: a thickness that cannot be had
+    // leaves it out, and the line goes on.
+    std::optional<double> thickness;
+    try {
+        thickness = cam::services().sheetThickness(sheet.workStep());
+    } catch (...) {
+    }
+    if (material.isEmpty() && !thickness) {
+        return {};
+    }
+    std::string named = "sheet of ";
+    if (!material.isEmpty()) {
+        named += fmt::format("\"{}\", ", material.toStdString());
+    }
+    if (thickness) {
+        named += fmt::format("{:g} mm, ", std::round(*thickness * 1000) / 1000);
+    }
+    return named + "for ";
+}
+
 // The parts that a vertex's step is for, as the log names them: those cut from it for a
-// sheet or a tube, else its own part; " (part \"A\")", " (parts \"A\", \"B\")" or nothing.
+// sheet or a tube, else its own part; " (part \"A\")", " (parts \"A\", \"B\")", for a
+// sheet with its material and thickness (" (sheet of \"global-1.0038\", 2 mm, for part
+// \"A\")"), or nothing.
 std::string partsNamed(const DocumentGraph &g, vngraph::Vertex v)
 {
     const WorkStepType type = g.node(v).workStepType();
@@ -91,7 +120,8 @@ std::string partsNamed(const DocumentGraph &g, vngraph::Vertex v)
     if (names.empty()) {
         return {};
     }
-    return fmt::format(" ({} {})", names.size() == 1 ? "part" : "parts", fmt::join(names, ", "));
+    const std::string sheet = type == WorkStepType::sheet ? sheetNamed(g.node(v)) : std::string();
+    return fmt::format(" ({}{} {})", sheet, names.size() == 1 ? "part" : "parts", fmt::join(names, ", "));
 }
 
 // The log line of a step that failed, with the parts it was for, so that the failed parts
@@ -122,16 +152,23 @@ cam::WorkStepReply guardedReply(const DocumentGraph &g, vngraph::Vertex v, WorkS
 }
 
 // A part that becomes an external part although a sheet-metal or tube step was asked of it
-// is named in the log with each step's reason; steps with the same reason share it.
+// is named in the log with each step's reason; steps with the same reason share it. Where
+// the sheet detection failed on the solid (`detectionFailure`), that is the reason of the
+// sheet steps: they found no sheet because the solid could not be read.
 void logExternalPart(vngraph::Vertex v, const std::string &name,
-                     const std::vector<std::pair<WorkStepType, std::string>> &declined)
+                     const std::vector<std::pair<WorkStepType, std::string>> &declined,
+                     const std::string &detectionFailure)
 {
     std::vector<std::pair<std::vector<std::string>, std::string>> reasons;
     for (const auto &[type, reason] : declined) {
         if (!isFlatPartOrTubeType(type)) {
             continue;
         }
-        const std::string text = reason.empty() ? std::string("no reason given") : reason;
+        const bool sheet = type == WorkStepType::sheetCutting || type == WorkStepType::sheetBending;
+        const std::string text = sheet && !detectionFailure.empty()
+                                     ? "the sheet detection failed on its solid: " + detectionFailure
+                                 : reason.empty() ? std::string("no reason given")
+                                                  : reason;
         const auto same = std::find_if(reasons.begin(), reasons.end(), [&](const auto &r) { return r.second == text; });
         if (same != reasons.end()) {
             same->first.emplace_back(typeName(type));
@@ -308,10 +345,13 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
     auto [candidates, options] = candidateWorkStepTypes(*r.node, available);
 
     cam::WorkStep input = r.node->workStep();
+    std::string detectionFailure;
     // A flat part from a drawing is made from its contour; the solid it may hold as its
     // input assembly (to stand for it in assemblies) is no model to detect a part in.
     if (!input.part && input.inputAssembly && !input.twoDimInput) {
-        input.part = cam::services().partForCandidates(input.inputAssembly, candidates, g.partName(v));
+        cam::DetectedPart detected = cam::services().partForCandidates(input.inputAssembly, candidates, g.partName(v));
+        input.part = std::move(detected.part);
+        detectionFailure = std::move(detected.failure);
     }
     if (candidates.empty()) {
         return r;
@@ -343,7 +383,7 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
         return r;
     }
     if (chosen->workStep.type == WorkStepType::userDefinedBase) {
-        logExternalPart(v, g.partName(v), declined);
+        logExternalPart(v, g.partName(v), declined, input.part ? std::string() : detectionFailure);
     }
     settle(n, State::CreateWorkStep, State::UpdateWorkStep, chosen->status == 1 ? 0 : 1);
     n.setWorkStep(chosen->workStep);
@@ -522,8 +562,8 @@ HandlerResult runTask(GraphNodeProcessingState state, vngraph::Vertex v,
             break;
         }
     } catch (...) {
-        SPDLOG_ERROR("runTask(): The task of state {} of vertex {} failed: {}",
-                     vnenumNames(state)[static_cast<std::size_t>(state)], v, currentExceptionText());
+        SPDLOG_ERROR("runTask(): The task of state {} of vertex {} failed: {}{}",
+                     vnenumNames(state)[static_cast<std::size_t>(state)], v, currentExceptionText(), partsNamed(*g, v));
     }
     // A failed step: the vertex is finished without a result for the state, and its reply
     // state says so.

@@ -478,13 +478,21 @@ mmap(void *address, std::size_t length, int protection, int flags, int fd, off_t
     if (!zorv::backend::mappedForEngine(__builtin_return_address(0))) {
         return system(address, length, protection, flags, fd, offset);
     }
+    // The exceptions below leave through the engine's own frames, which were not written for
+    // them: what the engine was doing is left half done (an object half made, its heap's
+    // books half kept), so that nothing may run in this engine again. That holds because
+    // only a watched run refuses (RefusableAllocations), and its handler in the script
+    // engine (ScriptEngine::watchedRun) catches std::bad_alloc and, in the outermost run,
+    // deletes the engine and starts a fresh one before any script runs again; a run inside
+    // another one hands the exception on to the outermost. Code that catches it anywhere
+    // else and goes on with the same engine would run in a broken one.
     if (!zorv::backend::engineMayMap(length)) {
         throw std::bad_alloc();
     }
     void *const mapped = system(address, length, protection, flags, fd, offset);
     if (mapped == failed && errno == ENOMEM) {
         zorv::backend::engineMappingFailed();
-        throw std::bad_alloc();
+        throw std::bad_alloc(); // discarded with the engine as above
     }
     return mapped;
 }

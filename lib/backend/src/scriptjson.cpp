@@ -4,9 +4,14 @@
 
 #include <vnqtbase/fmtqt.hpp>
 
+#include "zorvbackend/runwatch.hpp"
+
 #include <QJSEngine>
 
 #include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <vector>
 
 // JSON text and console output of script values of any depth. The engine's JSON.stringify
 // and its console's text of arrays walk a value by native recursion, without a bound and
@@ -37,13 +42,15 @@ namespace {
 // texts of arrays made the same way: [1,[2,3]], with [Circular] for an array inside its
 // own text, the string form of every other element, and [...] for an array nested deeper
 // than the limit.
-const char *const jsonTextSource = R"((function (placed) {
+const char *const jsonTextSource = R"((function (placed, isProxy) {
 return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create, keysOf, isArray, toNumber, toText,
-                  objectToString, floor, min, newTypeError, newRangeError, depthLimit, depthText) {
+                  objectToString, hasOwn, floor, min, newTypeError, newRangeError, depthLimit, depthText,
+                  valueLimit, valueText) {
     "use strict";
     const json = JSON;
     const nativeStringify = json.stringify;
     const objectPrototype = Object.prototype;
+    const arrayPrototype = Array.prototype;
     const numberValue = Number.prototype.valueOf;
     const stringValue = String.prototype.valueOf;
     const booleanValue = Boolean.prototype.valueOf;
@@ -89,7 +96,13 @@ return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create,
     // The copy of a value for the engine's stringify: holes, undefined and symbols in it are
     // written as the engine writes them (null in an array, nothing in an object). With
     // `asValue`, the copy is what JSON text keeps of the value, read back, with no text made.
-    const copyOf = function (root, replacer, asValue) {
+    // The root is the member `rootKey` of its holder (what its toJSON is given), `levels`
+    // the containers that may nest in it; past `left` values written (each member of the
+    // copy, arrays and objects among them, and the root) the copy ends with the RangeError of
+    // valueText. How many it wrote is left in `valuesCopied` (the last copy's).
+    let valuesCopied = 0;
+    const copyOf = function (root, replacer, asValue, rootKey, levels, left) {
+        valuesCopied = 0;
         // The path from the root: at each level the value read, its copy, its member names
         // (none for an array), the place of its next member and the number of its members.
         const sources = list();
@@ -127,7 +140,7 @@ return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create,
                 if (sources[level] === value)
                     throw newTypeError("Type error");
             }
-            if (depth === depthLimit)
+            if (depth === levels)
                 throw newRangeError(depthText);
             const copy = array ? list() : create(null);
             sources[depth] = value;
@@ -146,7 +159,9 @@ return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create,
         // Texts, numbers and the like are taken as they are where no replacer asks for them,
         // and where JSON keeps them as they are (most numbers, all texts).
         const plain = replacer === undefined;
-        const top = member("", root);
+        const top = member(rootKey, root);
+        if (top !== undefined && ++valuesCopied > left)
+            throw newRangeError(valueText);
         while (depth > 0) {
             const level = depth - 1;
             const source = sources[level];
@@ -158,6 +173,8 @@ return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create,
             if (keys === undefined) {
                 while (index < count) {
                     const element = source[index];
+                    if (++valuesCopied > left)
+                        throw newRangeError(valueText);
                     if (plain && (typeof element === "object" ? element === null : typeof element !== "function")) {
                         if (asValue && (typeof element === "number" ? element - element !== 0 || element === 0
                                                                     : element === undefined || typeof element === "symbol"))
@@ -186,10 +203,16 @@ return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create,
                             copy[key] = value;
                         else if (typeof value === "number")
                             copy[key] = settled(value, dropped);
+                        else
+                            continue;
+                        if (++valuesCopied > left)
+                            throw newRangeError(valueText);
                         continue;
                     }
                     const copied = member(key, value);
                     const kept = asValue ? settled(copied, dropped) : copied;
+                    if (kept !== dropped && kept !== undefined && ++valuesCopied > left)
+                        throw newRangeError(valueText);
                     if (kept !== dropped)
                         copy[key] = kept;
                     if (depth !== level + 1)
@@ -215,7 +238,8 @@ return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create,
             replacer = undefined;
         }
         try {
-            return invoke(nativeStringify, json, copyOf(value, replacer, false), undefined, space);
+            return invoke(nativeStringify, json, copyOf(value, replacer, false, "", depthLimit, Infinity), undefined,
+                          space);
         } catch (error) {
             throw placed(error);
         }
@@ -302,26 +326,65 @@ return (function (apply, invoke, define, getPrototypeOf, setPrototypeOf, create,
         written(console, name);
     written(this, "print");
 
+    // What the copy of a run's result takes natively: a plain array (made by the engine's
+    // Array, without a toJSON of its own) gives its length; a plain object (of Object's
+    // prototype or none, without a toJSON of its own) a list of its keys and their values,
+    // as JSON reads them (own enumerable string keys, each value read once), one after the
+    // other; any other value undefined, for the copy above. None is plain while Object's or
+    // Array's prototype has a toJSON, which every value would inherit. Where a getter
+    // throws, members gives `failed` and keeps what was thrown.
+    const failed = create(null);
+    let thrown;
+    const members = function (value) {
+        if (value === null || typeof value !== "object" || isProxy(value) || "toJSON" in arrayPrototype)
+            return undefined;
+        const prototype = getPrototypeOf(value);
+        if (isArray(value))
+            return prototype === arrayPrototype && !invoke(hasOwn, value, "toJSON") ? lengthOf(value) : undefined;
+        if ((prototype !== objectPrototype && prototype !== null) || invoke(hasOwn, value, "toJSON"))
+            return undefined;
+        const keys = keysOf(value);
+        const pairs = list();
+        try {
+            for (let index = 0; index < keys.length; ++index) {
+                const key = keys[index];
+                pairs[2 * index] = key;
+                pairs[2 * index + 1] = value[key];
+            }
+        } catch (error) {
+            thrown = error;
+            return failed;
+        }
+        return pairs;
+    };
+
     return {
         text: function (value) {
             try {
-                return [true, stringify(value)];
+                return [true, invoke(nativeStringify, json, copyOf(value, undefined, false, "", depthLimit, valueLimit))];
             } catch (error) {
                 return [false, error];
             }
         },
-        copy: function (value) {
+        copy: function (value, key, levels, left) {
             try {
-                return [true, copyOf(value, undefined, true)];
+                const made = copyOf(value, undefined, true, key, levels, left);
+                return [true, made, valuesCopied];
             } catch (error) {
                 return [false, error];
             }
+        },
+        members: members,
+        failed: failed,
+        thrown: function () {
+            return thrown;
         }
     };
 }).call(this, Reflect.apply, Function.prototype.call.bind(Function.prototype.call), Object.defineProperty,
         Object.getPrototypeOf, Object.setPrototypeOf, Object.create, Object.keys, Array.isArray, Number, String,
-        Object.prototype.toString, Math.floor, Math.min, function (text) { return new TypeError(text); },
-        function (text) { return new RangeError(text); }, %1, "%2");
+        Object.prototype.toString, Object.prototype.hasOwnProperty, Math.floor, Math.min,
+        function (text) { return new TypeError(text); }, function (text) { return new RangeError(text); }, %1, "%2",
+        %3, "%4");
 }))";
 
 // Where the helpers for native code are kept with the engine.
@@ -347,6 +410,217 @@ RunOutcome helperCall(QJSEngine *engine, const char *name, const QJSValue &value
     return {ended.property(1), !ended.property(0).toBool()};
 }
 
+// The message of the RangeError that ends a copy past maxScriptValueNodes values.
+QString jsonValueBoundMessage()
+{
+    return QStringLiteral("JSON: the value holds more than %1 values").arg(static_cast<qulonglong>(maxScriptValueNodes));
+}
+
+// Why a copy of a value failed, as the error of a result says it.
+QString refusalText(const QJSValue &thrown)
+{
+    if (isDepthRefusal(thrown))
+        return QStringLiteral("it nests deeper than %1 levels").arg(maxScriptValueDepth);
+    if (isValueBoundRefusal(thrown))
+        return QStringLiteral("it holds more than %1 values").arg(static_cast<qulonglong>(maxScriptValueNodes));
+    return thrown.toString();
+}
+
+// The copy of a run's result, as JSON text keeps it and reads it back. Plain arrays and
+// objects (the members helper above tells them) are copied here, natively, into lists and
+// maps, with the path from the root held in a list: the copy in script code (which holds
+// every array and object of the copy in the engine's heap, so that each collection of the
+// heap went over all of them again) took 17 s for 3 million values, and a value whose
+// members share parts was copied anew at each place without a bound. Every other value
+// (a Date, a wrapper object, a value with a toJSON, a function, a proxy, a native object
+// or list) is copied by the script copy, from its place on down, with the levels and values
+// left. The values written (each member, the arrays and objects among them, and the root)
+// are counted against maxScriptValueNodes, and the copy ends as soon as the run is stopped
+// (its deadline passed, the memory passed its ceiling).
+class ResultCopier
+{
+public:
+    explicit ResultCopier(QJSEngine *engine)
+        : helpers(jsonHelpers(engine))
+        , members(helpers.property(QStringLiteral("members")))
+        , copy(helpers.property(QStringLiteral("copy")))
+        , failed(helpers.property(QStringLiteral("failed")))
+        , null(QJSValue(QJSValue::NullValue).toVariant())
+    {
+    }
+
+    ResultCopy run(const QJSValue &root)
+    {
+        try {
+            QVariant value;
+            if (take(root, QString(), 0, Place::root, value) != Taken::entered)
+                return {value, {}};
+            return {copyLevels(), {}};
+        } catch (const Refused &refused) {
+            return {{}, refused.why};
+        }
+    }
+
+private:
+    struct Refused
+    {
+        QString why;
+    };
+    // Where a member goes: into an array (nothing kept is null), into an object (nothing
+    // kept is no member), or the root (nothing kept is no value).
+    enum class Place { array, object, root };
+    enum class Taken { value, nothing, entered };
+
+    // An array or object on the path from the root, with its copy so far.
+    struct Level
+    {
+        QJSValue container;
+        QJSValue source; // the array, or the object's list of keys and values
+        bool array = false;
+        quint32 count = 0; // the array's length; unused for an object
+        quint32 next = 0;
+        QString key; // the member of the object above that the copy becomes
+        QVariantList list;
+        QVariantMap map;
+    };
+
+    void written()
+    {
+        if (++values > maxScriptValueNodes)
+            throw Refused{QStringLiteral("it holds more than %1 values").arg(static_cast<qulonglong>(maxScriptValueNodes))};
+        if (currentRunStop() != RunStop::none)
+            throw Refused{QStringLiteral("the run was stopped")};
+    }
+
+    // A member of the value: its copy in `out`, nothing (dropped from an object), or an array
+    // or object put on the path. `name` is the key in an object, `index` the place in an
+    // array.
+    Taken take(const QJSValue &value, const QString &name, quint32 index, Place place, QVariant &out)
+    {
+        if (value.isObject()) {
+            const QJSValue kind = members.call({value});
+            if (kind.isNumber() || kind.isArray()) {
+                enter(value, kind, place == Place::object ? name : QString());
+                return Taken::entered;
+            }
+            if (kind.strictlyEquals(failed))
+                throw Refused{refusalText(helpers.property(QStringLiteral("thrown")).call())};
+            return copied(value, place == Place::array ? QString::number(index) : name, place, out);
+        }
+        if (value.isNumber()) {
+            const double number = value.toNumber();
+            out = !std::isfinite(number) ? null : number == 0 && value.toVariant().userType() != QMetaType::Int ? QVariant(0.0)
+                                                                                                                   : value.toVariant();
+        } else if (value.isString() || value.isBool() || value.isNull()) {
+            out = value.toVariant();
+        } else if (place == Place::array) {
+            out = null; // undefined or a symbol
+        } else {
+            return Taken::nothing;
+        }
+        written();
+        return Taken::value;
+    }
+
+    // A value that the script copy takes.
+    Taken copied(const QJSValue &value, const QString &key, Place place, QVariant &out)
+    {
+        const QJSValue ended =
+            copy.call({value, QJSValue(key), QJSValue(static_cast<int>(maxScriptValueDepth - path.size())),
+                       QJSValue(static_cast<double>(maxScriptValueNodes - values))});
+        if (!ended.isArray())
+            throw Refused{QStringLiteral("the run was stopped")};
+        if (!ended.property(0).toBool())
+            throw Refused{refusalText(ended.property(1))};
+        const QJSValue made = ended.property(1);
+        if (made.isUndefined()) {
+            if (place != Place::array)
+                return Taken::nothing;
+            out = null;
+            written();
+            return Taken::value;
+        }
+        out = made.toVariant();
+        values += static_cast<std::size_t>(ended.property(2).toNumber()) - 1;
+        written();
+        return Taken::value;
+    }
+
+    void enter(const QJSValue &container, const QJSValue &kind, const QString &key)
+    {
+        if (path.size() == static_cast<std::size_t>(maxScriptValueDepth))
+            throw Refused{QStringLiteral("it nests deeper than %1 levels").arg(maxScriptValueDepth)};
+        for (const Level &level : path) {
+            if (level.container.strictlyEquals(container))
+                throw Refused{QStringLiteral("TypeError: Type error")};
+        }
+        written();
+        Level level;
+        level.container = container;
+        level.array = kind.isNumber();
+        level.source = level.array ? container : kind;
+        level.count = level.array ? kind.toUInt() : 0;
+        level.key = key;
+        path.push_back(std::move(level));
+    }
+
+    // Copies the levels on the path, the members of each in turn, and gives the copy of the
+    // root.
+    QVariant copyLevels()
+    {
+        while (true) {
+            const std::size_t at = path.size() - 1;
+            Level &level = path[at];
+            QJSValue member;
+            QString name;
+            quint32 index = level.next;
+            bool more = false;
+            if (level.array) {
+                more = level.next < level.count;
+                if (more)
+                    member = level.source.property(level.next);
+            } else {
+                const QJSValue key = level.source.property(2 * level.next);
+                more = !key.isUndefined();
+                if (more) {
+                    name = key.toString();
+                    member = level.source.property(2 * level.next + 1);
+                }
+            }
+            if (!more) {
+                QVariant made = level.array ? QVariant(std::move(level.list)) : QVariant(std::move(level.map));
+                const QString key = std::move(level.key);
+                path.pop_back();
+                if (path.empty())
+                    return made;
+                put(path.back(), key, std::move(made));
+                continue;
+            }
+            ++level.next;
+            const bool inArray = level.array;
+            QVariant out;
+            if (take(member, name, index, inArray ? Place::array : Place::object, out) == Taken::value)
+                put(path[at], name, std::move(out));
+        }
+    }
+
+    static void put(Level &level, const QString &key, QVariant value)
+    {
+        if (level.array)
+            level.list.append(std::move(value));
+        else
+            level.map.insert(key, std::move(value));
+    }
+
+    QJSValue helpers;
+    QJSValue members;
+    QJSValue copy;
+    QJSValue failed;
+    QVariant null;
+    std::vector<Level> path;
+    std::size_t values = 0;
+};
+
 } // namespace
 
 QString jsonDepthMessage()
@@ -354,12 +628,16 @@ QString jsonDepthMessage()
     return QStringLiteral("JSON.stringify: the value nests deeper than %1 levels").arg(maxScriptValueDepth);
 }
 
-void replaceUnsafeTexts(QJSEngine *engine, const QJSValue &placed)
+void replaceUnsafeTexts(QJSEngine *engine, const QJSValue &placed, const QJSValue &isProxy)
 {
-    static const QString source =
-        QString::fromLatin1(jsonTextSource).arg(maxScriptValueDepth).arg(jsonDepthMessage());
+    static const QString source = QString::fromLatin1(jsonTextSource)
+                                      .arg(maxScriptValueDepth)
+                                      .arg(jsonDepthMessage())
+                                      .arg(static_cast<qulonglong>(maxScriptValueNodes))
+                                      .arg(jsonValueBoundMessage());
     QJSValue install = engine->evaluate(source, builtinsFileName());
-    const QJSValue helpers = install.isCallable() ? install.callWithInstance(engine->globalObject(), {placed}) : install;
+    const QJSValue helpers =
+        install.isCallable() ? install.callWithInstance(engine->globalObject(), {placed, isProxy}) : install;
     if (helpers.isError() || !helpers.isObject()) {
         SPDLOG_ERROR("The script engine's JSON text and console output stay as they are: {}", helpers.toString());
     }
@@ -371,15 +649,21 @@ RunOutcome jsonText(QJSEngine *engine, const QJSValue &value)
     return helperCall(engine, "text", value);
 }
 
-RunOutcome jsonCopy(QJSEngine *engine, const QJSValue &value)
+ResultCopy resultCopy(QJSEngine *engine, const QJSValue &value)
 {
-    return helperCall(engine, "copy", value);
+    return ResultCopier(engine).run(value);
 }
 
 bool isDepthRefusal(const QJSValue &thrown)
 {
     return thrown.isError() && thrown.property(QStringLiteral("name")).toString() == QLatin1String("RangeError") &&
            thrown.property(QStringLiteral("message")).toString() == jsonDepthMessage();
+}
+
+bool isValueBoundRefusal(const QJSValue &thrown)
+{
+    return thrown.isError() && thrown.property(QStringLiteral("name")).toString() == QLatin1String("RangeError") &&
+           thrown.property(QStringLiteral("message")).toString() == jsonValueBoundMessage();
 }
 
 } // namespace zorv::backend

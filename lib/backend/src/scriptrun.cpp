@@ -9,9 +9,45 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace zorv::backend {
+
+namespace {
+
+// Whether the value holds only what the engine's own conversion of variants takes as
+// toQJSValue does: invalid variants, booleans, 32-bit integers, doubles, texts, and lists
+// and maps of them. The engine's conversion makes a list into an array in one native loop,
+// without a value handle for every element; it takes other types its own way (a
+// QByteArray as an ArrayBuffer, a 64-bit integer always as a double, a null as null).
+bool takenAlike(const QVariant &value, int depth = 0)
+{
+    switch (static_cast<QMetaType::Type>(value.userType())) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return true;
+    case QMetaType::QVariantList: {
+        if (depth >= maxScriptValueDepth)
+            return false;
+        const QVariantList &list = *static_cast<const QVariantList *>(value.constData());
+        return std::all_of(list.cbegin(), list.cend(), [depth](const QVariant &item) { return takenAlike(item, depth + 1); });
+    }
+    case QMetaType::QVariantMap: {
+        if (depth >= maxScriptValueDepth)
+            return false;
+        const QVariantMap &map = *static_cast<const QVariantMap *>(value.constData());
+        return std::all_of(map.cbegin(), map.cend(), [depth](const QVariant &item) { return takenAlike(item, depth + 1); });
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 QList<QJSValue> processArgumentList(QJSEngine *engine, const QVariantList &args)
 {
@@ -25,7 +61,11 @@ QList<QJSValue> processArgumentList(QJSEngine *engine, const QVariantList &args)
 
 QJSValue toQJSValue(QJSEngine *engine, const QVariant &value)
 {
-    switch (static_cast<QMetaType::Type>(value.userType())) {
+    const int type = value.userType();
+    if ((type == QMetaType::QVariantList || type == QMetaType::QVariantMap) && takenAlike(value)) {
+        return engine->toScriptValue(value);
+    }
+    switch (static_cast<QMetaType::Type>(type)) {
     case QMetaType::UnknownType:
         return QJSValue(QJSValue::UndefinedValue);
     case QMetaType::Bool:
@@ -338,7 +378,7 @@ void replaceUnsafeBuiltins(QJSEngine *engine)
     if (placed.isError()) {
         SPDLOG_ERROR("The script engine's callback loops and array texts stay as they are: {}", placed.toString());
     }
-    replaceUnsafeTexts(engine, placed);
+    replaceUnsafeTexts(engine, placed, replaceRecursiveBuiltins(engine, placed));
 }
 
 RunOutcome callFunction(QJSEngine *engine, const QJSValue &function, const QList<QJSValue> &args)
@@ -383,6 +423,10 @@ QString thrownText(QJSEngine *engine, const QJSValue &value)
             return QStringLiteral("Thrown value cannot be converted to JSON: it nests deeper than %1 levels")
                 .arg(maxScriptValueDepth);
         }
+        if (text.thrown && isValueBoundRefusal(text.value)) {
+            return QStringLiteral("Thrown value cannot be converted to JSON: it holds more than %1 values")
+                .arg(static_cast<qulonglong>(maxScriptValueNodes));
+        }
     }
     return value.toString();
 }
@@ -423,17 +467,14 @@ zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const 
         return result;
     }
     if (!value.isError()) {
-        const RunOutcome copy = jsonCopy(engine, value);
-        if (!copy.thrown) {
+        ResultCopy copy = resultCopy(engine, value);
+        if (!copy.refusal) {
             result.type = zorv::ScriptResult::Type::Success;
-            result.returnValue = copy.value.toVariant();
+            result.returnValue = std::move(copy.value);
             return result;
         }
         result.type = zorv::ScriptResult::Type::Error;
-        result.error = isDepthRefusal(copy.value)
-                           ? QStringLiteral("Script result cannot be converted to JSON: it nests deeper than %1 levels")
-                                 .arg(maxScriptValueDepth)
-                           : QStringLiteral("Script result cannot be converted to JSON: ") + copy.value.toString();
+        result.error = QStringLiteral("Script result cannot be converted to JSON: ") + *copy.refusal;
         SPDLOG_ERROR("[js]: {}", result.error);
         return result;
     }

@@ -562,8 +562,8 @@ TEST(DatabaseFsm, CommittedTables)
          lines({"putKvStoreEntries [table_sheet_0_3,table_setting_0_0]",
                 "putKvStoreEntries [table_sheet_0_3,table_setting_0_0]",
                 "commitFinished (may be stored) Outcome unknown: the tables may or may not be stored (no complete "
-                "answer within 5 s). The store may still apply them; a later commit is sent only after this one has "
-                "ended, so commit again to be sure that they are stored",
+                "answer within 5 s). The store may still apply them; a later commit that changes them is sent only "
+                "once the store shows them, so commit again to be sure that they are stored",
                 "commitFinished Tables not stored: not sent"})},
         {"an error without a commit waiting stays recoverable",
          {},

@@ -426,13 +426,13 @@ TEST_P(HandlerRun, PlateReachesTheCreatorsWithItsPart)
     zorv::cam::Services s;
     s.partForCandidates = [&](const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
                               const std::vector<WorkStepType> &candidates, const std::string &partName) {
-        auto part = real.partForCandidates(assembly, candidates, partName);
+        auto found = real.partForCandidates(assembly, candidates, partName);
         const std::lock_guard lock(mutex);
         if (assembly == plate) {
             detections.push_back(candidates);
-            detected = part;
+            detected = found.part;
         }
-        return part;
+        return found;
     };
     s.createWorkStep = [&](const zorv::cam::WorkStep &input, WorkStepType t,
                            const std::optional<zorv::cam::CreateWorkStepOptions> &options) {

@@ -475,6 +475,49 @@ TEST_F(ModuleRuns, HandlesLastUntilTheNextModuleRun)
     EXPECT_TRUE(keptWatch.expired()) << "released when the next text run starts";
 }
 
+TEST_F(ModuleRuns, AFileThatAModuleImportsIsReadAnewOnceItChanged)
+{
+    // Every form of declaration that names another module: the engine imports the file (the
+    // first run answers its value), and after the file changed the next run answers the new
+    // one. "mid.mjs" re-exports the value of "lib.mjs".
+    const auto lib = [](int value) -> QByteArray {
+        return QByteArray("export const v = ") + QByteArray::number(value) +
+               ";\nMath.libValue = v; // seen by a module that imports it for its side effect\nexport function run() { return v; }\n";
+    };
+    const struct
+    {
+        const char *name;
+        const char *module;
+    } rows[] = {
+        {"named", "import {v} from './lib.mjs';\nexport function run() { return v; }\n"},
+        {"namespace", "import * as l from \"./lib.mjs\";\nexport function run() { return l.v; }\n"},
+        {"over lines", "import {\n    v as w,\n} from './lib.mjs';\nexport function run() { return w; }\n"},
+        {"for its side effect", "import './lib.mjs';\nexport function run() { return Math.libValue; }\n"},
+        {"re-exported", "export {run} from './lib.mjs';\n"},
+        {"all re-exported", "export * from './lib.mjs';\n"},
+        {"through another module", "import {v} from './mid.mjs';\nexport function run() { return v; }\n"},
+    };
+    for (const auto &row : rows) {
+        const QString folder = QString::fromStdString(zorvtest::makeTempDir("imports"));
+        const auto write = [&](const char *name, const QByteArray &text) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        };
+        write("m.mjs", row.module);
+        write("mid.mjs", "export {v} from './lib.mjs';\n");
+        write("lib.mjs", lib(1));
+        const QString module = folder + QStringLiteral("/m.mjs");
+        const auto answer = [&] {
+            const ScriptResult result = engine->runScriptModule(QString(), module, QStringLiteral("run"), {});
+            return (result.error.isEmpty() ? result.returnValue.toString() : result.error).toStdString();
+        };
+        EXPECT_EQ(answer(), "1") << row.name;
+        write("lib.mjs", lib(20));
+        EXPECT_EQ(answer(), "20") << row.name;
+    }
+}
+
 TEST_F(ScriptEngineTest, InterruptedRunIsAnErrorAndTheNextRunGoesOn)
 {
     std::thread interrupter([this] {

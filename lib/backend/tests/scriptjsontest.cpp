@@ -7,6 +7,7 @@
 
 #include <scriptrun.hpp>
 #include <scripting/scriptconversion.hpp>
+#include <zorvbackend/runwatch.hpp>
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,6 +175,18 @@ TEST(ResultCopy, IsWhatJsonKeeps)
              "(() => { const s = {x: [1]}; return [s, {a: s, b: s}]; })()",
              "[new Int8Array([1, 2]), new Map([[1, 2]]), list]",
              "'text'", "NaN", "undefined", "(function () {})",
+             // Plain values beside what only the script's JSON takes: prototypes of classes,
+             // values without prototype, members that are not enumerable, symbol keys, own
+             // toJSON, proxies (of objects: the engine's own stringify writes a proxy of an
+             // array as an object), arrays with named members and with holes at their end,
+             // getters, the arguments of a call.
+             "(() => { class P { constructor() { this.p = [1, {q: 2}]; } } return {c: new P(), l: [new P()]}; })()",
+             "(() => { const o = Object.create(null); o.b = [Object.create(null)]; return [o, {z: o}]; })()",
+             "(() => { const o = {v: 1, [Symbol('s')]: 2}; Object.defineProperty(o, 'h', {value: 3}); return [o]; })()",
+             "(() => { const a = [1, 2]; a.toJSON = () => 'own'; const b = [3]; b.name = 'x'; return [a, b, [4, , ,]]; })()",
+             "[new Proxy({a: new Proxy({b: [1]}, {})}, {}), {p: new Proxy({}, {})}]",
+             "(() => { const o = {get a() { return [1, {b: 2}]; }, c: 3}; return [o, {o}]; })()",
+             "(function () { return [arguments, {args: arguments}]; })(1, 'two', [3])",
          }) {
         const QString expression = QString::fromLatin1(value);
         const zorv::ScriptResult result =
@@ -182,6 +197,75 @@ TEST(ResultCopy, IsWhatJsonKeeps)
                                                     expression + QLatin1Char(')'));
         EXPECT_EQ(QJsonValue::fromVariant(result.returnValue), QJsonValue::fromVariant(read.toVariant())) << value;
     }
+}
+
+// A toJSON that every value inherits (from Object's prototype) is honoured for plain
+// arrays and objects too.
+TEST(ResultCopy, HonoursAToJsonOfEveryObject)
+{
+    Engines engines;
+    const QString value = QStringLiteral("[{a: [1]}, [2], 3]");
+    for (QJSEngine *engine : {&engines.program, &engines.bare}) {
+        engine->evaluate(QStringLiteral("Object.defineProperty(Object.prototype, 'toJSON', {value() { return "
+                                        "Array.isArray(this) ? this.length : Object.keys(this); }, configurable: true})"));
+    }
+    const zorv::ScriptResult result =
+        zorv::backend::processResult(&engines.program, QStringLiteral("r"), engines.program.evaluate(value), {});
+    const QJSValue read = engines.bare.evaluate(QStringLiteral("JSON.parse(JSON.stringify(") + value + QStringLiteral("))"));
+    EXPECT_EQ(QJsonValue::fromVariant(result.returnValue), QJsonValue::fromVariant(read.toVariant()));
+    EXPECT_EQ(QJsonValue::fromVariant(result.returnValue).toDouble(), 3.0);
+}
+
+// A result's values are counted as its JSON text writes them, each member at each place
+// where it stands, the arrays and objects among them and the root: maxScriptValueNodes
+// (2^22) of them are taken and one more is refused, whether the copy is made natively
+// (plain arrays) or by the script copy (the member of an instance of a class); n arrays,
+// each holding the one below twice, on [1], are 3 * 2^n - 1 values: 20 levels are taken,
+// 21 refused. In a run that was stopped, no copy goes on.
+TEST(ResultCopy, CountsValuesAsWrittenAndEndsInAStoppedRun)
+{
+    Engines engines;
+    const auto resultOf = [&](const std::string &value) {
+        return zorv::backend::processResult(&engines.program, QStringLiteral("r"),
+                                            engines.program.evaluate(QString::fromStdString(value)), {});
+    };
+    const std::string refused = "Script result cannot be converted to JSON: it holds more than 4194304 values";
+    const auto filled = [](std::size_t length) { return "new Array(" + std::to_string(length) + ").fill(0)"; };
+    const auto inClass = [](const std::string &member) {
+        return "(() => { class C { constructor() { this.a = " + member + "; } } return new C(); })()";
+    };
+    const auto shared = [](int levels) {
+        return "(() => { let a = [1]; for (let i = 0; i < " + std::to_string(levels) + "; ++i) a = [a, a]; return a; })()";
+    };
+    struct BoundCase
+    {
+        std::string value;
+        bool taken;
+    };
+    for (const BoundCase &c : std::vector<BoundCase>{
+             {filled(4194303), true}, {filled(4194304), false},
+             {inClass(filled(4194302)), true}, {"[" + inClass(filled(4194302)) + "]", false},
+             {shared(20), true}, {shared(21), false}}) {
+        const zorv::ScriptResult result = resultOf(c.value);
+        if (c.taken) {
+            EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(zorv::ScriptResult::Type::Success)) << c.value;
+        } else {
+            EXPECT_EQ(result.error.toStdString(), refused) << c.value;
+        }
+    }
+    const QVariantList twenty = resultOf(shared(20)).returnValue.toList();
+    ASSERT_EQ(twenty.size(), 2);
+    EXPECT_EQ(twenty[0], twenty[1]);
+
+    const QJSValue small = engines.program.evaluate(QStringLiteral("({a: [1, {b: 2}]})"));
+    const int owner = 0;
+    const zorv::backend::WatchedRun run(&engines.program, &owner, std::chrono::milliseconds(0));
+    while (zorv::backend::currentRunStop() == zorv::backend::RunStop::none) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    engines.program.setInterrupted(false);
+    EXPECT_EQ(zorv::backend::processResult(&engines.program, QStringLiteral("r"), small, {}).error.toStdString(),
+              "Script result cannot be converted to JSON: the run was stopped");
 }
 
 // A script that replaces JSON.stringify changes neither its own errors' texts nor what its

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -159,21 +162,31 @@ NestingResult handNestings()
     return result;
 }
 
-// The LST file and the contours of its nestings, for lstcreationcheck.py.
-std::string writeForCheck(const std::string &text, const NestingResult &result, const std::string &job)
+// The width of a contour's box, the lesser side.
+double narrowSide(const vngeo::d2::Polygon &polygon)
+{
+    const vngeo::Box2d &box = polygon.boundingBox();
+    return std::min(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
+}
+
+// The LST file and the contours of its nestings, for lstcreationcheck.py: contours whose
+// box is narrower than leftOutBelow are those the job must leave uncut, and the laser runs
+// along every other one `passes` times ("1", or "any" for at least once).
+std::string writeForCheck(const std::string &text, const NestingResult &result, const std::string &job,
+                          const char *passes = "1", double leftOutBelow = 0)
 {
     const std::string file = zorvtest::makeTempDir("lstcreation") + "/job.lst";
     std::ofstream(file, std::ios::binary) << text;
     std::ofstream contours(file + ".contours");
     contours.precision(17);
-    contours << "job " << job << '\n';
+    contours << "job " << job << "\npasses " << passes << '\n';
     for (std::size_t i = 0; i < result.nestings.size(); ++i) {
         const auto &nesting = result.nestings[i];
         const auto &box = result.boundaries[nesting.boundaryIndex].polygon.boundingBox();
         contours << "sheet " << job << i << ' ' << box.upper.x() - box.lower.x() << ' ' << box.upper.y() - box.lower.y()
                  << ' ' << nesting.multiplicity << '\n';
         for (const auto &item : sheet::createPartHandlerInput(nesting, result).items) {
-            contours << "contour";
+            contours << (narrowSide(item.polygon) < leftOutBelow ? "left-out" : "contour");
             for (const vngeo::Point2d &p : item.polygon.samplePoints().first) {
                 contours << ' ' << p.x() << ' ' << p.y();
             }
@@ -204,6 +217,96 @@ TEST(LstCreation, TheSheetStopChangesNothing)
     for (const SheetCorner corner : {SheetCorner::lowerLeft, SheetCorner::upperLeft, SheetCorner::upperRight}) {
         p.sheetMetalStop = corner;
         EXPECT_EQ(sheet::createLstContent(result, p), text);
+    }
+}
+
+// A board of 1.591 mm with a hole 0.9 mm across, whose every point lies nearer than 0.49 mm
+// to its edge, and a 3 mm hole; beside it a plate with a 6 mm hole. Three boards and the
+// plate on the first sheet, one board on the second, cut twice.
+NestingResult boardNestings()
+{
+    NestingResult result;
+    vngeo::d2::InnerOuterPolygon board{vngeo::d2::createRectangle(0, 0, 40, 50),
+                                       {circle(8.143, 26.243, 0.45), circle(30, 10, 1.5)}};
+    vngeo::d2::InnerOuterPolygon plate{square(0, 0, 20), {circle(10, 10, 3)}};
+    result.parts = {{board, 0, board.area(), 0}, {plate, 1, plate.area(), 0}};
+    result.boundaries = {{vngeo::d2::createRectangle(0, 0, 400, 250), 100000, 0}};
+    NestingResult::Nesting first;
+    first.nestedParts = {{0, at(20, 20)}, {0, at(80, 20)}, {0, at(140, 20)}, {1, at(220, 40)}};
+    NestingResult::Nesting second;
+    second.multiplicity = 2;
+    second.nestedParts = {{0, at(30, 100)}};
+    result.nestings = {first, second};
+    return result;
+}
+
+// The small hole of every board is left out of its sheet's job with a warning that names it,
+// and the rest of each sheet is cut (the job read back: every other contour cut once, every
+// pierce point and lead-in in the scrap; with evaporation, the laser along every other
+// contour; the small holes never).
+TEST(LstCreation, AHoleNoLeadInFitsIsLeftOutAndTheRestIsCut)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const NestingResult result = boardNestings();
+    auto p = goodParameters();
+    p.sheetThickness = 1.591;
+    p.sheetMaterial = "1.0038";
+    // Where the small hole of each board lies on its sheet: (nesting, placed part, x, y).
+    const struct
+    {
+        std::uint32_t nesting;
+        std::uint32_t placedPart;
+        double x;
+        double y;
+    } small[] = {{0, 0, 20, 20}, {0, 1, 80, 20}, {0, 2, 140, 20}, {1, 0, 30, 100}};
+    const struct
+    {
+        sheet::LstEvaporateMode evaporate;
+        const char *passes;
+    } modes[] = {{sheet::LstEvaporateMode::none, "1"},
+                 {sheet::LstEvaporateMode::early, "any"},
+                 {sheet::LstEvaporateMode::beforeEachPart, "any"}};
+    for (const auto &mode : modes) {
+        SCOPED_TRACE(static_cast<int>(mode.evaporate));
+        p.evaporate = mode.evaporate;
+        d3test::LogCapture log("%l|%v");
+        const sheet::LstJob job = sheet::createLstJob(result, p);
+        const auto lines = log.lines();
+        ASSERT_FALSE(job.text.empty());
+        EXPECT_EQ(sheet::createLstContent(result, p), job.text);
+        const auto run =
+            zorvtest::runPythonChecker(LST_CREATION_CHECK, writeForCheck(job.text, result, "SHEET12B", mode.passes,
+                                                                         2 * 0.49));
+        EXPECT_EQ(run.status, 0) << run.output;
+        // Three boards and a plate, then a board: 3 + 3 + 3 + 2 + 3 contours, 4 of them left out.
+        EXPECT_EQ(run.output, "ok 2 10\n");
+
+        ASSERT_EQ(job.leftOut.size(), std::size(small));
+        for (std::size_t k = 0; k < std::size(small); ++k) {
+            const sheet::LstContourLeftOut &c = job.leftOut[k];
+            EXPECT_EQ(std::tuple(c.nesting, c.placedPart, c.part, c.hole),
+                      std::tuple(small[k].nesting, small[k].placedPart, 0U, 0));
+            const vngeo::Point2d lower(small[k].x + 7.693, small[k].y + 25.793);
+            EXPECT_NEAR(c.box.lower.x(), lower.x(), 1e-9);
+            EXPECT_NEAR(c.box.lower.y(), lower.y(), 1e-9);
+            EXPECT_NEAR(c.box.upper.x() - c.box.lower.x(), 0.9, 1e-9);
+            EXPECT_NEAR(c.box.upper.y() - c.box.lower.y(), 0.9, 1e-9);
+            EXPECT_NE(c.reason.find("0.49 mm"), std::string::npos) << c.reason;
+            // The warning names the sheet, the part's hole, its size and place, and why.
+            const std::string named = fmt::format("hole 0 of part 0 (placed part {}), 0.900 x 0.900 mm from ({:.3f}, "
+                                                  "{:.3f})",
+                                                  small[k].placedPart, lower.x(), lower.y());
+            const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string &line) {
+                return line.starts_with(fmt::format("warning|Warning: sheet {} (program SHEET12B{})", small[k].nesting,
+                                                    small[k].nesting)) &&
+                       line.find(named) != std::string::npos && line.find("is left out of the job") != std::string::npos &&
+                       line.find(c.reason) != std::string::npos;
+            });
+            EXPECT_EQ(said, 1) << named << '\n' << ::testing::PrintToString(lines);
+        }
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return l.starts_with("error"); }),
+                  0)
+            << ::testing::PrintToString(lines);
     }
 }
 

@@ -2,7 +2,7 @@
 // its parts, the data a sheet vertex records about its parts, and which sheet a part shares.
 
 import {checkedNumber, logWarning, numberSetting, sameLength, tableRows} from "./table_utils.js";
-import {isObject, sheetMaterialOf, sheetSelectionOf, sheetsByPreference} from "./userdata_utils.js";
+import {isObject, sheetMaterialChoice, sheetMaterialOf, sheetSelectionOf, sheetsByPreference} from "./userdata_utils.js";
 
 // The distance kept between nested parts, in mm (setting "sheetNestingDistance").
 export function sheetNestingDistance() {
@@ -157,7 +157,8 @@ export function sheetNestingInput(sheetVertex) {
         }
     });
     if (entries.length === 0) {
-        noNesting("none of its parts " + parts.map(partName).join(", ") + " has a flat part");
+        noNesting("none of its parts " + parts.map(partName).join(", ") + " (material \"" + sheetMaterialOf(parts[0]) +
+                  "\", thickness " + zorv.node.sheetThickness(parts[0]) + " mm) has a flat part");
         return undefined;
     }
     entries.sort((a, b) => b.area - a.area);
@@ -203,11 +204,28 @@ function fitsOn(vertex, sheet) {
         (h <= sheet.dimX + tolerance && w <= sheet.dimY + tolerance);
 }
 
+// A part whose material no user data names is cut from the material that the tables suggest:
+// the log says which, once in a script run for each material, and how a part is given
+// another.
+function tellMaterialChosen(part) {
+    const choice = sheetMaterialChoice(part);
+    if (choice.from !== "sheet" && choice.from !== "default") {
+        return;
+    }
+    const others = tableRows("sheetMaterial").map(m => '"' + m.identifier + '"').join(", ");
+    logWarning("Sheet parts without a material of their own are cut from \"" + choice.id + "\" (the material of " +
+               "the first sheet of their thickness in the sheet table, else the default one): a part gets another " +
+               "by the \"sheetMaterialId\" of its user data, one of the sheet materials " + others +
+               " (zorv.graphManipulator.changeNodeUserData(vertex, Object.assign(zorv.node.userData(vertex), " +
+               "{sheetMaterialId: ID})))");
+}
+
 // What a sheet vertex records of the part it is cut for (its deduced data): the part's
 // material, cutting process, sheet selection and gas, and whether every part of the sheet
 // fits the chosen sheet. Entries without a value stay out.
 export function sheetDeducedEntries(part, sheetVertex) {
     const material = sheetMaterialOf(part);
+    tellMaterialChosen(part);
     const parts = sheetVertex === undefined ? [part] : sheetParts(sheetVertex);
     if (parts.length === 0) {
         parts.push(part);

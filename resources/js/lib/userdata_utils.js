@@ -147,30 +147,38 @@ export function sheetsByPreference(sheets) {
     return entries.map(e => e.sheet);
 }
 
-// The sheet material of a part: its own "sheetMaterialId", else that of the nearest vertex
-// toward the product in its article, else the material of the first preferred sheet of its
-// thickness, else the default material.
-export function sheetMaterialOf(vertex) {
+// The sheet material of a part and where it comes from: {id, from}, from "part" (its own
+// "sheetMaterialId"), "article" (that of the nearest vertex toward the product in its
+// article), "sheet" (the material of the first preferred sheet of its thickness) or
+// "default" (the default material).
+export function sheetMaterialChoice(vertex) {
     const own = ownSheetMaterial(vertex);
     if (own !== undefined) {
-        return own;
+        return {id: own, from: "part"};
     }
     const article = zorv.graph.article(vertex);
     const at = article.findIndex(v => sameVertex(v, vertex));
     for (let i = at + 1; at >= 0 && i < article.length; ++i) {
         const id = ownSheetMaterial(article[i]);
         if (id !== undefined) {
-            return id;
+            return {id: id, from: "article"};
         }
     }
     const thickness = zorv.node.sheetThickness(vertex);
     if (typeof thickness === "number") {
         const sheet = sheetsByPreference(tableRows("sheet").filter(s => sameLength(s.thickness, thickness)))[0];
         if (sheet !== undefined) {
-            return sheet.sheetMaterialId;
+            return {id: sheet.sheetMaterialId, from: "sheet"};
         }
     }
-    return defaultSheetMaterialId;
+    return {id: defaultSheetMaterialId, from: "default"};
+}
+
+// The sheet material of a part: its own "sheetMaterialId", else that of the nearest vertex
+// toward the product in its article, else the material of the first preferred sheet of its
+// thickness, else the default material.
+export function sheetMaterialOf(vertex) {
+    return sheetMaterialChoice(vertex).id;
 }
 
 // The sheets a sheet-cutting part is restricted to: its non-empty "sheetFilterSheetIds", or

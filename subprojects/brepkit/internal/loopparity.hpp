@@ -2,8 +2,9 @@
 
 // Which side of a closed loop of lines and arcs in z = 0 a point is on, decided exactly
 // from the curves by the parity of a ray's crossings, for points that lie clearly away
-// from the loop. Near the loop (within the margin), where the ray runs close to a vertex
-// or touches an arc, or for loops with other curves, it gives no answer, and callers ask
+// from the loop. Near the loop (within the margin), where both the ray along +x and the
+// one along -x run close to a vertex or touch an arc, or for loops with other curves, it
+// gives no answer, and callers ask
 // Open CASCADE's classifier, which answers the same wherever this one answers.
 //
 // The edges are kept in horizontal bands, so that a point meets only the edges of its
@@ -40,6 +41,9 @@ private:
     };
 
     [[nodiscard]] int band(double y) const;
+    // The parity of the crossings of the ray from the point along +x (direction 1) or
+    // -x (-1); absent when undecided.
+    [[nodiscard]] std::optional<bool> rayParity(double px, double py, double direction) const;
 
     std::vector<Piece> pieces;
     // Each piece is listed in the bands of its heights widened by the margin.

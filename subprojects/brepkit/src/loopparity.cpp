@@ -137,20 +137,34 @@ std::optional<bool> LoopParity::inside(double px, double py) const
     if (!std::isfinite(px) || !std::isfinite(py)) {
         return std::nullopt;
     }
+    // A ray along a feature of the loop (the axis of a needle, a side at the point's
+    // height) leaves the count undecided; the ray the other way often passes clear.
+    if (const auto odd = rayParity(px, py, 1)) {
+        return odd;
+    }
+    return rayParity(px, py, -1);
+}
+
+std::optional<bool> LoopParity::rayParity(double px, double py, double direction) const
+{
     const double m = margin;
+    // Along the ray: x measured in its direction from the point.
+    const auto ahead = [&](double x) { return direction * (x - px); };
     bool odd = false;
     // Every piece that the ray can cross or that comes within the margin of the point
     // reaches the point's height within the margin, so it is listed in the point's band.
     for (const std::uint32_t i : bands[static_cast<std::size_t>(band(py))]) {
         const Piece &p = pieces[i];
-        if (p.xmax + m < px || py < p.ymin - m || py > p.ymax + m) {
-            continue; // wholly left of the point, or above or below the ray
+        const double farthest = std::max(ahead(p.xmin), ahead(p.xmax));
+        const double nearest = std::min(ahead(p.xmin), ahead(p.xmax));
+        if (farthest + m < 0 || py < p.ymin - m || py > p.ymax + m) {
+            continue; // wholly behind the point, or above or below the ray
         }
-        const bool near = px > p.xmin - m && py > p.ymin - m && py < p.ymax + m;
-        // An end near the ray's height to the right of the point could be counted by
-        // either of its edges: undecided.
+        const bool near = nearest < m && py > p.ymin - m && py < p.ymax + m;
+        // An end near the ray's height ahead of the point could be counted by either of
+        // its edges: undecided.
         for (const auto &[x, y] : {std::pair{p.x0, p.y0}, std::pair{p.x1, p.y1}}) {
-            if (x > px - m && std::abs(y - py) < m) {
+            if (ahead(x) > -m && std::abs(y - py) < m) {
                 return std::nullopt;
             }
         }
@@ -160,7 +174,7 @@ std::optional<bool> LoopParity::inside(double px, double py) const
             }
             if ((p.y0 > py) != (p.y1 > py)) {
                 const double x = p.x0 + (py - p.y0) * (p.x1 - p.x0) / (p.y1 - p.y0);
-                odd = x > px ? !odd : odd;
+                odd = ahead(x) > 0 ? !odd : odd;
             }
             continue;
         }
@@ -175,14 +189,14 @@ std::optional<bool> LoopParity::inside(double px, double py) const
         }
         const double dy = py - p.cy;
         if (std::abs(dy) >= p.r - m) {
-            if (std::abs(dy) < p.r + m && p.cx + p.r > px) {
+            if (std::abs(dy) < p.r + m && ahead(p.cx) + p.r > 0) {
                 return std::nullopt; // the ray touches the circle or nearly does
             }
             continue;
         }
         const double dx = std::sqrt(p.r * p.r - dy * dy);
         for (const double x : {p.cx - dx, p.cx + dx}) {
-            if (x > px && onArc(std::atan2(dy, x - p.cx))) {
+            if (ahead(x) > 0 && onArc(std::atan2(dy, x - p.cx))) {
                 odd = !odd;
             }
         }

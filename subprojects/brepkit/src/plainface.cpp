@@ -34,9 +34,9 @@ enum class SideRule {
     // valid polygons: no two sides of one ring meet but neighbours at their common corner
     // (without folding back onto each other there); sides of different rings neither cross
     // nor overlap and touch only at single points, each a corner of one of them at least;
-    // corners of different rings are one point or keep the kit's tolerance apart (the loop
-    // finder makes one vertex of curve ends nearer than that). Such rings are the faces
-    // that GEOS and the loop finder see in them, with their areas exactly.
+    // corners of different rings are one point or keep the kit's tolerance apart. Such
+    // rings, however thin (a needle, a sliver triangle), are the faces that GEOS and the
+    // loop finder see in them, with their corners and areas exactly.
     keepValid
 };
 

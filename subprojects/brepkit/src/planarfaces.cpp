@@ -4,8 +4,6 @@
 #include "brepkitinternal.hpp"
 #include "plainrings.hpp"
 
-#include <vnstd/vnmeasure.hpp>
-
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -25,8 +23,10 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -93,8 +93,9 @@ struct FoundLoop
     XY probe{0, 0};          // a point of the loop itself, away from its vertices
     int parent = -1;         // the smallest loop around it
     int depth = 0;           // how many loops are around it
-    // Whether the area is more than the tolerance times the extent: a loop without is a
-    // feature narrower than the tolerance (a needle whose base fell into one vertex).
+    // Whether the outline's area is told from zero beyond its rounding: a loop without
+    // runs back over itself (a line there and back, a needle whose base fell into one
+    // vertex). A thin loop of any width encloses area.
     bool enclosesArea = false;
 };
 
@@ -176,37 +177,83 @@ gp_Vec runTangent(const Piece &p, bool forward, bool arriving)
     return d.Magnitude() > 0 ? d.Normalized() : d;
 }
 
-// Joins curve ends that lie within the tolerance; a grid of cells of that size finds
-// the candidates.
-class VertexClusters
+// Points of the plane in a grid of square cells: the points near a point are those of
+// the nine cells about its own.
+class PointGrid
 {
 public:
-    explicit VertexClusters(double tolerance) : tolerance(tolerance) {}
+    explicit PointGrid(double cell) : cell(cell) {}
 
-    int add(const gp_Pnt &p, int end)
+    void insert(const gp_Pnt &p, int index)
     {
         const auto [ix, iy] = cellOf(p);
-        int best = -1;
-        double bestDistance = tolerance * tolerance;
+        cells[key(ix, iy)].push_back(index);
+    }
+
+    // Calls f with every point index of the cells about p's: all those within the cell
+    // size of p, and some farther.
+    template <typename F>
+    void around(const gp_Pnt &p, F &&f) const
+    {
+        const auto [ix, iy] = cellOf(p);
         for (std::int64_t dx = -1; dx <= 1; ++dx) {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
                 const auto found = cells.find(key(ix + dx, iy + dy));
-                if (found == cells.end()) {
-                    continue;
-                }
-                for (const int c : found->second) {
-                    const double d = clusters[static_cast<std::size_t>(c)].representative.SquareDistance(p);
-                    if (d < bestDistance) {
-                        bestDistance = d;
-                        best = c;
+                if (found != cells.end()) {
+                    for (const int i : found->second) {
+                        f(i);
                     }
                 }
             }
         }
+    }
+
+private:
+    // Cells of coordinates far out of the integer range (a drawing at 10^12 with a
+    // tolerance of 10^-7) are clamped to the range's edge: their points share a cell,
+    // and the distance tests of the callers still tell them apart.
+    std::int64_t cellOf(double coordinate) const
+    {
+        constexpr double edge = 4.0e18;
+        const double c = std::floor(coordinate / cell);
+        if (!(std::abs(c) < edge)) {
+            return std::isnan(c) ? 0 : static_cast<std::int64_t>(std::copysign(edge, c));
+        }
+        return static_cast<std::int64_t>(c);
+    }
+    std::pair<std::int64_t, std::int64_t> cellOf(const gp_Pnt &p) const { return {cellOf(p.X()), cellOf(p.Y())}; }
+    // Wrapping arithmetic: cells far from the origin overflow the product.
+    static std::uint64_t key(std::int64_t ix, std::int64_t iy)
+    {
+        return static_cast<std::uint64_t>(ix) * 73856093U ^ static_cast<std::uint64_t>(iy) * 19349663U;
+    }
+
+    double cell;
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+};
+
+// Joins curve ends that lie within the distance, each to the nearest cluster founded
+// within it.
+class VertexClusters
+{
+public:
+    explicit VertexClusters(double distance) : distance(distance), grid(distance) {}
+
+    int add(const gp_Pnt &p, int end)
+    {
+        int best = -1;
+        double bestDistance = distance * distance;
+        grid.around(p, [&](int c) {
+            const double d = clusters[static_cast<std::size_t>(c)].representative.SquareDistance(p);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        });
         if (best < 0) {
             best = static_cast<int>(clusters.size());
             clusters.push_back({gp_XYZ(0, 0, 0), p, {}});
-            cells[key(ix, iy)].push_back(best);
+            grid.insert(p, best);
         }
         Cluster &c = clusters[static_cast<std::size_t>(best)];
         c.sum += p.XYZ();
@@ -217,28 +264,86 @@ public:
     std::vector<Cluster> clusters;
 
 private:
-    // Cells of coordinates far out of the integer range (a drawing at 10^12 with a
-    // tolerance of 10^-7) are clamped to the range's edge: their vertices share a cell,
-    // and the distance test still tells them apart.
-    std::int64_t cellOf(double coordinate) const
-    {
-        constexpr double edge = 4.0e18;
-        const double cell = std::floor(coordinate / tolerance);
-        if (!(std::abs(cell) < edge)) {
-            return std::isnan(cell) ? 0 : static_cast<std::int64_t>(std::copysign(edge, cell));
-        }
-        return static_cast<std::int64_t>(cell);
-    }
-    std::pair<std::int64_t, std::int64_t> cellOf(const gp_Pnt &p) const { return {cellOf(p.X()), cellOf(p.Y())}; }
-    // Wrapping arithmetic: cells far from the origin overflow the product.
-    static std::uint64_t key(std::int64_t ix, std::int64_t iy)
-    {
-        return static_cast<std::uint64_t>(ix) * 73856093U ^ static_cast<std::uint64_t>(iy) * 19349663U;
-    }
-
-    double tolerance;
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    double distance;
+    PointGrid grid;
 };
+
+// The clusters of ends that meet within the model's precision joined with every cluster
+// within the tolerance of them where one holds an odd number of ends (a gap in a chain of
+// curves), and with the one cluster of another chain within the tolerance where the two
+// chains come that near at that pair of corners alone (`chainOf`: clusters that curves
+// link share a chain); the new index of each cluster. A chain whose curves meet end to
+// end keeps every corner, however near another corner of its own lies (a needle's base, a
+// short side), and two chains that come near at several corners keep the strip between
+// them: only gaps close within the tolerance, and corners where two chains touch.
+std::vector<int> closeGaps(std::vector<Cluster> &clusters, const std::vector<int> &chainOf, double tolerance)
+{
+    const std::size_t n = clusters.size();
+    std::vector<int> root(n);
+    std::iota(root.begin(), root.end(), 0);
+    // Curves that all meet end to end in one chain leave no gap.
+    if (std::all_of(clusters.begin(), clusters.end(), [](const Cluster &c) { return c.ends.size() % 2 == 0; }) &&
+        std::all_of(chainOf.begin(), chainOf.end(), [&](int c) { return c == chainOf.front(); })) {
+        return root;
+    }
+    const auto find = [&](int i) {
+        while (root[static_cast<std::size_t>(i)] != i) {
+            root[static_cast<std::size_t>(i)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(i)])];
+            i = root[static_cast<std::size_t>(i)];
+        }
+        return i;
+    };
+    PointGrid grid(tolerance);
+    for (std::size_t i = 0; i < n; ++i) {
+        grid.insert(clusters[i].representative, static_cast<int>(i));
+    }
+    std::vector<std::array<int, 4>> across; // (chain, other chain, cluster, other cluster) of near corners
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool gap = clusters[i].ends.size() % 2 != 0;
+        const gp_Pnt &p = clusters[i].representative;
+        grid.around(p, [&](int j) {
+            const auto k = static_cast<std::size_t>(j);
+            if (!(clusters[k].representative.SquareDistance(p) < tolerance * tolerance)) {
+                return;
+            }
+            if (gap) {
+                const int a = find(static_cast<int>(i)), b = find(j);
+                root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+            } else if (chainOf[i] < chainOf[k]) {
+                across.push_back({chainOf[i], chainOf[k], static_cast<int>(i), j});
+            }
+        });
+    }
+    // Two chains that come that near at one corner only touch there; where they do at more,
+    // the strip between them is kept.
+    std::sort(across.begin(), across.end());
+    for (std::size_t a = 0; a < across.size();) {
+        std::size_t b = a + 1;
+        while (b < across.size() && across[b][0] == across[a][0] && across[b][1] == across[a][1]) {
+            ++b;
+        }
+        if (b == a + 1) {
+            const int u = find(across[a][2]), v = find(across[a][3]);
+            root[static_cast<std::size_t>(std::max(u, v))] = std::min(u, v);
+        }
+        a = b;
+    }
+    std::vector<int> index(n, -1);
+    std::vector<Cluster> joined;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto r = static_cast<std::size_t>(find(static_cast<int>(i)));
+        if (index[r] < 0) {
+            index[r] = static_cast<int>(joined.size());
+            joined.push_back({gp_XYZ(0, 0, 0), clusters[r].representative, {}});
+        }
+        index[i] = index[r];
+        Cluster &c = joined[static_cast<std::size_t>(index[i])];
+        c.sum += clusters[i].sum;
+        c.ends.insert(c.ends.end(), clusters[i].ends.begin(), clusters[i].ends.end());
+    }
+    clusters = std::move(joined);
+    return index;
+}
 
 // The next piece at a vertex where more than two ends meet: the input neighbour of the
 // last piece if it is there (the curves of one contour usually come in order), else the
@@ -387,15 +492,41 @@ Status flattenPieces(std::vector<Piece> &pieces)
     return {};
 }
 
-// The pieces' ends joined into vertices; every vertex must hold an even number of ends.
-Status joinEnds(std::vector<Piece> &pieces, VertexClusters &clusters)
+// The pieces' ends joined into vertices (see closeGaps); every vertex must hold an even
+// number of ends.
+Result<std::vector<Cluster>> joinEnds(std::vector<Piece> &pieces, double tolerance)
 {
+    VertexClusters meeting(std::min(tolerance, Internal::modelTolerance));
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const int end = static_cast<int>(2 * i);
-        pieces[i].startVertex = clusters.add(endPoint(pieces[i], false), end);
-        pieces[i].endVertex = clusters.add(endPoint(pieces[i], true), end + 1);
+        pieces[i].startVertex = meeting.add(endPoint(pieces[i], false), end);
+        pieces[i].endVertex = meeting.add(endPoint(pieces[i], true), end + 1);
     }
-    for (const Cluster &c : clusters.clusters) {
+    std::vector<Cluster> clusters = std::move(meeting.clusters);
+    if (tolerance > Internal::modelTolerance) {
+        // The chains: clusters linked by the curves between them.
+        std::vector<int> chainOf(clusters.size());
+        std::iota(chainOf.begin(), chainOf.end(), 0);
+        const auto chain = [&](int i) {
+            while (chainOf[static_cast<std::size_t>(i)] != i) {
+                i = chainOf[static_cast<std::size_t>(i)] = chainOf[static_cast<std::size_t>(chainOf[static_cast<std::size_t>(i)])];
+            }
+            return i;
+        };
+        for (const Piece &p : pieces) {
+            const int a = chain(p.startVertex), b = chain(p.endVertex);
+            chainOf[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+        }
+        for (std::size_t i = 0; i < chainOf.size(); ++i) {
+            chainOf[i] = chain(static_cast<int>(i));
+        }
+        const std::vector<int> index = closeGaps(clusters, chainOf, tolerance);
+        for (Piece &p : pieces) {
+            p.startVertex = index[static_cast<std::size_t>(p.startVertex)];
+            p.endVertex = index[static_cast<std::size_t>(p.endVertex)];
+        }
+    }
+    for (const Cluster &c : clusters) {
         if (c.ends.size() % 2 != 0) {
             const gp_Pnt &p = c.representative;
             return Error{c.ends.size() == 1 ? "loop finding: the curves do not close: the curve end at " +
@@ -404,7 +535,7 @@ Status joinEnds(std::vector<Piece> &pieces, VertexClusters &clusters)
                                                   pointText(p.X(), p.Y())};
         }
     }
-    return {};
+    return clusters;
 }
 
 // A vertex's point and its tolerance.
@@ -524,15 +655,18 @@ FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::
         loop.wire.Closed(Standard_True);
     }
     double twiceArea = 0;
+    double magnitude = 0; // of the terms, for the rounding of their sum
     const std::size_t n = loop.outline.size();
     // About the outline's first point, so that a small loop far from the origin keeps its
     // area and its sign.
-    const vnmeasure::Origin2 origin = n > 0 ? vnmeasure::Origin2{loop.outline[0].x, loop.outline[0].y}
-                                            : vnmeasure::Origin2{};
+    const XY o = n > 0 ? loop.outline[0] : XY{0, 0};
     for (std::size_t i = 0; i < n; ++i) {
         const XY a = loop.outline[i];
         const XY b = loop.outline[(i + 1) % n];
-        twiceArea += origin.chord(a.x, a.y, b.x, b.y);
+        const double l = (a.x - o.x) * (b.y - o.y);
+        const double m = (a.y - o.y) * (b.x - o.x);
+        twiceArea += l - m;
+        magnitude += std::abs(l) + std::abs(m);
         loop.box.add(a.x, a.y);
     }
     loop.signedArea = twiceArea / 2;
@@ -540,7 +674,8 @@ FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::
     const gp_Pnt probe = firstPiece.curve->Value((firstPiece.first + firstPiece.last) / 2);
     loop.probe = {probe.X(), probe.Y()};
     const double size = std::max(loop.box.x1 - loop.box.x0, loop.box.y1 - loop.box.y0);
-    loop.enclosesArea = n >= 3 && std::abs(loop.signedArea) > tolerance * size;
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    loop.enclosesArea = n >= 3 && std::abs(twiceArea) > 4 * eps * magnitude * static_cast<double>(n);
     loop.box.widen(1e-4 * size + tolerance);
     return loop;
 }
@@ -684,21 +819,22 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         if (const Status flat = flattenPieces(pieces); !flat) {
             return flat.error();
         }
-        VertexClusters clusters(tolerance);
-        if (const Status joined = joinEnds(pieces, clusters); !joined) {
+        Result<std::vector<Cluster>> joined = joinEnds(pieces, tolerance);
+        if (!joined) {
             return joined.error();
         }
+        const std::vector<Cluster> &clusters = joined.value();
         // Loops of lines only become faces in their plain form (see buildPlanarFaces), with
         // no use for edges and wires; they are made only where a loop has no such form.
         const bool lines = std::all_of(pieces.begin(), pieces.end(), [](const Piece &p) {
             return !Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull();
         });
         BRep_Builder builder;
-        const std::vector<VertexPoint> vertexPoints = vertexPointsOf(pieces, clusters.clusters);
+        const std::vector<VertexPoint> vertexPoints = vertexPointsOf(pieces, clusters);
         if (!lines) {
             makeEdges(pieces, vertexPoints, builder);
         }
-        const Result<std::vector<Walk>> walks = walkLoops(pieces, clusters.clusters);
+        const Result<std::vector<Walk>> walks = walkLoops(pieces, clusters);
         if (!walks) {
             return walks.error();
         }
@@ -732,7 +868,7 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
             makeEdges(pieces, vertexPoints, builder);
             makeLoops(true);
         }
-        // Loops narrower than the tolerance go where others bound faces.
+        // Loops without area go where others bound faces.
         if (impl.loops.empty()) {
             return Error{"loop finding: the loop through " + pointText(withoutArea->x, withoutArea->y) +
                          " encloses no area"};

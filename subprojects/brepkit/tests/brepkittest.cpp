@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -113,8 +114,8 @@ TEST(brepkitLoops, ReportsThePlaneAndBuildsInGround)
     EXPECT_NEAR(std::abs(leaning->planeNormal().y), s, 1e-12);
 }
 
-// A line shorter than the tolerance goes into the vertex its ends fall into, wherever it
-// comes in the loop: first, as where a wedge's sides meet through it, or amid the others.
+// A line shorter than the tolerance, wherever it comes in the loop (first, as where a
+// wedge's sides meet through it, or amid the others), leaves one loop and one face.
 TEST(brepkitLoops, LinesShorterThanTheToleranceAreMerged)
 {
     for (const bool first : {true, false}) {
@@ -131,6 +132,52 @@ TEST(brepkitLoops, LinesShorterThanTheToleranceAreMerged)
     }
 }
 
+// Loops whose curves meet end to end are taken with every corner, however thin or small
+// against the tolerance: a sliver triangle, a triangle smaller than the tolerance, a
+// needle of base 1e-6 on a square, a side shorter than the tolerance. Their faces have
+// the polygons' own areas. Where the ends meet only through gaps within the tolerance,
+// the gaps close: a triangle drawn with its corners 5e-5 apart is one loop too.
+TEST(brepkitLoops, ThinLoopsKeepTheirCorners)
+{
+    using Corners = std::vector<std::array<double, 2>>;
+    struct Case
+    {
+        const char *name;
+        Corners corners;
+        double gap; // how far each curve starts from where the one before it ends
+    };
+    const Case cases[] = {
+        {"sliver triangle", {{0, 0}, {10, 0}, {5, 1e-7}}, 0},
+        {"triangle within the tolerance", {{0, 0}, {5e-5, 0}, {0, 5e-5}}, 0},
+        {"needle of base 1e-6", {{0, 0}, {10, 0}, {10, 5 - 5e-7}, {110, 5}, {10, 5 + 5e-7}, {10, 10}, {0, 10}}, 0},
+        {"side shorter than the tolerance", {{1, 0}, {1, 9e-5}, {0, 1}, {0, 0}}, 0},
+        {"triangle with gaps", {{0, 0}, {10, 0}, {5, 1}}, 5e-5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t n = c.corners.size();
+        std::vector<Curve> curves;
+        double twiceArea = 0; // the shoelace sum of the corners
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto &[x0, y0] = c.corners[k];
+            const auto &[x1, y1] = c.corners[(k + 1) % n];
+            curves.push_back(line(x0 + c.gap, y0, x1, y1));
+            twiceArea += x0 * y1 - x1 * y0;
+        }
+        const auto loops = findPlanarLoops(curves, 1e-4);
+        ASSERT_TRUE(loops.ok()) << loops.error().message;
+        EXPECT_EQ(loops->loopCount(), 1u);
+        const auto brep = buildPlanarFaces(loops.value(), 1e-4);
+        ASSERT_TRUE(brep.ok()) << brep.error().message;
+        ASSERT_EQ(brep->faceCount(), 1u);
+        const auto faceLoops = brep->faces().front().loops().value();
+        ASSERT_EQ(faceLoops.size(), 1u);
+        EXPECT_EQ(faceLoops.front().edgeUses().value().size(), n);
+        EXPECT_NEAR(std::abs(twiceSignedArea(faceLoops.front())), std::abs(twiceArea),
+                    1e-9 * std::abs(twiceArea) + (c.gap > 0 ? 10 * c.gap : 0));
+    }
+}
+
 TEST(brepkitLoops, FailuresNameTheirCause)
 {
     const std::vector<std::pair<std::vector<Curve>, std::string>> cases = {
@@ -138,7 +185,8 @@ TEST(brepkitLoops, FailuresNameTheirCause)
         {{Curve(), Curve()}, "no curves"},
         {{line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 1)}, "meets no other curve end"},
         {{line(0, 0, 1, 0), line(1, 0, 0, 0)}, "encloses no area"},
-        {{line(0, 0, 5e-5, 0), line(5e-5, 0, 0, 5e-5), line(0, 5e-5, 0, 0)}, "shorter than the tolerance"},
+        // Ends that meet only through gaps, all within the tolerance of each other.
+        {{line(0, 0, 5e-5, 0), line(6e-5, 0, 0, 5e-5), line(0, 6e-5, 0, 1e-6)}, "shorter than the tolerance"},
         {{line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 0), line(1, 0, 2, 0)}, "odd number of curve ends"},
     };
     for (const auto &[curves, cause] : cases) {

@@ -157,6 +157,31 @@ TopLoc_Location placed(double x, double y, double z, double angleAboutZ)
     return TopLoc_Location(translation * rotation);
 }
 
+struct CountedPart
+{
+    TopoDS_Shape shape;
+    const char *name;
+    int count;
+};
+
+// The assembly `name` of the parts, each placed as often as its count: the k-th part's
+// copies in a column at x = k * columnStep, one every rowStep along y.
+std::string countedAssembly(const char *name, const std::vector<CountedPart> &parts, double columnStep, double rowStep)
+{
+    const Handle(TDocStd_Document) doc = newDocument();
+    const Handle(XCAFDoc_ShapeTool) tool = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    const TDF_Label top = tool->NewShape();
+    TDataStd_Name::Set(top, name);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const TDF_Label label = addPart(tool, parts[k].shape, parts[k].name);
+        for (int i = 0; i < parts[k].count; ++i) {
+            tool->AddComponent(top, label, placed(columnStep * static_cast<double>(k), rowStep * i, 0, 0));
+        }
+    }
+    tool->UpdateAssemblies();
+    return write(doc);
+}
+
 } // namespace
 
 std::string plateWithHoles()
@@ -219,31 +244,54 @@ std::string assemblyWithRepeats()
 
 std::string sheetPartsAssembly(double hemRadius)
 {
+    return countedAssembly("Sheet parts",
+                           {
+                               {hemShape(40, 20, 1, hemRadius, 30), "Hem strip", 3},
+                               {hemShape(25, 12, 1, hemRadius, 16), "Hem clip", 2},
+                               {angleShape(30, 20, 1, 1, 25), "Angle bracket", 2},
+                               {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(60, 40, 1)).Shape(), "Plate", 1},
+                               {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 0.5)).Shape(), "Shim", 4},
+                               {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(3200, 60, 2)).Shape(), "Long bar", 1},
+                               {BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 5), 5).Shape(), "Ball", 2},
+                           },
+                           100, 50);
+}
+
+std::string tubePartsAssembly()
+{
+    const gp_Ax2 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    BRepAlgoAPI_Cut tube(BRepPrimAPI_MakeCylinder(axis, 30, 400).Shape(), BRepPrimAPI_MakeCylinder(axis, 27, 400).Shape());
+    if (!tube.IsDone()) {
+        return {};
+    }
+    return countedAssembly("Tube parts",
+                           {
+                               {tube.Shape(), "Frame tube", 4},
+                               {angleShape(30, 20, 2, 2, 25), "Corner bracket", 4},
+                               {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(200, 100, 3)).Shape(), "Base plate", 1},
+                           },
+                           300, 100);
+}
+
+std::string encoderAssembly()
+{
+    const auto plate = [](double w, double h, double t, std::initializer_list<std::array<double, 3>> holes) {
+        TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(w, h, t)).Shape();
+        for (const auto &[x, y, d] : holes) {
+            const TopoDS_Shape hole =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp_Dir(0, 0, 1)), d / 2, t + 2).Shape();
+            shape = BRepAlgoAPI_Cut(shape, hole).Shape();
+        }
+        return shape;
+    };
     const Handle(TDocStd_Document) doc = newDocument();
     const Handle(XCAFDoc_ShapeTool) tool = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
-    struct Part
-    {
-        TopoDS_Shape shape;
-        const char *name;
-        int count;
-    };
-    const Part parts[] = {
-        {hemShape(40, 20, 1, hemRadius, 30), "Hem strip", 3},
-        {hemShape(25, 12, 1, hemRadius, 16), "Hem clip", 2},
-        {angleShape(30, 20, 1, 1, 25), "Angle bracket", 2},
-        {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(60, 40, 1)).Shape(), "Plate", 1},
-        {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 0.5)).Shape(), "Shim", 4},
-        {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(3200, 60, 2)).Shape(), "Long bar", 1},
-        {BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 5), 5).Shape(), "Ball", 2},
-    };
     const TDF_Label top = tool->NewShape();
-    TDataStd_Name::Set(top, "Sheet parts");
-    for (std::size_t k = 0; k < std::size(parts); ++k) {
-        const TDF_Label label = addPart(tool, parts[k].shape, parts[k].name);
-        for (int i = 0; i < parts[k].count; ++i) {
-            tool->AddComponent(top, label, placed(100.0 * static_cast<double>(k), 50.0 * i, 0, 0));
-        }
-    }
+    TDataStd_Name::Set(top, "Encoder");
+    const TDF_Label board = addPart(tool, plate(40, 50, 1.5, {{8.143, 26.243, 0.9}, {30, 10, 3}}), "Encoder board");
+    const TDF_Label bracket = addPart(tool, plate(30, 20, 2, {{15, 10, 4}}), "Encoder bracket");
+    tool->AddComponent(top, board, placed(0, 0, 0, 0));
+    tool->AddComponent(top, bracket, placed(60, 0, 0, 0));
     tool->UpdateAssemblies();
     return write(doc);
 }

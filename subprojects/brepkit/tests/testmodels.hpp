@@ -32,6 +32,14 @@ std::string perforatedPlate(int holes);
 // 3200 x 60 x 2, longer than a 3000 x 1500 sheet; and "Ball" (2), a 10 mm sphere, which is
 // no sheet part.
 std::string sheetPartsAssembly(double hemRadius);
+// "Encoder", an assembly of two flat sheet parts: "Encoder board" (1), 40 x 50 x 1.5 with a
+// 0.9 mm hole whose box is (7.693, 25.793) to (8.593, 26.693), too small for a laser's lead-in,
+// and a 3 mm hole; and "Encoder bracket" (1), 30 x 20 x 2 with a 4 mm hole.
+std::string encoderAssembly();
+// "Tube parts", an assembly of a tube cut to length and sheet parts: "Frame tube" (4), a
+// round tube of 60 x 3 mm (walls closed by a seam), 400 mm long; "Corner bracket" (4), 2 mm
+// bent by 90 degrees with inner radius 2; "Base plate" (1), 200 x 100 x 3.
+std::string tubePartsAssembly();
 // The lateral face of a truncated cone alone: one part named "lamp", an open body.
 std::string openShell();
 

@@ -2,6 +2,8 @@
 // tests/data/step (their README names the call that made each one):
 //
 //   brepkit_writemodel sheet-parts HEM_RADIUS FILE
+//   brepkit_writemodel encoder FILE
+//   brepkit_writemodel tube-parts FILE
 
 #include "testmodels.hpp"
 
@@ -15,16 +17,21 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || std::string(argv[1]) != "sheet-parts") {
-        std::cerr << "usage: brepkit_writemodel sheet-parts HEM_RADIUS FILE\n";
+    const std::string model = argc > 1 ? argv[1] : "";
+    if (!(argc == 4 && model == "sheet-parts") && !(argc == 3 && (model == "tube-parts" || model == "encoder"))) {
+        std::cerr << "usage: brepkit_writemodel sheet-parts HEM_RADIUS FILE\n"
+                     "       brepkit_writemodel tube-parts FILE\n"
+                     "       brepkit_writemodel encoder FILE\n";
         return 2;
     }
     // Without the 2-D curves of the edges on their faces, which readers compute anew: the
     // file stays small. The setting exists once the STEP controller is set up.
     STEPControl_Controller::Init();
     Interface_Static::SetIVal("write.surfacecurve.mode", 0);
-    const std::string text = brepkit::testmodels::sheetPartsAssembly(std::strtod(argv[2], nullptr));
-    std::ofstream out(argv[3], std::ios::binary);
+    const std::string text = model == "sheet-parts" ? brepkit::testmodels::sheetPartsAssembly(std::strtod(argv[2], nullptr))
+                             : model == "encoder"   ? brepkit::testmodels::encoderAssembly()
+                                                    : brepkit::testmodels::tubePartsAssembly();
+    std::ofstream out(argv[argc - 1], std::ios::binary);
     out << text;
     return text.empty() || !out ? 1 : 0;
 }

@@ -71,6 +71,8 @@ struct Instance
 {
     std::string name;
     std::vector<Outline> parts;
+    // The holes of each part (empty for the parts of the classic instances).
+    std::vector<std::vector<Outline>> holes;
     std::vector<std::vector<double>> rotations;
     double width = 0;  // the sheet length (x)
     double height = 0; // the strip height (y)
@@ -88,6 +90,19 @@ double outlineArea(const Outline &o)
     return std::abs(a) / 2;
 }
 
+// The points of a ring of the instance file, without the first point repeated at its end.
+Outline ringOf(const nlohmann::json &points)
+{
+    Outline outline;
+    for (const auto &p : points) {
+        outline.push_back({p.at(0).get<double>(), p.at(1).get<double>()});
+    }
+    if (outline.size() > 1 && outline.front() == outline.back()) {
+        outline.pop_back();
+    }
+    return outline;
+}
+
 Instance readInstance(const Options &options)
 {
     Instance instance;
@@ -99,12 +114,15 @@ Instance readInstance(const Options &options)
         const nlohmann::json json = nlohmann::json::parse(in);
         instance.height = json.at("strip_height").get<double>();
         for (const auto &item : json.at("items")) {
-            Outline outline;
-            for (const auto &p : item.at("shape").at("data")) {
-                outline.push_back({p.at(0).get<double>(), p.at(1).get<double>()});
-            }
-            if (outline.size() > 1 && outline.front() == outline.back()) {
-                outline.pop_back();
+            // A simple polygon, or a polygon with holes: {"outer": ring, "inner": [ring, ...]}.
+            const nlohmann::json &data = item.at("shape").at("data");
+            const bool withHoles = item.at("shape").at("type") == "polygon";
+            const Outline outline = ringOf(withHoles ? data.at("outer") : data);
+            std::vector<Outline> holes;
+            if (withHoles) {
+                for (const auto &ring : data.at("inner")) {
+                    holes.push_back(ringOf(ring));
+                }
             }
             std::vector<double> angles;
             for (const auto &degrees : item.at("allowed_orientations")) {
@@ -112,6 +130,7 @@ Instance readInstance(const Options &options)
             }
             for (int k = 0; k < item.value("demand", 1); ++k) {
                 instance.parts.push_back(outline);
+                instance.holes.push_back(holes);
                 instance.rotations.push_back(angles);
             }
         }
@@ -153,6 +172,7 @@ Instance readInstance(const Options &options)
                 outline.push_back({p.x(), p.y()});
             }
             instance.parts.push_back(outline);
+            instance.holes.emplace_back();
             instance.rotations.push_back({0.0, std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 2});
         }
         instance.b2Length = instance.width;
@@ -160,7 +180,7 @@ Instance readInstance(const Options &options)
     return instance;
 }
 
-vngeo::d2::InnerOuterPolygon partPolygon(const Outline &o)
+vngeo::d2::Polygon ringPolygon(const Outline &o, int orientation)
 {
     vngeo::d2::Path path;
     for (std::size_t i = 0; i < o.size(); ++i) {
@@ -168,14 +188,36 @@ vngeo::d2::InnerOuterPolygon partPolygon(const Outline &o)
         const auto &q = o[(i + 1) % o.size()];
         path.emplace_back(vngeo::Point2d(p[0], p[1]), vngeo::Point2d(q[0], q[1]));
     }
+    return vngeo::d2::oriented(vngeo::d2::Polygon(path), orientation);
+}
+
+vngeo::d2::InnerOuterPolygon partPolygon(const Outline &o, const std::vector<Outline> &holes)
+{
     vngeo::d2::InnerOuterPolygon part;
-    part.outerPolygon = vngeo::d2::oriented(vngeo::d2::Polygon(path), 1);
+    part.outerPolygon = ringPolygon(o, 1);
+    for (const Outline &hole : holes) {
+        part.innerPolygons.push_back(ringPolygon(hole, -1));
+    }
     return part;
+}
+
+// The ring with every point moved by `place`.
+template <typename Place>
+Outline placedRing(const Outline &ring, const Place &place)
+{
+    Outline placed;
+    placed.reserve(ring.size());
+    for (const auto &p : ring) {
+        placed.push_back(place(p));
+    }
+    return placed;
 }
 
 struct Run
 {
     Layout layout;
+    // The holes of each placed part, beside its outline in `layout`.
+    std::vector<std::vector<std::vector<Outline>>> holes;
     std::size_t placed = 0;
     std::size_t unplaceable = 0; // instances of parts that the result reports as fitting nowhere
     double wall = 0;
@@ -208,11 +250,11 @@ Run nestOurs(const Instance &instance, double length, const Options &options, do
     // its source index is the first of them.
     for (std::size_t i = 0, j = 0; i < instance.parts.size(); i = j) {
         for (j = i + 1; j < instance.parts.size() && instance.parts[j] == instance.parts[i]
-                        && instance.rotations[j] == instance.rotations[i];
+                        && instance.holes[j] == instance.holes[i] && instance.rotations[j] == instance.rotations[i];
              ++j) {
         }
         const auto count = static_cast<std::int32_t>(j - i);
-        polygons.push_back(partPolygon(instance.parts[i]));
+        polygons.push_back(partPolygon(instance.parts[i], instance.holes[i]));
         parts.push_back(vnnest::api::preprocessIop(polygons.back(), instance.rotations[i], settings,
                                                    {polygons.back(), {}}, count, 0.0, count,
                                                    static_cast<std::int32_t>(i)));
@@ -236,14 +278,22 @@ Run nestOurs(const Instance &instance, double length, const Options &options, do
     for (const vnnest::api::Nesting &sheet : nested.nestings) {
         for (std::uint32_t m = 0; m < sheet.multiplicity; ++m) {
             auto &outlines = result.layout.emplace_back();
+            auto &holes = result.holes.emplace_back();
             for (const auto &part : sheet.nestedParts) {
                 const auto &cs = part.placement;
-                Outline placed;
-                for (const auto &p : instance.parts[nested.parts[part.partIndex].sourceIndex]) {
-                    placed.push_back({cs.origin[0] + cs.unitaryMatrix(0, 0) * p[0] + cs.unitaryMatrix(0, 1) * p[1],
-                                      cs.origin[1] + cs.unitaryMatrix(1, 0) * p[0] + cs.unitaryMatrix(1, 1) * p[1]});
+                const auto source = static_cast<std::size_t>(nested.parts[part.partIndex].sourceIndex);
+                const auto place = [&](const Outline &ring) {
+                    return placedRing(ring, [&cs](const std::array<double, 2> &p) {
+                        return std::array<double, 2>{
+                            cs.origin[0] + cs.unitaryMatrix(0, 0) * p[0] + cs.unitaryMatrix(0, 1) * p[1],
+                            cs.origin[1] + cs.unitaryMatrix(1, 0) * p[0] + cs.unitaryMatrix(1, 1) * p[1]};
+                    });
+                };
+                outlines.push_back(place(instance.parts[source]));
+                auto &placedHoles = holes.emplace_back();
+                for (const Outline &hole : instance.holes[source]) {
+                    placedHoles.push_back(place(hole));
                 }
-                outlines.push_back(placed);
                 ++result.placed;
             }
         }
@@ -279,14 +329,18 @@ Run nestLibnest2d(const Instance &instance, double length, float accuracy)
         }
         if (result.layout.size() <= std::size_t(placement.bin)) {
             result.layout.resize(std::size_t(placement.bin) + 1);
+            result.holes.resize(std::size_t(placement.bin) + 1);
         }
         const double c = std::cos(placement.rotation);
         const double s = std::sin(placement.rotation);
-        Outline placed;
-        for (const auto &p : instance.parts[i]) {
-            placed.push_back({(p[0] * c - p[1] * s) + placement.x, (p[0] * s + p[1] * c) + placement.y});
+        const auto place = [&](const std::array<double, 2> &p) {
+            return std::array<double, 2>{(p[0] * c - p[1] * s) + placement.x, (p[0] * s + p[1] * c) + placement.y};
+        };
+        result.layout[std::size_t(placement.bin)].push_back(placedRing(instance.parts[i], place));
+        auto &placedHoles = result.holes[std::size_t(placement.bin)].emplace_back();
+        for (const Outline &hole : instance.holes[i]) {
+            placedHoles.push_back(placedRing(hole, place));
         }
-        result.layout[std::size_t(placement.bin)].push_back(placed);
         ++result.placed;
     }
     result.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -305,11 +359,15 @@ double largestX(const Layout &layout)
     return x;
 }
 
+// The parts' area, their holes taken off.
 double itemArea(const Instance &instance)
 {
     double a = 0;
-    for (const Outline &o : instance.parts) {
-        a += outlineArea(o);
+    for (std::size_t i = 0; i < instance.parts.size(); ++i) {
+        a += outlineArea(instance.parts[i]);
+        for (const Outline &hole : instance.holes[i]) {
+            a -= outlineArea(hole);
+        }
     }
     return a;
 }
@@ -382,7 +440,7 @@ struct Report
         const bool peer = who != "ours";
         const double slack = peer ? 2e-6 * span : 1e-6 * span;
         const auto faults = layoutFaults(run.layout, sheetLength, instance.height, slack,
-                                         peer ? slack * span : 100 * slack * slack);
+                                         peer ? slack * span : 100 * slack * slack, run.holes);
         for (const auto &f : faults) {
             std::cerr << instance.name << " " << who << ": " << f << "\n";
         }
@@ -554,10 +612,17 @@ void writeLayout(const std::string &path, const Instance &instance, const Run &b
 {
     nlohmann::json sheets = nlohmann::json::array();
     const nlohmann::json ring = {{0.0, 0.0}, {sheetLength, 0.0}, {sheetLength, instance.height}, {0.0, instance.height}};
-    for (const auto &outlines : best.layout) {
-        // "sheet" and "parts" are what tests/layoutcheck.py reads.
+    for (std::size_t s = 0; s < best.layout.size(); ++s) {
+        // "sheet" and "parts" are what tests/layoutcheck.py reads; a part with holes as
+        // {"outer", "holes"}.
+        nlohmann::json parts = nlohmann::json::array();
+        for (std::size_t i = 0; i < best.layout[s].size(); ++i) {
+            const std::vector<Outline> &holes = best.holes[s][i];
+            parts.push_back(holes.empty() ? nlohmann::json(best.layout[s][i])
+                                          : nlohmann::json{{"outer", best.layout[s][i]}, {"holes", holes}});
+        }
         sheets.push_back({{"width", sheetLength}, {"length", instance.height}, {"multiplicity", 1},
-                          {"sheet", ring}, {"parts", outlines}});
+                          {"sheet", ring}, {"parts", parts}});
     }
     std::ofstream(path) << nlohmann::json{{"sheets", sheets}}.dump();
 }

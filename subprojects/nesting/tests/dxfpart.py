@@ -30,11 +30,12 @@ def arc_points(cx, cy, r, start, end):
                     cy + r * math.sin(math.radians(start + sweep * k / n))) for k in range(n + 1)]
 
 
-def main(path, out):
-    doc = ezdxf.readfile(path)
+def drawing_curves(path):
+    """The drawing's LINE and ARC entities (bend lines left out) as line strings, and its
+    CIRCLEs as closed rings of points, read by ezdxf."""
     lines = []
-    holes = []
-    for e in doc.modelspace():
+    circles = []
+    for e in ezdxf.readfile(path).modelspace():
         kind = e.dxftype()
         if kind == "LINE" and e.dxf.get("linetype", "") != "CENTERX2":
             lines.append(LineString([snapped(e.dxf.start.x, e.dxf.start.y), snapped(e.dxf.end.x, e.dxf.end.y)]))
@@ -42,8 +43,13 @@ def main(path, out):
             lines.append(LineString(arc_points(e.dxf.center.x, e.dxf.center.y, e.dxf.radius,
                                                e.dxf.start_angle, e.dxf.end_angle)))
         elif kind == "CIRCLE":
-            ring = arc_points(e.dxf.center.x, e.dxf.center.y, e.dxf.radius, 0, 360)[:-1]
-            holes.append(ring)
+            circles.append(arc_points(e.dxf.center.x, e.dxf.center.y, e.dxf.radius, 0, 360))
+    return lines, circles
+
+
+def main(path, out):
+    lines, circles = drawing_curves(path)
+    holes = [ring[:-1] for ring in circles]
     outline = max(polygonize(unary_union(lines)), key=lambda p: p.area)
     outline = Polygon(outline.exterior.coords).simplify(0.001)
     rings = [list(outline.exterior.coords)[:-1]] + holes
@@ -51,4 +57,5 @@ def main(path, out):
         f.write(" | ".join(" ".join("%.6f %.6f" % p for p in ring) for ring in rings) + "\n")
 
 
-main(sys.argv[1], sys.argv[2])
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

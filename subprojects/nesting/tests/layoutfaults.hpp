@@ -34,11 +34,20 @@ using Rational = boost::multiprecision::cpp_rational;
 using RationalPoint = std::array<Rational, 2>;
 using Triangle = std::array<RationalPoint, 3>;
 
-inline BgPolygon bgPolygon(const Outline &o)
+// The holes of each placed part, beside its outline in a Layout.
+using LayoutHoles = std::vector<std::vector<std::vector<Outline>>>;
+
+inline BgPolygon bgPolygon(const Outline &o, const std::vector<Outline> &holes = {})
 {
     BgPolygon polygon;
     for (const auto &p : o) {
         polygon.outer().emplace_back(p[0], p[1]);
+    }
+    for (const Outline &hole : holes) {
+        auto &inner = polygon.inners().emplace_back();
+        for (const auto &p : hole) {
+            inner.emplace_back(p[0], p[1]);
+        }
     }
     bg::correct(polygon);
     return polygon;
@@ -176,9 +185,33 @@ inline std::optional<double> exactOverlapArea(const Outline &a, const Outline &b
     return area.convert_to<double>();
 }
 
-// The area two placed outlines share: Boost.Geometry's, and where that exceeds `limit`
-// the exact one.
-inline double overlapArea(const Outline &a, const Outline &b, const BgPolygon &pa, const BgPolygon &pb, double limit)
+// The exact area shared by two parts with holes (each hole inside its outline, the holes
+// of a part apart): the outlines' common area less what each one's holes take of the
+// other's outline, plus what the holes share. Nothing when a ring cannot be triangulated.
+inline std::optional<double> exactOverlapArea(const Outline &a, const std::vector<Outline> &holesA, const Outline &b,
+                                              const std::vector<Outline> &holesB)
+{
+    std::optional<double> area = exactOverlapArea(a, b);
+    const auto add = [&area](double sign, const Outline &x, const Outline &y) {
+        const std::optional<double> part = area ? exactOverlapArea(x, y) : std::nullopt;
+        area = part ? std::optional<double>(*area + sign * *part) : std::nullopt;
+    };
+    for (const Outline &h : holesA) {
+        add(-1, h, b);
+        for (const Outline &k : holesB) {
+            add(1, h, k);
+        }
+    }
+    for (const Outline &k : holesB) {
+        add(-1, a, k);
+    }
+    return area;
+}
+
+// The area two placed parts share: Boost.Geometry's, and where that exceeds `limit` the
+// exact one.
+inline double overlapArea(const Outline &a, const std::vector<Outline> &holesA, const Outline &b,
+                          const std::vector<Outline> &holesB, const BgPolygon &pa, const BgPolygon &pb, double limit)
 {
     std::vector<BgPolygon> overlap;
     bg::intersection(pa, pb, overlap);
@@ -187,7 +220,7 @@ inline double overlapArea(const Outline &a, const Outline &b, const BgPolygon &p
         area += bg::area(piece);
     }
     if (area > limit) {
-        if (const std::optional<double> exact = exactOverlapArea(a, b)) {
+        if (const std::optional<double> exact = exactOverlapArea(a, holesA, b, holesB)) {
             return *exact;
         }
     }
@@ -195,23 +228,29 @@ inline double overlapArea(const Outline &a, const Outline &b, const BgPolygon &p
 }
 
 // Faults of a layout on sheets of width x height: parts outside by more than `slack` or
-// overlapping by more than `overlapLimit`.
+// overlapping by more than `overlapLimit`; with `holes`, a part may lie in the holes of
+// another.
 inline std::vector<std::string> layoutFaults(const Layout &layout, double width, double height, double slack,
-                                             double overlapLimit)
+                                             double overlapLimit, const LayoutHoles &holes = {})
 {
     std::vector<std::string> faults;
     const BgPolygon sheet = bgPolygon({{-slack, -slack}, {width + slack, -slack}, {width + slack, height + slack}, {-slack, height + slack}});
+    const std::vector<Outline> none;
     for (std::size_t s = 0; s < layout.size(); ++s) {
+        const auto holesOf = [&](std::size_t i) -> const std::vector<Outline> & {
+            return s < holes.size() && i < holes[s].size() ? holes[s][i] : none;
+        };
         std::vector<BgPolygon> parts;
-        for (const Outline &o : layout[s]) {
-            parts.push_back(bgPolygon(o));
+        for (std::size_t i = 0; i < layout[s].size(); ++i) {
+            parts.push_back(bgPolygon(layout[s][i], holesOf(i)));
         }
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (!bg::within(parts[i], sheet)) {
                 faults.push_back("sheet " + std::to_string(s) + " part " + std::to_string(i) + " outside");
             }
             for (std::size_t j = i + 1; j < parts.size(); ++j) {
-                const double area = overlapArea(layout[s][i], layout[s][j], parts[i], parts[j], overlapLimit);
+                const double area = overlapArea(layout[s][i], holesOf(i), layout[s][j], holesOf(j), parts[i], parts[j],
+                                                overlapLimit);
                 if (area > overlapLimit) {
                     faults.push_back("sheet " + std::to_string(s) + " parts " + std::to_string(i) + "," +
                                      std::to_string(j) + " overlap " + std::to_string(area));

@@ -22,6 +22,7 @@ HANG_GUARD = 10 * SECONDS + 60
 
 RUNS = [  # (instance under DATA_DIR/nesting, track)
     ("strip/jakobs1.json", "S"),
+    ("strip/openamr_flats54.json", "S"),  # real flat parts with their holes
     ("strip/shapes0.json", "B1"),
     ("strip/albano.json", "B2"),
     ("binpacking/terashima1/OpTA001.txt", "B3"),

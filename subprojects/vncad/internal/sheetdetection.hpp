@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vncad {
@@ -19,8 +20,9 @@ namespace vncad {
 // the stages pass through.
 [[nodiscard]] std::vector<Sheet> detectSheets(const vngeo::d3::Brep &brep, bool mergeFlanges);
 // The largest sheet when its surfaces are connected; nothing otherwise. A failure inside
-// the detection is logged and gives nothing.
-[[nodiscard]] std::optional<Sheet> detectSheet(const vngeo::d3::Brep &brep, bool mergeFlanges);
+// the detection is logged and gives nothing; its message goes to `failure` where given.
+[[nodiscard]] std::optional<Sheet> detectSheet(const vngeo::d3::Brep &brep, bool mergeFlanges,
+                                               std::string *failure = nullptr);
 // The part grown from the sheet around one selected face: its features hold the sheet
 // when both sides match, none otherwise. vncad::Exception for a face no shell holds,
 // a surface body, a face without an opposite face, or a solid of several bodies.

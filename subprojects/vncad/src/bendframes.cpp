@@ -135,6 +135,41 @@ EdgeUses sharedEdgeUses(const Brep &brep, const FaceUses &a, const FaceUses &b)
     return result;
 }
 
+bool isStripFace(const Brep &brep, vngeo::d3::FaceDescriptor face)
+{
+    if (!brep.isPlanar(face)) {
+        return false;
+    }
+    double perimeter = 0;
+    const auto addLoop = [&](vngeo::d3::LoopDescriptor loop) {
+        for (const EdgeUseDescriptor e : brep.loopEdgeUses(loop)) {
+            perimeter += brep.edgeLength(brep.edge(e));
+        }
+    };
+    addLoop(brep.outerLoop(face));
+    for (const vngeo::d3::LoopDescriptor loop : brep.innerLoops(face)) {
+        addLoop(loop);
+    }
+    return perimeter > 0 && 2 * std::abs(brep.faceArea(face)) < stripFaceWidth * perimeter;
+}
+
+FaceUses stripFacesOfBend(const Brep &brep, const vngeo::d3::graph::EdgeBlock &block)
+{
+    FaceUses strips;
+    if (!block.upwardFaces.empty()) {
+        return strips;
+    }
+    for (const EdgeUseDescriptor e : block.boundaryEUsFrom) {
+        const FaceUseDescriptor across = brep.faceUse(brep.partnerEdgeUse(e));
+        if (isStripFace(brep, Brep::face(across))) {
+            strips.push_back(across);
+        }
+    }
+    std::sort(strips.begin(), strips.end());
+    strips.erase(std::unique(strips.begin(), strips.end()), strips.end());
+    return strips;
+}
+
 EdgeUses partnerEdgeUses(const Brep &brep, const EdgeUses &uses)
 {
     EdgeUses result;

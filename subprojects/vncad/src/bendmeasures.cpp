@@ -82,6 +82,11 @@ std::pair<double, double> bendAngleAndRadius(const BendRef &bend, const FaceGrap
             angle = 2 * pi - angle;
         }
     }
+    // A bend without bend faces is sharp: its lines lie together, or only a strip far
+    // narrower than any tolerance lies between them (isStripFace).
+    if (graph[bend].upwardFaces.empty()) {
+        return {angle, 0.0};
+    }
     const Vector3 chord = f1.origin - f2.origin;
     const Vector3 w = chord - y1 * vngeo::dot(y1, chord);
     const double radius = 0.5 * std::sqrt(vngeo::dot(w, w)) / std::sin(0.5 * angle);

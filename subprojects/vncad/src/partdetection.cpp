@@ -180,9 +180,9 @@ bool isSolidOfRevolution(const Brep &brep, const vngeo::Vector<double, 3> &direc
     });
 }
 
-PartList detectSheetParts(const Brep &brep, bool mergeFlanges)
+PartList detectSheetParts(const Brep &brep, bool mergeFlanges, std::string *failure)
 {
-    std::optional<Sheet> sheet = detectSheet(brep, mergeFlanges);
+    std::optional<Sheet> sheet = detectSheet(brep, mergeFlanges, failure);
     PartList parts;
     if (!sheet) {
         return parts;

@@ -202,12 +202,15 @@ SheetFaceSets Sheet::faceSets() const
     for (const vngraph::Edge &e : surfaceGraph.edges()) {
         const auto &upper = surfaceGraph[e].upwardFaces;
         append(sets.upperBends, upper);
+        // The strips a sharp bend runs across are its bend faces of no width.
+        append(sets.upperBends, detail::stripFacesOfBend(*brep, surfaceGraph[e]));
         const auto b = oppositeBend(e);
         if (!b) {
             continue;
         }
         const auto &lower = lowerSurfaceGraph[*b].upwardFaces;
         append(sets.lowerBends, lower);
+        append(sets.lowerBends, detail::stripFacesOfBend(*brep, lowerSurfaceGraph[*b]));
         if (!upper.empty() && !lower.empty()) {
             append(sets.sides, intersection(adjacentFaceUsesOfSet(*brep, upper), adjacentFaceUsesOfSet(*brep, lower)));
         }

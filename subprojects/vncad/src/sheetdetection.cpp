@@ -230,20 +230,24 @@ std::vector<Sheet> detectSheets(const Brep &brep, bool mergeFlanges)
     return ranked;
 }
 
-std::optional<Sheet> detectSheet(const Brep &brep, bool mergeFlanges)
+std::optional<Sheet> detectSheet(const Brep &brep, bool mergeFlanges, std::string *failure)
 {
     std::vector<Sheet> sheets;
+    const auto failed = [&](std::string message) {
+        SPDLOG_ERROR("Sheet detection failed: {}", message);
+        if (failure) {
+            *failure = std::move(message);
+        }
+        return std::nullopt;
+    };
     try {
         sheets = detectSheets(brep, mergeFlanges);
     } catch (const VNexception &e) {
-        SPDLOG_ERROR("Sheet detection failed: {}", e.what());
-        return std::nullopt;
+        return failed(e.what());
     } catch (const std::exception &e) {
-        SPDLOG_ERROR("Sheet detection failed: {}", e.what());
-        return std::nullopt;
+        return failed(e.what());
     } catch (...) {
-        SPDLOG_ERROR("Sheet detection failed with an unknown exception");
-        return std::nullopt;
+        return failed("an unknown exception");
     }
     if (sheets.empty() || !sheets.front().hasConnectedSurfaces()) {
         return std::nullopt;

@@ -88,8 +88,9 @@ void continueAcross(const Brep &brep, FaceUseDescriptor f, EdgeUseDescriptor p, 
     }
 }
 
+// `acrossStrip`: the walk has come across a strip face (see isStripFace) from a flange.
 void walkBend(const SurfaceRelations &relations, const Brep &brep, EdgeUseDescriptor e, EdgeBlock block,
-              std::vector<BendCandidate> &out)
+              std::vector<BendCandidate> &out, bool acrossStrip = false)
 {
     if (block.boundaryEUsFrom.empty()) {
         block.boundaryEUsFrom.push_back(e);
@@ -104,6 +105,16 @@ void walkBend(const SurfaceRelations &relations, const Brep &brep, EdgeUseDescri
         return;
     }
     if (brep.isPlanar(Brep::face(f))) {
+        // A strip right at a flange is the corner of a sharp bend: the walk goes on across
+        // it to the flange beyond, and the bend keeps no bend face.
+        if (block.upwardFaces.empty() && !acrossStrip && isStripFace(brep, Brep::face(f))) {
+            continueAcross(brep, f, p, e, block, [&](EdgeUseDescriptor g, const EdgeBlock &copy) {
+                walkBend(relations, brep, g, copy, out, true);
+            });
+        }
+        return;
+    }
+    if (acrossStrip) {
         return;
     }
     block.upwardFaces.push_back(f);

@@ -36,7 +36,16 @@ PlanarFacePolygon planarOutline(const std::shared_ptr<const Brep> &brep, FaceUse
         return std::nullopt;
     }
     const Frame frame = faceUseFrame(*brep, use);
-    const vngeo::d2::Area area = vngeo::transformation::faceUseArea(*brep, use, frame, true, std::nullopt);
+    vngeo::d2::Area area;
+    // A face whose region the kit cannot make (a sliver far narrower than its tolerance,
+    // as some writers put a sharp bend) has no outline: it seeds no sheet and faces no
+    // other face, and the sheet is sought among the others.
+    try {
+        area = vngeo::transformation::faceUseArea(*brep, use, frame, true, std::nullopt);
+    } catch (const VNexception &e) {
+        SPDLOG_WARN("Sheet detection: face {} has no outline: {}", Brep::face(use).value(), e.what());
+        return std::nullopt;
+    }
     auto polygons = vngeo::d2::innerOuterPolygons(area, outlineTolerance, outlineTolerance, outlineTolerance);
     if (polygons.size() != 1) {
         return std::nullopt;

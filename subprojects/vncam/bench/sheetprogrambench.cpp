@@ -1,23 +1,25 @@
 // Laser programs of nested sheets of front-panel copies (the makers' flat drawing), 100 to
 // 5,000 contours: the sheet program builder from the head to the close, every contour cut
-// whole in the parts' cutting order, beside a plain toolpath of the same contours (one
-// travel, laser on, the contour's segments, laser off) in the same run. The program's row
-// counts the length it cut and the contours' length, which agree.
+// whole in the parts' cutting order from the start that a sheet's program chooses for it,
+// beside a plain toolpath of the same contours (one travel, laser on, the contour's
+// segments, laser off) in the same run. The program's row counts the length it cut and the
+// contours' length, which agree; a contour left uncut fails the row, whose time would
+// otherwise be that of a program short of its cuts.
 
 #include <vncam/manufacturer/trumpf/laser/approach.hpp>
 #include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
 #include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
 #include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeo/d2/loopextraction.hpp>
+#include "flatloops.hpp"
+
 #include <vngeo/d2/path.hpp>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,59 +32,20 @@ using vngeo::d2::Path;
 using vngeo::d2::Polygon;
 using vngeo::d2::Segment;
 
-std::string trimmed(const std::string &s)
-{
-    const auto first = s.find_first_not_of(" \t\r");
-    const auto last = s.find_last_not_of(" \t\r");
-    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-}
-
-// The drawing's text without the entities drawn dash-dotted (its bend lines, which are not
-// cut).
-std::string withoutBendLines(const std::string &text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    std::string out;
-    std::string entity;
-    bool dropped = false;
-    const auto flush = [&] {
-        if (!dropped) {
-            out += entity;
-        }
-        entity.clear();
-        dropped = false;
-    };
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-        const std::string code = trimmed(lines[i]);
-        const std::string value = trimmed(lines[i + 1]);
-        if (code == "0") {
-            flush();
-        }
-        dropped = dropped || (code == "6" && value.rfind("CENTER", 0) == 0);
-        entity += lines[i] + "\n" + lines[i + 1] + "\n";
-    }
-    flush();
-    return out;
-}
-
-// The closed contours of the front panel, the outline first.
+// The closed contours of the front panel, the outline (the loop of the largest box) first.
 const std::vector<Polygon> &frontPanel()
 {
     static const std::vector<Polygon> contours = [] {
-        std::ifstream in(VNCAM_FRONT_PANEL, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto import = vngeo::d2::layeredFromDxf(withoutBendLines(text.str()));
-        std::vector<Segment> segments;
-        for (const auto &[layer, paths] : import.layered.layeredPaths) {
-            segments.insert(segments.end(), paths.begin(), paths.end());
+        std::vector<Polygon> loops;
+        for (Path &loop : vngeobench::closedLoopsOfDxf(VNCAM_FRONT_PANEL)) {
+            loops.emplace_back(std::move(loop));
         }
-        std::vector<Polygon> loops = vngeo::d2::extractLoops(segments);
-        std::sort(loops.begin(), loops.end(), [](const Polygon &a, const Polygon &b) { return a.area() > b.area(); });
+        const auto boxArea = [](const Polygon &p) {
+            const auto &b = p.boundingBox();
+            return (b.upper.x() - b.lower.x()) * (b.upper.y() - b.lower.y());
+        };
+        std::stable_sort(loops.begin(), loops.end(),
+                         [&](const Polygon &a, const Polygon &b) { return boxArea(a) > boxArea(b); });
         return loops;
     }();
     return contours;
@@ -211,6 +174,7 @@ void sheetProgram(benchmark::State &state)
     joints->technologies = laser.cutTechnologies;
     double cutLength = 0;
     std::size_t actions = 0;
+    std::size_t uncut = 0;
     for (auto _ : state) {
         // A fresh planner per program: its memo tables would answer a second run at once.
         auto approach = std::make_shared<Approach>();
@@ -223,14 +187,29 @@ void sheetProgram(benchmark::State &state)
         approach->fragmenting = &fragmenting;
         approach->suppressedSampleCount = 20;
         approach->recutSampleCount = 10;
+        // Half the widest kerf, as a sheet's program keeps its lead-ins off the contours.
+        for (const double kerf : laser.cutTechnologies[0].kerfs) {
+            approach->halfKerf = std::max(approach->halfKerf, kerf / 2);
+        }
         std::ostringstream log;
         SheetProgramWriter writer(approach, laser, joints, prepared.handler, log);
         writer.start(prepared.handler->programSetup);
+        const std::string &name = laser.cutTechnologies[0].name;
+        uncut = 0;
         for (const PolygonDescriptor d : prepared.order) {
-            writer.cutWholeContour(laser.cutTechnologies[0].name, d.value(), 0, CutPass::cutting);
+            const std::optional<std::uint32_t> start = writer.wholeContourStart(name, d.value());
+            if (!start || !writer.cutWholeContour(name, d.value(), *start, CutPass::cutting)) {
+                ++uncut;
+            }
         }
         actions = writer.finish()->actions.size();
         cutLength = writer.cutLength();
+    }
+    if (uncut > 0) {
+        state.SkipWithError((std::to_string(uncut) + " of " + std::to_string(prepared.order.size()) +
+                             " contours left uncut")
+                                .c_str());
+        return;
     }
     state.counters["cutLength"] = cutLength;
     state.counters["contourLength"] = prepared.sheet.contourLength;

@@ -2,11 +2,13 @@
 // then seeded random paths against shapely's buffers and parallel offsets.
 
 #include "arcoutline.hpp"
+#include "coastline.hpp"
 #include "kochring.hpp"
 #include "offsetoracle.hpp"
 #include "testshapes.hpp"
 
 #include <d2/linebuffers.hpp>
+#include <d2/regionunion.hpp>
 #include <vngeo/d2/pathoffset.hpp>
 #include <vngeo/d2/polygonrelations.hpp>
 
@@ -148,6 +150,24 @@ TEST(vngeoPathOffset, FullCircleShrunkInwardsStaysAFullCircle)
     EXPECT_EQ(result.front().type, cw);
     EXPECT_NEAR(result.front().radius, 3, 1e-12);
     EXPECT_NEAR(std::abs(vngeo::d2::sweepAngle(result.front())), 2 * pi, 1e-12);
+}
+
+// A square of 10 offset outwards by distances up to a kilometre: the area of a square
+// with rounded corners, 100 + 40 d + pi d^2, a closed path starting at the distance from
+// the square's first corner. The offset starts beside that corner, whose join is an arc
+// about it; every sample of that arc lies as near, and making them all (as many as its
+// length over the spacing of 0.1) took 5.9 s and 1.7 GB at d = 1e6.
+TEST(vngeoPathOffset, SquareFarOutwardsHasTheAreaOfItsRoundedSquare)
+{
+    const Path square{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 0, 10), Segment(0, 10, 0, 0)};
+    for (const double d : {100.0, 1e4, 1e6}) {
+        SCOPED_TRACE(d);
+        const Path result = vngeo::d2::offsetPath(square, d);
+        ASSERT_FALSE(result.empty());
+        EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-9 * d));
+        EXPECT_NEAR(exactArea(result), 100 + 40 * d + pi * d * d, 1e-12 * d * d);
+        EXPECT_NEAR(std::hypot(result.front().from.x(), result.front().from.y()), d, 1e-9 * d);
+    }
 }
 
 // Outside the bend the offset turns with a quarter circle, inside it meets in a corner;
@@ -344,6 +364,11 @@ TEST(vngeoPathOffset, LoopTurnedAtTheNearestSampleAmongShortPiecesAndOnArcs)
             if (s.type != Segment::Type::line) {
                 points.emplace_back(s.center.x() + 0.3, s.center.y() - 0.2);
                 points.emplace_back(s.center.x() - 0.5 * s.radius, s.center.y() + 0.1);
+                // At the centre (an outward offset's join about the path's start), but of
+                // the circle, whose samples are all nearest.
+                if (loop.size() > 2) {
+                    points.push_back(s.center);
+                }
                 // As near the arc's last sample as the next segment's start: the nearest
                 // samples run from the one segment into the next.
                 const Point2d last = vngeo::d2::discretize(s).back();
@@ -683,6 +708,25 @@ Path randomPolyline(std::mt19937 &random, double d, int segments)
     return path;
 }
 
+// The offset of each open path follows shapely's parallel offset, one line, in the same
+// direction of travel: both start beside the path's start.
+void expectParallelOffsets(const std::vector<OracleCase> &cases)
+{
+    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
+        const Path &result = offsets.results[k];
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
+        ASSERT_EQ(v.size(), 6u);
+        ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
+        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
+        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
+    }
+}
+
 TEST(vngeoPathOffsetOracle, ClosedPathsFollowTheBoundaryOfTheBuffer)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -734,20 +778,7 @@ TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
         cases.push_back({"open" + std::to_string(cases.size()), path, d});
         cases.push_back({"open" + std::to_string(cases.size()), path, -d});
     }
-    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
-    ASSERT_EQ(offsets.answers.size(), cases.size());
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const OracleCase &c = cases[k];
-        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
-        const Path &result = offsets.results[k];
-        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
-        ASSERT_EQ(v.size(), 6u);
-        ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
-        EXPECT_LT(v[1], oracleTolerance(c.distance));
-        // The same direction of travel: both start beside the path's start.
-        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
-        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
-    }
+    expectParallelOffsets(cases);
 }
 
 // The regular n-gon of the radius about the origin without its last side.
@@ -923,6 +954,32 @@ TEST(vngeoPathOffsetOracle, ArcOutlinesBoundShapelysBufferOfThePolygon)
     expectRingsBoundBuffers(cases);
 }
 
+// An outline with a cusp, as flat patterns have where a bend relief's arc ends on the edge
+// that turns back along it: an arc of radius 8 arrives at the origin heading along -x and
+// the next line leaves it along +x, so that the two part only with the arc's curvature.
+// Beside the cusp one side rounds the vertex with a half circle and the other's sides
+// clip each other; the builder of the closed offsets takes it (it refused the turn back and
+// left the outline to the union of its buffers), both ways round and offset both ways,
+// against the region swept by its segments.
+TEST(vngeoPathOffsetOracle, OutlineWithACuspBoundsTheRegionSweptByItsSegments)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const Path outline{Segment(Point2d(8, 8), Point2d(0, 0), Point2d(0, 8), cw), Segment(0, 0, 10, 0), Segment(10, 0, 10, -5),
+                       Segment(10, -5, -10, -5), Segment(-10, -5, -10, 12), Segment(-10, 12, 8, 12), Segment(8, 12, 8, 8)};
+    std::vector<RingCase> cases;
+    for (const double d : {0.5, 2.0, 5.0}) {
+        for (const bool reversedPath : {false, true}) {
+            const Path p = reversedPath ? vngeo::d2::reversed(Path(outline)) : outline;
+            for (const double sign : {1.0, -1.0}) {
+                const std::string name = "cusp" + std::to_string(d) + (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left");
+                EXPECT_TRUE(vngeo::d2::Internal::closedPathOffset(p, sign * d).has_value()) << name;
+                cases.push_back({name, p, sign * d, false, true});
+            }
+        }
+    }
+    expectRingsBoundBuffers(cases);
+}
+
 // Spiky outlines: corners some 8 apart along the circle, their radii half the least apart,
 // so that most spikes and the bays between them are far narrower than twice the distance,
 // against the union of the regions swept by the segments. The clipping of the offset's
@@ -974,6 +1031,175 @@ TEST(vngeoPathOffsetOracle, FractalRingsBoundShapelysBufferOfThePolygon)
         }
     }
     expectRingsBoundBuffers(cases);
+}
+
+// Offsets fed back as inputs: a fractal coastline of 2,000 corners (bays of every width)
+// offset by +5 and then by -5, five rounds, each offset made of the result before it, whose
+// round joins are arcs of radius 5 that the next round shrinks to their centres. Each
+// round is taken by the builder of the closed offsets; the first two bound the region
+// swept by the segments of their input; and the closing is idempotent after its first
+// round: every later +5 has the first one's area, every later -5 the first closing's. (Refused by
+// that builder, the rounds went to the union of their buffers, which grew their loops
+// round after round and lost the fifth.)
+TEST(vngeoPathOffsetOracle, OffsetsOfOffsetsBoundTheRegionSweptByTheirInput)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(2000);
+    Path path = polyline(coastlineCorners(random, 2000, 1000, 0.3));
+    std::vector<RingCase> cases;
+    std::vector<double> firstAreas;
+    for (int round = 1; round <= 5; ++round) {
+        for (const double d : {5.0, -5.0}) {
+            const std::string name = "round" + std::to_string(round) + (d > 0 ? "out" : "in");
+            EXPECT_TRUE(vngeo::d2::Internal::closedPathOffset(path, d).has_value()) << name;
+            if (round <= 2) {
+                cases.push_back({name, path, d, false, true});
+            }
+            Path next = vngeo::d2::offsetPath(path, d);
+            ASSERT_FALSE(next.empty()) << name;
+            const double area = exactArea(next);
+            if (round == 1) {
+                firstAreas.push_back(area);
+            } else {
+                EXPECT_NEAR(area, firstAreas[d > 0 ? 0 : 1], 1e-9 * area) << name;
+            }
+            path = std::move(next);
+        }
+    }
+    expectRingsBoundBuffers(cases);
+}
+
+// A fractal coastline of 3,000 corners offset both ways by 5 and by 2 has the area of the
+// exact buffer within 1e-9 of it: shapely's buffers of the ring with round joins of 128
+// and 256 chords a quarter turn, extrapolated to exact joins. (Along the ring's finely
+// divided stretches the offset's straight pieces are merged into chords, each within
+// 1e-4 of the pieces it stands for; they must not add up.)
+TEST(vngeoPathOffsetOracle, CoastlineOffsetsHaveTheAreaOfTheExactBuffer)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20270106);
+    const Path ring = polyline(coastlineCorners(random, 3000, 1000, 0.3));
+    std::vector<std::string> requests{"shape coast" + oracleContour(ring)};
+    std::vector<double> areas;
+    const std::vector<double> distances{5, -5, 2, -2};
+    for (const double d : distances) {
+        const Path offset = vngeo::d2::offsetPath(ring, d);
+        ASSERT_FALSE(offset.empty()) << d;
+        areas.push_back(std::abs(exactArea(offset)));
+        const std::string name = "offset" + std::to_string(areas.size());
+        std::ostringstream ask;
+        ask.precision(17);
+        ask << "bufferlimit coast " << name << " " << d;
+        requests.push_back("result " + name + oracleContour(offset));
+        requests.push_back(ask.str());
+    }
+    const std::vector<std::string> answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), distances.size());
+    for (std::size_t k = 0; k < distances.size(); ++k) {
+        const auto v = oracleNumbers(answers[k], 4);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_NEAR(areas[k], v[0], 1e-9 * v[0]) << "at " << distances[k];
+    }
+}
+
+// A crowded open path: a fractal coastline of 10,000 corners on a circle of radius 30,
+// cut open, at the distance 5, so that the line beside each segment crosses hundreds of
+// others. The cuts of its cycle would grow with the square of the segments within the
+// distance of each other (0.5 GB here, 1.9 GB at twice the corners, and past the memory at
+// 100,000); the clipping finds the loops in memory that grows with the segments. Their
+// union against shapely's union of the segments' buffers, each made alone; the offsets on
+// both sides run at the distance from the path, outside the coastline on its right and
+// inside on its left. (The loop of an open offset was the one that a probe from the middle
+// of the longest segment met; that segment lay deep in a bay, and its probe met no loop
+// on the right and the outer loop on the left.)
+TEST(vngeoPathOffsetOracle, CrowdedOpenPathBuffersAsItsSegmentsDo)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(10000);
+    const Path ring = polyline(coastlineCorners(random, 10000, 30, 0.3));
+    const Path path(ring.begin(), ring.end() - 1);
+    constexpr double d = 5;
+    ASSERT_TRUE(vngeo::d2::Internal::lineBufferLoops(path, d).has_value());
+    const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(path, d);
+    std::vector<std::string> requests{"shape p" + oracleContour(path)};
+    std::string ask = "segmentbuffer crowded p 5 |";
+    for (std::size_t r = 0; r < united.size(); ++r) {
+        const std::string name = "u" + std::to_string(r);
+        requests.push_back("shape " + name + "o" + oracleContour(united[r].outerPolygon.path));
+        std::string region = "region " + name + " " + name + "o";
+        for (std::size_t h = 0; h < united[r].innerPolygons.size(); ++h) {
+            const std::string hole = name + "h" + std::to_string(h);
+            requests.push_back("shape " + hole + oracleContour(united[r].innerPolygons[h].path));
+            region += " " + hole;
+        }
+        requests.push_back(region);
+        ask += " " + name;
+    }
+    requests.push_back(ask);
+    const std::vector<std::string> answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto v = oracleNumbers(answers[0], 2); // area holes resultArea hausdorff
+    ASSERT_EQ(v.size(), 4u);
+    ASSERT_EQ(united.size(), 1u);
+    // The oracle's capsules cut their round ends into 64 chords a quarter turn, each within
+    // d (1 - cos(pi / 256)) of the union's arcs.
+    double arcs = 0;
+    const auto addArcs = [&arcs](const Polygon &loop) {
+        for (const Segment &s : loop.path) {
+            arcs += s.type == line ? 0 : s.length;
+        }
+    };
+    addArcs(united[0].outerPolygon);
+    std::for_each(united[0].innerPolygons.begin(), united[0].innerPolygons.end(), addArcs);
+    EXPECT_NEAR(v[2], v[0], arcs * d * (1 - std::cos(pi / 256)) + 1e-9 * v[0]);
+    EXPECT_EQ(static_cast<double>(united[0].innerPolygons.size()), v[1]);
+    EXPECT_LT(v[3], 1e-3) << "Hausdorff distance of the boundaries";
+    // Right of the counter-clockwise coastline lies its outside.
+    for (const double distance : {d, -d}) {
+        const Path offset = vngeo::d2::offsetPath(path, distance);
+        ASSERT_FALSE(offset.empty()) << distance;
+        EXPECT_TRUE(runsAtDistance(offset, path, d, 2e-3)) << distance;
+        EXPECT_EQ(Polygon(ring).contains(offset[offset.size() / 2].from, 0), distance < 0) << distance;
+    }
+}
+
+// The longest rings of blobs (unions of discs of radius 40 about n seeded points, less
+// discs of radius 6 about n / 2 others, made by shapely) cut open and offset by 5 either
+// way, against shapely's parallel offset. Where the union of the segments' buffers has
+// several loops, the one that the offset follows was told by a probe from the longest
+// segment; beside the necks and crowded bays of a blob it met no loop (an empty offset) or
+// the loop across a neck (the ring of 2,096 corners on its left).
+TEST(vngeoPathOffsetOracle, BlobRingsCutOpenFollowTheParallelOffset)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    for (const int n : {100, 400}) {
+        std::mt19937 random(static_cast<unsigned>(20261230 + n));
+        std::uniform_real_distribution<double> along(0, 40 * std::sqrt(2.0 * n));
+        std::ostringstream r;
+        r.precision(17);
+        r << "blobring blob" << n << " 40 6 |";
+        for (int k = 0; k < n + n / 2; ++k) {
+            r << (k == n ? " |" : "") << " " << along(random) << " " << along(random);
+        }
+        requests.push_back(r.str());
+    }
+    std::vector<OracleCase> cases;
+    for (const std::string &answer : askOracle(requests)) {
+        const auto v = oracleNumbers(answer, 3); // corners
+        ASSERT_GT(v.size(), 8u);
+        std::vector<Point2d> corners;
+        for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
+            corners.emplace_back(v[k], v[k + 1]);
+        }
+        // The ring's closing side left out.
+        const Path ring = polyline(corners);
+        const Path path(ring.begin(), ring.end() - 1);
+        const std::string name = "blob" + std::to_string(corners.size());
+        cases.push_back({name + "right", path, 5});
+        cases.push_back({name + "left", path, -5});
+    }
+    expectParallelOffsets(cases);
 }
 
 // Jittered polylines of 100 to 10,000 steps offset either way: the band between the

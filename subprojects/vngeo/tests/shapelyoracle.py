@@ -52,6 +52,13 @@ Request lines (one per line, numbers as text):
                                area inside the outer boundary of the one that overlaps the
                                region of the closed contour RESULT most, RESULT's area and the
                                area of their symmetric difference
+  bufferlimit ID RESULT D   -> bufferlimit ID RESULT D area: the area inside the outer boundary
+                               of the polygon of the closed contour ID grown by D (shrunk for
+                               D < 0) that overlaps the region of the closed contour RESULT
+                               most, its round joins made of 128 and of 256 chords a quarter
+                               turn and extrapolated to exact joins: (4 A256 - A128) / 3, as
+                               the area the chords take off falls with the square of their
+                               number
   sweptregion ID RESULT D T -> sweptregion ID RESULT D T pieces area resultArea symdiff bound:
                                as bufferregion, but the contour ID (a "shape") grown or
                                shrunk by the union of the regions within D of each of its
@@ -89,6 +96,12 @@ Request lines (one per line, numbers as text):
                                area and number of holes, the area of the union of the
                                regions S and the area of the symmetric difference of both
                                (for regions bounded by lines, where nothing is densified)
+  blobring ID R r | X Y ... | X Y ...
+                            -> blobring ID n x0 y0 ...: define contour ID as the longest ring
+                               (most corners) of the union of discs of radius R (8 chords a
+                               quarter turn) about the first points less the union of discs
+                               of radius r about the second, and answer its n corners, the
+                               closing one not repeated
 """
 
 import math
@@ -302,6 +315,18 @@ def buffer_region_answer(tokens, shapes):
     return " ".join(words)
 
 
+def buffer_limit_answer(tokens, shapes):
+    distance = float(tokens[3])
+    result = Polygon(shapes[tokens[2]])
+    areas = []
+    for quad_segments in (128, 256):
+        grown = Polygon(shapes[tokens[1]]).buffer(distance, resolution=quad_segments, join_style=1)
+        pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty and g.area > 0]
+        piece = max(pieces, key=lambda g: g.intersection(result).area)
+        areas.append(Polygon(piece.exterior).area)
+    return "bufferlimit %s %s %s %.17g" % (tokens[1], tokens[2], tokens[3], (4 * areas[1] - areas[0]) / 3)
+
+
 def segment_regions(tokens, distance):
     """The region within the distance of each segment of the contour tokens."""
     regions = []
@@ -435,6 +460,22 @@ def unite_exact_answer(tokens, regions):
                                                    united.symmetric_difference(result).area)
 
 
+def blob_ring_answer(tokens, shapes):
+    big, small = float(tokens[2]), float(tokens[3])
+    groups = " ".join(tokens[4:]).split("|")[1:]
+    centres = [[float(v) for v in g.split()] for g in groups]
+    discs = [unary_union([Point(c[k], c[k + 1]).buffer(radius, 8) for k in range(0, len(c), 2)])
+             for c, radius in zip(centres, (big, small))]
+    blob = discs[0].difference(discs[1])
+    rings = []
+    for piece in getattr(blob, "geoms", [blob]):
+        rings.append(piece.exterior)
+        rings.extend(piece.interiors)
+    corners = list(max(rings, key=lambda r: len(r.coords)).coords)[:-1]
+    shapes[tokens[1]] = corners
+    return " ".join(["blobring", tokens[1], str(len(corners))] + ["%.17g %.17g" % c for c in corners])
+
+
 def main():
     shapes = {}
     segment_tokens = {}
@@ -510,6 +551,8 @@ def main():
             shapes[tokens[1]] = open_chain(tokens[2:], RESULT_SAGITTA)
         elif command == "bufferregion":
             answers.append(buffer_region_answer(tokens, shapes))
+        elif command == "bufferlimit":
+            answers.append(buffer_limit_answer(tokens, shapes))
         elif command == "sweptregion":
             answers.append(swept_region_answer(tokens, shapes, segment_tokens))
         elif command == "offsetregion":
@@ -524,6 +567,8 @@ def main():
             answers.append(path_buffer_answer(tokens, shapes, regions))
         elif command == "segmentbuffer":
             answers.append(segment_buffer_answer(tokens, segment_tokens, regions))
+        elif command == "blobring":
+            answers.append(blob_ring_answer(tokens, shapes))
         elif command == "uniteexact":
             answers.append(unite_exact_answer(tokens, regions))
         else:

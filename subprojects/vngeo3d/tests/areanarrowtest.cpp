@@ -89,6 +89,11 @@ struct Case
     std::string name;
     std::vector<InnerOuterPolygon> a;
     std::vector<InnerOuterPolygon> b;
+    // Whether every feature is kept where it lies (the boundaries within the band of each
+    // other): false where the 2-D convention makes the shape another one (an arc
+    // whose ends lie within 1e-4 is a full circle, and a needle on it meets it only
+    // through gaps that close into one vertex).
+    bool keepsFeatures = true;
 };
 
 std::vector<Case> cases()
@@ -129,7 +134,8 @@ std::vector<Case> cases()
         InnerOuterPolygon disc;
         disc.outerPolygon = Polygon(Path{Segment(b1, Point2d(150, 0)), Segment(Point2d(150, 0), b2),
                                          Segment(b2, b1, Point2d(0, 0), Segment::Type::arcCcw)});
-        all.push_back({"arcNeedle" + std::to_string(base), {disc}, {region(rectangle(30, -3, 100, 3))}});
+        all.push_back({"arcNeedle" + std::to_string(base), {disc}, {region(rectangle(30, -3, 100, 3))},
+                       vngeo::squaredNorm(b2 - b1) >= vngeo::d2::coincidentSquared});
         // The same with the needle amid the ring's curves.
         const Point2d w = at(Point2d(0, 0), 50, 3);
         InnerOuterPolygon amid;
@@ -138,6 +144,9 @@ std::vector<Case> cases()
                                          Segment(b1, Point2d(150, 0)), Segment(Point2d(150, 0), b2)});
         all.push_back({"arcNeedleAmid" + std::to_string(base), {amid}, {region(rectangle(30, -3, 100, 3))}});
     }
+    // The sliver triangle 1e-7 high, cut across.
+    all.push_back({"sliverTriangle", {regionAsGiven({Point2d(0, 0), Point2d(10, 0), Point2d(5, 1e-7)})},
+                   {region(rectangle(3, -2, 14, 3))}});
     // Several regions given together, one of them with a needle, one with a wedge hole.
     all.push_back({"severalRegions",
                    {regionAsGiven(needleRing(1e-5)),
@@ -188,17 +197,22 @@ void expectWithinToleranceOfShapely(const std::vector<Case> &cases)
         double kitArea = 0;
         double boundary = 0; // of the operands together
         double chord = 0;    // how far the chords that the kit's area comes from lie off arcs
+        bool keepsFeatures = true;
     };
     std::vector<Check> checks;
     std::vector<std::string> requests;
-    const auto compare = [&](const std::string &label, const Area &made, double boundary) {
+    const auto compare = [&](const std::string &label, const Area &made, double boundary, bool keepsFeatures) {
         defineRegion(requests, label + ".kit", made);
+        // Read back without merging short sides or nearly straight corners, so that thin
+        // rings stay what the kit holds.
+        defineRegion(requests, label + ".fine", vngeo::d2::innerOuterPolygons(made, 1e-9, 1e-5, 1e-9));
         requests.push_back("area " + label);
         requests.push_back("xor " + label + " " + label + ".kit");
         requests.push_back("beyond " + label + " " + label + ".kit " + std::to_string(band));
+        requests.push_back("stray " + label + " " + label + ".fine " + std::to_string(band));
         const Box<double, 2> box = made.boundingBox();
         const double chord = box.isEmpty() ? 0 : 1e-4 * std::max(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
-        checks.push_back({label, made.area(), boundary, chord});
+        checks.push_back({label, made.area(), boundary, chord, keepsFeatures});
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,27 +222,33 @@ void expectWithinToleranceOfShapely(const std::vector<Case> &cases)
         defineRegion(requests, c.name + ".a", c.a);
         defineRegion(requests, c.name + ".b", c.b);
         const double boundary = boundaryLength(c.a) + boundaryLength(c.b);
-        compare(c.name + ".a", a, boundaryLength(c.a));
+        compare(c.name + ".a", a, boundaryLength(c.a), c.keepsFeatures);
         for (const auto &[operation, word] : operations) {
             Area result(a);
             ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << word;
             const std::string label = c.name + "." + word;
             requests.push_back("op " + label + " " + c.name + ".a " + c.name + ".b " + word);
-            compare(label, result, boundary);
+            compare(label, result, boundary, c.keepsFeatures);
         }
     }
     const auto answers = askOracle(requests);
-    ASSERT_EQ(answers.size(), 3 * checks.size());
+    ASSERT_EQ(answers.size(), 4 * checks.size());
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const Check &c = checks[i];
         SCOPED_TRACE(c.label);
-        const double area = oracleNumbers(answers[3 * i], 2).at(0);
-        const double xorArea = oracleNumbers(answers[3 * i + 1], 3).at(0);
-        const double beyond = oracleNumbers(answers[3 * i + 2], 3).at(0);
+        const double area = oracleNumbers(answers[4 * i], 2).at(0);
+        const double xorArea = oracleNumbers(answers[4 * i + 1], 3).at(0);
+        const double beyond = oracleNumbers(answers[4 * i + 2], 3).at(0);
+        const double stray = oracleNumbers(answers[4 * i + 3], 3).at(0);
         // A merge moves the boundary by less than the tolerance along some of its length.
         EXPECT_NEAR(c.kitArea, area, (tolerance + c.chord) * c.boundary);
         EXPECT_LE(xorArea, tolerance * c.boundary);
         EXPECT_LE(beyond, 1e-9 * (area + 1)) << "xor " << xorArea;
+        // No feature goes: the boundaries lie within the band of each other all along (a
+        // needle 100 long that went would leave 200 of shapely's boundary out of it).
+        if (c.keepsFeatures) {
+            EXPECT_LE(stray, 1e-9);
+        }
     }
 }
 

@@ -26,6 +26,9 @@ Request lines (numbers as text); a ring is a list of segments
                                  turned by ANGLE about the origin and moved by (DX, DY)
   rings ID                    -> rings ID then, for each polygon of ID, "F n x y ..." for its shell
                                  and "H n x y ..." for each hole (n points, the first not repeated)
+  stray A B D                 -> stray A B <the length of either region's boundary that lies
+                                 farther than D from the other's boundary: 0 where their
+                                 Hausdorff distance is at most D>
 """
 
 import math
@@ -158,6 +161,18 @@ def main():
                     points = list(ring.coords)[:-1]
                     words += [kind, str(len(points))] + ["%.17g %.17g" % p for p in points]
             answers.append(" ".join(words))
+        elif command == "stray":
+            a, b, d = get(t[1]).boundary, get(t[2]).boundary, float(t[3])
+            if a.is_empty or b.is_empty:
+                stray = a.length + b.length
+            else:
+                # The buffer's arcs are chords: widened so that they hold all within d. What
+                # both boundaries share goes first: GEOS may leave a ring of a few
+                # micrometres out of its own buffer.
+                d /= math.cos(math.pi / 32)
+                stray = (a.difference(b).difference(b.buffer(d, 16)).length +
+                         b.difference(a).difference(a.buffer(d, 16)).length)
+            answers.append("stray %s %s %.17g" % (t[1], t[2], stray))
         elif command == "xor":
             answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
         else:

@@ -17,6 +17,8 @@
 
 #include "measuredrow.hpp"
 
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -80,7 +82,7 @@ private:
     unsigned long long handles = 0x2E;
 };
 
-enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines };
+enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines, layout };
 
 // The wavy line of the polylines: x in steps of 0.1, y = 3 sin(0.7 k).
 double waveY(std::size_t k)
@@ -96,13 +98,112 @@ std::pair<double, double> discPoint(std::size_t k, std::size_t n)
     return {r * std::cos(a), r * std::sin(a)};
 }
 
+// The flat patterns of the sample files (their lines, arcs and circles as the program reads
+// them, one segment an entity), each with the width of its box: the parts of a layout.
+struct Flat
+{
+    std::vector<vngeo::d2::Segment> segments;
+    double width = 0;
+};
+
+const std::vector<Flat> &sampleFlats()
+{
+    static const std::vector<Flat> flats = [] {
+        std::vector<Flat> all;
+        for (const char *name : {"openamr_MMP.00.00.00.001_Front_panel_flat.DXF",
+                                 "openamr_MMP.01.00.00.001_Cover_flat.DXF",
+                                 "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"}) {
+            std::ifstream in(std::string(VNGEO_SAMPLE_DATA_DIR) + "/dxf/" + name, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            const auto read = vngeo::d2::layeredFromDxf(text.str());
+            Flat &flat = all.emplace_back();
+            double lo = 1e300, hi = -1e300;
+            for (const auto &[layer, path] : read.layered.layeredPaths) {
+                for (const vngeo::d2::Segment &s : path) {
+                    flat.segments.push_back(s);
+                    const auto box = vngeo::d2::boundingBox(s);
+                    lo = std::min(lo, box.lower.x());
+                    hi = std::max(hi, box.upper.x());
+                }
+            }
+            flat.width = hi - lo;
+        }
+        return all;
+    }();
+    return flats;
+}
+
+// A layout of n entities: copies of the sample flat patterns, one after another in rows
+// of a strip 12 m long, each turned by an angle of its own (so that every coordinate has
+// all its digits), as ezdxf writes LINE, ARC and CIRCLE entities.
+void layoutEntities(Groups &g, std::size_t n)
+{
+    const std::vector<Flat> &flats = sampleFlats();
+    constexpr double stripLength = 12000;
+    constexpr double rowPitch = 700;
+    constexpr double gap = 20;
+    double x = 0;
+    double y = 0;
+    std::size_t written = 0;
+    for (std::size_t copy = 0; written < n; ++copy) {
+        const Flat &flat = flats[copy % flats.size()];
+        if (flat.segments.empty()) {
+            break;
+        }
+        if (x + flat.width > stripLength) {
+            x = 0;
+            y += rowPitch;
+        }
+        const double turn = 0.37 * static_cast<double>(copy);
+        const double c = std::cos(turn);
+        const double s = std::sin(turn);
+        const auto placed = [&](vngeo::Point2d p) {
+            return std::pair{x + c * p.x() - s * p.y(), y + s * p.x() + c * p.y()};
+        };
+        for (const vngeo::d2::Segment &segment : flat.segments) {
+            if (written++ == n) {
+                break;
+            }
+            if (!vngeo::d2::isArc(segment)) {
+                const auto [x1, y1] = placed(segment.from);
+                const auto [x2, y2] = placed(segment.to);
+                g.entity("LINE", "AcDbLine");
+                g.real(10, x1), g.real(20, y1), g.real(30, 0), g.real(11, x2), g.real(21, y2), g.real(31, 0);
+                continue;
+            }
+            const auto [cx, cy] = placed(segment.center);
+            if (segment.from == segment.to) {
+                g.entity("CIRCLE", "AcDbCircle");
+                g.real(10, cx), g.real(20, cy), g.real(30, 0), g.real(40, segment.radius);
+                continue;
+            }
+            // Counter-clockwise from the start angle to the end angle.
+            const bool ccw = segment.type == vngeo::d2::SegmentType::arcCcw;
+            const vngeo::Point2d start = ccw ? segment.from : segment.to;
+            const vngeo::Point2d end = ccw ? segment.to : segment.from;
+            const auto degrees = [&](vngeo::Point2d p) {
+                return (std::atan2(p.y() - segment.center.y(), p.x() - segment.center.x()) + turn) * 180 /
+                       std::numbers::pi;
+            };
+            g.entity("ARC", "AcDbCircle");
+            g.real(10, cx), g.real(20, cy), g.real(30, 0), g.real(40, segment.radius);
+            g.text(100, "AcDbArc");
+            g.real(50, degrees(start)), g.real(51, degrees(end));
+        }
+        x += flat.width + gap;
+    }
+}
+
 std::string dxfDrawing(Kind kind, std::size_t n)
 {
     Groups g;
     g.text(0, "SECTION"), g.text(2, "HEADER");
     g.text(9, "$ACADVER"), g.text(1, "AC1024");
     g.text(9, "$DWGCODEPAGE"), g.text(3, "ANSI_1252");
-    g.text(9, "$INSUNITS"), g.integer(70, 6);
+    // Metres, where the reading scales every path to millimetres; the layout's parts in
+    // millimetres as they were drawn.
+    g.text(9, "$INSUNITS"), g.integer(70, kind == Kind::layout ? 4 : 6);
     g.text(9, "$HANDSEED"), g.text(5, "FFFFFFF");
     g.text(0, "ENDSEC");
     g.text(0, "SECTION"), g.text(2, "TABLES");
@@ -176,6 +277,9 @@ std::string dxfDrawing(Kind kind, std::size_t n)
         }
         break;
     }
+    case Kind::layout:
+        layoutEntities(g, n);
+        break;
     case Kind::surface: // a STEP model, not drawn here
         break;
     }
@@ -552,6 +656,8 @@ void registerFamily(const Family &f)
     // libraries) outweighs the drawing, and the peaks compare the two starts.
     const std::string dxf = "large DXF drawing read through a module";
     const std::string dxfSides = "(program: zorvcli, createLayered and layers; peer: ezdxf.readfile)";
+    const char *layoutInput = "a layout of n entities: copies of the three sample flat patterns (tests/data/dxf), "
+                              "each turned, in rows, as ezdxf writes LINE, ARC and CIRCLE entities";
     registerFamily({"DxfLarge/lwpolyline", Kind::lwpolyline, false, {300000, 1000000, 3000000}, "ezdxf", ezdxfRun, noEzdxf, dxf, dxfSides,
                     "one LWPOLYLINE of n vertices, as ezdxf writes it"});
     registerFamily({"DxfLarge/polyline", Kind::polyline, false, {100000, 300000, 1000000}, "ezdxf", ezdxfRun, noEzdxf, dxf, dxfSides,
@@ -565,6 +671,13 @@ void registerFamily(const Family &f)
                     ezdxfRun, noEzdxf, dxf,
                     "(program: zorvcli, createLayered and a for...of over every path; peer: ezdxf.readfile)",
                     "n separate short LINE entities at random on 3000 x 1500, as ezdxf writes them", "walk.js"});
+    // A shop's layout of some 900 to 4,400 parts: the sample flat patterns copied, read
+    // alone and with every path walked.
+    registerFamily({"DxfLarge/layout", Kind::layout, false, {51516, 103032, 257580}, "ezdxf", ezdxfRun, noEzdxf, dxf,
+                    dxfSides, layoutInput});
+    registerFamily({"DxfLarge/layoutWalked", Kind::layout, false, {51516, 103032, 257580}, "ezdxf", ezdxfRun,
+                    noEzdxf, dxf, "(program: zorvcli, createLayered and a for...of over every path; peer: ezdxf.readfile)",
+                    layoutInput, "walk.js"});
     registerFamily({"GeoLarge/lines", Kind::lines, true, {50000, 150000, 500000}, "dxf", dxfProgramRun, noProgram,
                     "GEO drawing read through a module against the DXF drawing of the same lines",
                     "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",

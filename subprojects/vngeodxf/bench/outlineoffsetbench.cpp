@@ -11,6 +11,7 @@
 
 #include "flatloops.hpp"
 
+#include "../../vngeo/bench/arcchords.hpp"
 #include "../../vngeo/bench/geosreadback.hpp"
 #include "../../vngeo/tests/arcoutline.hpp"
 
@@ -92,20 +93,7 @@ const std::vector<Point2d> &chordPoints(int k)
     static std::map<int, std::vector<Point2d>> cache;
     auto [it, added] = cache.try_emplace(k);
     if (added) {
-        for (const Segment &s : outline(k)) {
-            it->second.push_back(s.from);
-            if (!isArc(s)) {
-                continue;
-            }
-            const double sweep = sweepAngle(s);
-            const double step = 2 * std::acos(1 - std::min(1.0, chordSagitta / s.radius));
-            const int count = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / step)));
-            const double a0 = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
-            for (int j = 1; j < count; ++j) {
-                const double a = a0 + sweep * j / count;
-                it->second.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
-            }
-        }
+        it->second = benchpeer::chordCorners(outline(k), chordSagitta);
         it->second.push_back(it->second.front());
     }
     return it->second;

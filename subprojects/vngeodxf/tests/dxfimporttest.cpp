@@ -7,12 +7,14 @@
 #include <d2/dxf/dxfinterpretation.hpp>
 #include <d2/dxf/dxfreader.hpp>
 #include <vngeo/d2/polygon.hpp>
+#include <testsupport.hpp>
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -740,7 +742,8 @@ std::vector<std::string> manyEntities(std::uint32_t seed, int count)
     return entities;
 }
 
-dxf::ParsedDxf parsedDrawing(const std::vector<std::string> &entities)
+// The drawing text of the entities, with a layer table and the blocks P and Q.
+std::string drawingText(const std::vector<std::string> &entities)
 {
     const std::string blocks = dxftest::block("P", 2, 1,
                                               dxftest::line(0, 0, 5, 0, "L1")
@@ -753,9 +756,14 @@ dxf::ParsedDxf parsedDrawing(const std::vector<std::string> &entities)
     for (const std::string &entity : entities) {
         body += entity;
     }
-    auto parsed = dxf::parse(drawing(Drawing{.tables = dxftest::layerTable({{"L0", 1}, {"L1", 2}, {"L2", 3}, {"L3", 4}}),
-                                             .blocks = blocks,
-                                             .entities = body}));
+    return drawing(Drawing{.tables = dxftest::layerTable({{"L0", 1}, {"L1", 2}, {"L2", 3}, {"L3", 4}}),
+                           .blocks = blocks,
+                           .entities = body});
+}
+
+dxf::ParsedDxf parsedDrawing(const std::vector<std::string> &entities)
+{
+    auto parsed = dxf::parse(drawingText(entities));
     EXPECT_TRUE(parsed);
     return parsed ? std::move(*parsed) : dxf::ParsedDxf{};
 }
@@ -872,6 +880,74 @@ TEST(Threads, LeaveFailuresToTheConversionInOrder)
             std::string reason;
             EXPECT_FALSE(dxf::createLayered(parsed, layered, reason, onThreads));
             EXPECT_EQ(reason, c.reason) << onThreads;
+        }
+    }
+}
+
+// ---- conversion as the text is read -----------------------------------------------------------
+
+// The drawing made as the text is read, piece by piece, is the whole parse converted, to
+// the bit, wherever the pieces cut the entities; where it cannot vouch for that (an entity
+// that fails, settings that a header after the entities changes) it gives none, and the
+// import's outcome is the conversion in order's.
+TEST(AsRead, GivesTheDrawingOfTheWholeParseOrNone)
+{
+    struct Case
+    {
+        std::string name;
+        std::string text;
+        bool decided;
+    };
+    const std::string arcs = groups({{0, "ARC"}, {8, "L1"}, {10, "1"}, {20, "1"}, {40, "3"}, {50, "10"}, {51, "200"}});
+    const std::string later = dxftest::section("HEADER", groups({{9, "$ANGBASE"}, {50, "90"}}));
+    const std::string codePage = dxftest::section(
+        "HEADER", groups({{9, "$ACADVER"}, {1, "AC1015"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}}));
+    std::string cyrillic;
+    for (int i = 0; i < 300; ++i) {
+        cyrillic += dxftest::line(i, 0, i, 1, i % 2 == 0 ? "\xD1\xEB\xEE\xE9" : "\xCF\xE5\xF0\xE2\xFB\xE9");
+    }
+    std::vector<std::string> broken = manyEntities(5, 600);
+    broken.insert(broken.begin() + 300, groups({{0, "LINE"}, {8, "L1"}, {10, "0"}, {20, "0"}, {11, "1"}}));
+    std::vector<Case> cases{
+        {"many entities with references", drawingText(manyEntities(1, 3000)), true},
+        {"many entities, other seed", drawingText(manyEntities(2, 1500)), true},
+        {"many entities without references", drawingText(withoutReferences(manyEntities(3, 3000))), true},
+        {"texts of a code page",
+         codePage + dxftest::section("TABLES", dxftest::layerTable({{"\xD1\xEB\xEE\xE9", 3}}))
+             + dxftest::section("ENTITIES", cyrillic),
+         true},
+        {"angle base after the entities", dxftest::section("ENTITIES", arcs + arcs) + later, false},
+        {"angle base before the entities", later + dxftest::section("ENTITIES", arcs + arcs), true},
+        {"a broken line", drawingText(broken), false},
+    };
+    for (const auto &entry : std::filesystem::directory_iterator(zorvtest::samplePath("dxf"))) {
+        if (const std::string ext = entry.path().extension().string(); ext == ".dxf" || ext == ".DXF") {
+            cases.push_back({entry.path().filename().string(), dxftest::readFile(entry.path().string()), true});
+        }
+    }
+    for (const Case &c : cases) {
+        const auto parsed = dxf::parse(c.text);
+        ASSERT_TRUE(parsed) << c.name;
+        Layered whole;
+        std::string reason;
+        const bool converted = dxf::createLayered(*parsed, whole, reason, c.text);
+        for (const std::size_t pieceBytes : {0, 64, 1000, 20000}) {
+            SCOPED_TRACE(c.name + " in pieces of " + std::to_string(pieceBytes));
+            const dxf::ReadLayered read = dxf::layeredAsRead(c.text, pieceBytes);
+            ASSERT_TRUE(read.recognised);
+            EXPECT_EQ(read.layered.has_value(), c.decided);
+            if (read.layered) {
+                ASSERT_TRUE(converted) << reason;
+                expectSameDrawing(*read.layered, whole);
+            }
+        }
+        // The import, which falls back on the conversion in order, gives that conversion's outcome.
+        const LayeredImport import = layeredFromDxf(c.text);
+        EXPECT_EQ(import.status == 0, converted && !whole.layeredPaths.empty()) << c.name;
+        if (import.status == 0) {
+            expectSameDrawing(import.layered, whole);
+        } else if (!converted) {
+            EXPECT_EQ(import.reason, reason) << c.name;
         }
     }
 }

@@ -25,10 +25,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
 
 W_OBJECT_IMPL(vnqtbase::KvStoreClient)
 
@@ -77,28 +84,167 @@ QString writeAnswerFailure(const QByteArray &body)
 }
 
 using Success = std::function<void(KvStoreClient &, QNetworkReply &)>;
+using Error = KvStoreClient::Error;
+
+// The statuses that a gateway in front of the store (a proxy, a load balancer) answers
+// for a request that it may have passed on: the store may have the write, and may apply
+// it later.
+bool gatewayStatus(int status)
+{
+    return status == 502 || status == 503 || status == 504;
+}
+
+// The body of a write, for one sending. The network library sends a request again, on a
+// new connection, when the one it went out on closes before the answer, and rewinds the
+// body for that: a write that the store received and applies late would reach it twice,
+// the second copy landing over a later write. This body refuses to be rewound once any of
+// it has been read, and the reply then ends with ContentReSendError.
+class SentOnceBody final : public QIODevice
+{
+public:
+    explicit SentOnceBody(QByteArray bytes) : bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    [[nodiscard]] bool isSequential() const override { return false; }
+    [[nodiscard]] qint64 size() const override { return bytes.size(); }
+    bool seek(qint64 position) override
+    {
+        if (started || !QIODevice::seek(position))
+            return false;
+        offset = position;
+        return true;
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, bytes.size() - offset);
+        if (count <= 0)
+            return 0;
+        started = true;
+        std::memcpy(data, bytes.constData() + offset, static_cast<std::size_t>(count));
+        offset += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes;
+    qint64 offset = 0;
+    bool started = false;
+};
+
+const QString closedUnanswered = QStringLiteral("the connection closed before the store answered");
+
+// How a write ended, as far as the store can have applied it: stored (the store's own
+// answer), refused (it cannot have applied it: it refused it, or never got all of it), or
+// unknown (it got all of it and gave no answer of its own).
+struct Verdict
+{
+    enum Kind { stored, refused, unknown };
+    Kind kind = stored;
+    Error error = Error::networkError;
+    QString cause;
+};
+
+Verdict judgeWrite(QNetworkReply &reply, bool sentWhole)
+{
+    const QNetworkReply::NetworkError code = reply.error();
+    if (code == QNetworkReply::NoError && !transferCut(reply)) {
+        const QString notTheStores = writeAnswerFailure(reply.readAll());
+        if (notTheStores.isEmpty())
+            return {};
+        return {Verdict::unknown, Error::outcomeUnknown, notTheStores};
+    }
+    const QString cause = code == QNetworkReply::ContentReSendError ? closedUnanswered : transferFailure(reply);
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() >= 400) {
+        if (sentWhole && gatewayStatus(status.toInt()))
+            return {Verdict::unknown, Error::outcomeUnknown, cause};
+        if (code == QNetworkReply::ContentAccessDenied)
+            return {Verdict::refused, Error::accessDenied, cause};
+        if (code == QNetworkReply::ContentNotFoundError)
+            return {Verdict::refused, Error::contentNotFound, cause};
+        return {Verdict::refused, Error::networkError, cause};
+    }
+    return sentWhole ? Verdict{Verdict::unknown, Error::outcomeUnknown, cause}
+                     : Verdict{Verdict::refused, Error::networkError, cause};
+}
+
+// The state of a store as its answer gives it, or the error of an answer that is none.
+std::variant<KvStoreClient::KvStoreState, Error> decodeState(const QByteArray &body)
+{
+    const QJsonObject top = QJsonDocument::fromJson(body).object();
+    const auto map = top.constFind(QStringLiteral("entryStateMap"));
+    if (map == top.constEnd())
+        return Error::internalError;
+    if (!map->isObject())
+        return Error::internalServerError;
+    const QJsonObject entries = map->toObject();
+    KvStoreClient::KvStoreState state;
+    state.entryStateMap.reserve(static_cast<std::size_t>(entries.size()));
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        const auto stamp = entry.constFind(QStringLiteral("updatedAt"));
+        const QString text = stamp == entry.constEnd() ? QString() : stamp->toString();
+        if (text.isEmpty())
+            return Error::internalServerError;
+        state.entryStateMap.emplace_back(it.key(), text);
+    }
+    return state;
+}
 
 // What is known of the write on the wire.
 struct WireState
 {
-    // Its whole request has been handed to the connection at least once: from then on the
-    // store may have it.
+    // Its whole request has been handed to the connection: from then on the store may
+    // have it.
     bool sentWhole = false;
     // It passed its time-out unanswered, and that has been reported.
     bool reported = false;
 };
 
-const QString notSent = QStringLiteral("not sent while an earlier write is unanswered (no write goes out before the "
-                                       "one ahead of it has ended); try again later");
+// A store, as the account's credential and the store user's UUID.
+using StoreId = std::pair<QString, QString>;
+// What a write puts into its store by key, a later equal key replacing an earlier one.
+using Entries = std::map<QString, QByteArray>;
+// The update stamp of each entry of a store.
+using Stamps = std::map<QString, QString>;
+
+StoreId storeOf(const KvStoreClient::RequestArgs &args)
+{
+    return std::visit(
+        [](const auto &a) -> StoreId {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, KvStoreClient::AccountArgs>)
+                return {a.accountCredential, QString()};
+            else
+                return {a.accountCredential, a.kvStoreUserUuid};
+        },
+        args);
+}
+
+// How often a write held back by an earlier one of unknown outcome looks at the store again.
+constexpr std::chrono::milliseconds readBackInterval{500};
 
 } // namespace
 
-// The writes asked and not yet sent, and whether one is on the wire. A write that the
-// store may still apply must never be overtaken by a later one, whose data it would then
-// overwrite: so a write is sent only when the one before it has ended (answered, refused,
-// or its connection closed), and one that passes its time-out without an answer stays
-// open, since only its end shows that the store will not apply it any more. The writes
-// behind it that have waited their time-out by then are given up unsent.
+// The writes asked and not yet sent, the one being sent, and the entries that writes of
+// unknown outcome may still change.
+//
+// A write whose outcome is unknown (the store got all of it and gave no answer of its own:
+// none within the time-out, the connection closed, a gateway's 502, 503 or 504, a body
+// that is not the store's) may be applied at any later time, over whatever was written
+// since. Closing its connection does not end it, and it is never sent again. Its entries
+// stay hazards until the store shows it applied (the entry holds its bytes under another
+// stamp than before it went out) or the store's own answer arrives late on its open
+// connection. A write that would give a hazard's entry other bytes waits for that, reading
+// the store back, at most its own time-out from its ask, and is then given up unsent; a
+// write of the same bytes, or of other entries, cannot be overwritten by it and goes out.
+//
+// Writes go out one at a time in the order asked, each after a read of the store's state,
+// which gives the stamps that its landing would change.
 struct KvStoreClient::WriteLine
 {
     struct Waiting
@@ -108,21 +254,45 @@ struct KvStoreClient::WriteLine
         QByteArray body;
         bool json = false;
         RequestArgs args;
+        StoreId store;
+        Entries entries;
         Success onSuccess;
         // Counted from the ask: the process waits for a write that it has accepted.
         std::shared_ptr<PendingWork> pending;
         // It has waited its time-out.
         bool overdue = false;
     };
+    // An entry that writes of unknown outcome may still change.
+    struct Hazard
+    {
+        // What they would put there (the same for all: a write of other bytes waits).
+        QByteArray bytes;
+        // Those writes, by id.
+        std::vector<std::uint64_t> writes;
+        // Its stamp before they could land, empty for no entry: a landing shows as another.
+        QString before;
+        // A stamp under which the entry was read back and held other bytes.
+        QString readWithout;
+        // A write of ours of the same bytes went out since: its landing would look like
+        // theirs, so the stamp is taken anew at the next read-back.
+        bool stale = false;
+    };
+    using HazardKey = std::pair<StoreId, QString>;
+
     std::deque<Waiting> waiting;
     std::uint64_t nextId = 0;
+    // A write is being sent (its state read or its request), until it is answered or
+    // reported of unknown outcome.
     bool busy = false;
-    // The write on the wire passed its time-out without an answer and stays open.
-    bool unanswered = false;
+    std::map<HazardKey, Hazard> hazards;
+    // A read-back of the store is running or due.
+    bool readingBack = false;
 };
 
 struct KvStoreClient::Impl
 {
+    using Waiting = WriteLine::Waiting;
+
     static QUrlQuery credentialQuery(const KvStoreClient &client, const QString &credential)
     {
         QUrlQuery query;
@@ -201,43 +371,110 @@ struct KvStoreClient::Impl
              std::move(onSuccess), client.settings.fallbackEndpoints);
     }
 
-    // Puts a write in line; it goes out when the writes before it have ended.
+    // A read of the write line's own at the primary endpoint, where the writes go: the
+    // body of a successful answer, or no body with the error and why.
+    using Fetched = std::function<void(std::optional<QByteArray> body, Error error, const QString &cause)>;
+    static void fetch(KvStoreClient &client, const QString &path, QUrlQuery query, Fetched done)
+    {
+        QNetworkReply *reply =
+            client.network().get(makeRequest(client, {client.settings.primaryEndpoint, path, std::move(query)}));
+        limitTransfer(*reply, limits(client));
+        QObject::connect(reply, &QNetworkReply::finished, &client, [reply, done = std::move(done)] {
+            reply->deleteLater();
+            const QNetworkReply::NetworkError code = reply->error();
+            if (code == QNetworkReply::NoError && !transferCut(*reply)) {
+                done(reply->readAll(), Error::networkError, QString());
+                return;
+            }
+            const Error error = code == QNetworkReply::ContentAccessDenied    ? Error::accessDenied
+                                : code == QNetworkReply::ContentNotFoundError ? Error::contentNotFound
+                                                                              : Error::networkError;
+            done(std::nullopt, error, transferFailure(*reply));
+        });
+    }
+
+    // The stamps of a store, or no value with the error and why.
+    static void fetchStamps(KvStoreClient &client, const StoreId &store,
+                            std::function<void(std::optional<Stamps>, Error, const QString &)> done)
+    {
+        fetch(client, QStringLiteral("/kv_store/state"), storeQuery(client, store.first, store.second),
+              [done = std::move(done)](std::optional<QByteArray> body, Error error, const QString &cause) {
+                  if (!body) {
+                      done(std::nullopt, error, cause);
+                      return;
+                  }
+                  const auto decoded = decodeState(*body);
+                  if (const auto *failed = std::get_if<Error>(&decoded)) {
+                      done(std::nullopt, *failed, QStringLiteral("the store's state could not be read"));
+                      return;
+                  }
+                  Stamps stamps;
+                  for (const auto &[key, stamp] : std::get<KvStoreState>(decoded).entryStateMap)
+                      stamps.emplace(key, stamp);
+                  done(std::move(stamps), Error::networkError, QString());
+              });
+    }
+
+    // Puts a write in line; it goes out when the writes before it have ended and no write
+    // of unknown outcome may still overwrite it.
     static void write(KvStoreClient &client, const QString &path, QUrlQuery query, QByteArray body, bool json,
-                      RequestArgs args, Success onSuccess)
+                      RequestArgs args, Entries entries, Success onSuccess)
     {
         WriteLine &line = *client.writeLine;
         const std::uint64_t id = line.nextId++;
+        StoreId store = storeOf(args);
         line.waiting.push_back({id, {client.settings.primaryEndpoint, path, std::move(query)}, std::move(body), json,
-                                std::move(args), std::move(onSuccess), std::make_shared<PendingWork>()});
+                                std::move(args), std::move(store), std::move(entries), std::move(onSuccess),
+                                std::make_shared<PendingWork>()});
         if (client.settings.requestTimeoutSeconds > 0)
             QTimer::singleShot(std::chrono::seconds(client.settings.requestTimeoutSeconds), Qt::PreciseTimer, &client,
                                [&client, id] { waitedOut(client, id); });
         sendNext(client);
     }
 
+    // The entries of the write that a write of unknown outcome may still give other bytes.
+    static QStringList conflicts(const WriteLine &line, const Waiting &write)
+    {
+        QStringList keys;
+        for (const auto &[key, bytes] : write.entries) {
+            const auto hazard = line.hazards.find({write.store, key});
+            if (hazard != line.hazards.end() && hazard->second.bytes != bytes)
+                keys.append(key);
+        }
+        return keys;
+    }
+
     // A waiting write has waited its time-out: it and the ones before it (asked earlier) are
-    // given up once the write on the wire is unanswered past its own.
+    // given up once a write of unknown outcome holds them back.
     static void waitedOut(KvStoreClient &client, std::uint64_t id)
     {
         WriteLine &line = *client.writeLine;
-        const auto it = std::find_if(line.waiting.begin(), line.waiting.end(),
-                                     [id](const WriteLine::Waiting &w) { return w.id == id; });
+        const auto it =
+            std::find_if(line.waiting.begin(), line.waiting.end(), [id](const Waiting &w) { return w.id == id; });
         if (it == line.waiting.end())
             return; // sent meanwhile
         for (auto w = line.waiting.begin(); w != std::next(it); ++w)
             w->overdue = true;
-        if (line.unanswered)
-            giveUpOverdue(client);
+        giveUpOverdue(client);
     }
 
     static void giveUpOverdue(KvStoreClient &client)
     {
         WriteLine &line = *client.writeLine;
-        while (!line.waiting.empty() && line.waiting.front().overdue) {
-            const WriteLine::Waiting given = std::move(line.waiting.front());
+        while (!line.busy && !line.waiting.empty() && line.waiting.front().overdue) {
+            const QStringList keys = conflicts(line, line.waiting.front());
+            if (keys.isEmpty())
+                break;
+            const Waiting given = std::move(line.waiting.front());
             line.waiting.pop_front();
-            Q_EMIT client.error(given.args, Error::networkError, notSent);
+            Q_EMIT client.error(given.args, Error::networkError,
+                                QStringLiteral("not sent: the store may still apply an earlier write of unknown "
+                                               "outcome to %1, over this one, and has not shown within %2 s that it "
+                                               "did; try again later")
+                                    .arg(keys.join(QStringLiteral(", ")))
+                                    .arg(client.settings.requestTimeoutSeconds));
         }
+        sendNext(client);
     }
 
     static void sendNext(KvStoreClient &client)
@@ -245,72 +482,203 @@ struct KvStoreClient::Impl
         WriteLine &line = *client.writeLine;
         if (line.busy || line.waiting.empty())
             return;
-        WriteLine::Waiting next = std::move(line.waiting.front());
+        if (!conflicts(line, line.waiting.front()).isEmpty()) {
+            readBack(client);
+            return;
+        }
+        auto next = std::make_shared<Waiting>(std::move(line.waiting.front()));
         line.waiting.pop_front();
         line.busy = true;
-        line.unanswered = false;
-        put(client, std::move(next));
+        fetchStamps(client, next->store,
+                    [&client, next](std::optional<Stamps> stamps, Error error, const QString &cause) {
+                        if (!stamps) {
+                            client.writeLine->busy = false;
+                            Q_EMIT client.error(next->args, error,
+                                                QStringLiteral("not sent: the store's state could not be read before "
+                                                               "the write (%1)")
+                                                    .arg(cause));
+                            sendNext(client);
+                            return;
+                        }
+                        put(client, next, std::move(*stamps));
+                    });
     }
 
-    static void put(KvStoreClient &client, WriteLine::Waiting write)
+    static void put(KvStoreClient &client, const std::shared_ptr<Waiting> &write, Stamps before)
     {
-        QNetworkRequest request = makeRequest(client, write.target);
-        if (write.json)
+        // The hazards of the same bytes that it touches: its own landing would look like theirs.
+        for (const auto &[key, bytes] : write->entries) {
+            const auto hazard = client.writeLine->hazards.find({write->store, key});
+            if (hazard != client.writeLine->hazards.end())
+                hazard->second.stale = true;
+        }
+        QNetworkRequest request = makeRequest(client, write->target);
+        if (write->json)
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply *reply = client.network().put(request, write.body);
+        auto *body = new SentOnceBody(write->body);
+        QNetworkReply *reply = client.network().put(request, body);
+        body->setParent(reply);
         // An empty body shows no progress to watch: it counts as sent with the request.
-        auto wire = std::make_shared<WireState>(WireState{write.body.isEmpty(), false});
+        auto wire = std::make_shared<WireState>(WireState{write->body.isEmpty(), false});
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [wire](qint64 sent, qint64 total) {
             if (total > 0 && sent >= total)
                 wire->sentWhole = true;
         });
-        limitTransfer(*reply, limits(client), [&client, reply, wire, args = write.args](const QString &late) {
-            // Not all sent: the store cannot apply it. Answering already: the store has dealt
-            // with it and will not apply it later. Either way it may be ended now.
+        auto stamps = std::make_shared<const Stamps>(std::move(before));
+        limitTransfer(*reply, limits(client), [&client, reply, wire, write, stamps](const QString &late) {
+            // Not all sent: the store cannot apply it. Answering already: the answer is judged
+            // when it ends. Else it stays open, for the store's own answer may still come.
             if (!wire->sentWhole || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
                 return false;
             wire->reported = true;
-            client.writeLine->unanswered = true;
-            Q_EMIT client.error(args, Error::outcomeUnknown, late);
-            giveUpOverdue(client);
+            unknownOutcome(client, *write, *stamps, late);
             return true;
         });
-        QObject::connect(reply, &QNetworkReply::finished, &client,
-                         [&client, reply, wire, write = std::move(write)]() mutable {
-                             const auto handled = std::move(write.pending);
-                             reply->deleteLater();
-                             if (!wire->reported)
-                                 judgeWrite(client, *reply, wire->sentWhole, write);
-                             client.writeLine->busy = false;
-                             client.writeLine->unanswered = false;
-                             sendNext(client);
-                         });
-    }
-
-    static void judgeWrite(KvStoreClient &client, QNetworkReply &reply, bool sentWhole, const WriteLine::Waiting &write)
-    {
-        const QNetworkReply::NetworkError code = reply.error();
-        if (code == QNetworkReply::NoError && !transferCut(reply)) {
-            const QString notTheStores = writeAnswerFailure(reply.readAll());
-            if (!notTheStores.isEmpty()) {
-                Q_EMIT client.error(write.args, Error::outcomeUnknown, notTheStores);
+        QObject::connect(reply, &QNetworkReply::finished, &client, [&client, reply, wire, write, stamps] {
+            const auto handled = std::move(write->pending);
+            reply->deleteLater();
+            const Verdict verdict = judgeWrite(*reply, wire->sentWhole);
+            if (wire->reported) {
+                // The store's own late answer ends it: applied, or refused.
+                if (verdict.kind != Verdict::unknown)
+                    ended(client, *write);
+                sendNext(client);
                 return;
             }
-            write.onSuccess(client, reply);
+            switch (verdict.kind) {
+            case Verdict::stored:
+                client.writeLine->busy = false;
+                write->onSuccess(client, *reply);
+                break;
+            case Verdict::refused:
+                client.writeLine->busy = false;
+                Q_EMIT client.error(write->args, verdict.error, verdict.cause);
+                break;
+            case Verdict::unknown:
+                unknownOutcome(client, *write, *stamps, verdict.cause);
+                return;
+            }
+            sendNext(client);
+        });
+    }
+
+    // The write may land at any time from now on: its entries become hazards, and it is reported.
+    static void unknownOutcome(KvStoreClient &client, const Waiting &write, const Stamps &before, const QString &cause)
+    {
+        WriteLine &line = *client.writeLine;
+        for (const auto &[key, bytes] : write.entries) {
+            WriteLine::Hazard &hazard = line.hazards[{write.store, key}];
+            if (hazard.writes.empty()) {
+                const auto stamp = before.find(key);
+                hazard = {bytes, {}, stamp == before.end() ? QString() : stamp->second, QString(), false};
+            }
+            hazard.writes.push_back(write.id);
+        }
+        line.busy = false;
+        Q_EMIT client.error(write.args, Error::outcomeUnknown, cause);
+        giveUpOverdue(client);
+    }
+
+    // A write of unknown outcome will not land any more.
+    static void ended(KvStoreClient &client, const Waiting &write)
+    {
+        auto &hazards = client.writeLine->hazards;
+        for (const auto &[key, bytes] : write.entries) {
+            const auto hazard = hazards.find({write.store, key});
+            if (hazard == hazards.end())
+                continue;
+            auto &writes = hazard->second.writes;
+            writes.erase(std::remove(writes.begin(), writes.end(), write.id), writes.end());
+            if (writes.empty())
+                hazards.erase(hazard);
+            else
+                hazard->second.stale = true;
+        }
+    }
+
+    // Reads the store back for the hazards that hold the first waiting write: a hazard of
+    // one write is gone once its entry holds its bytes under a new stamp.
+    static void readBack(KvStoreClient &client)
+    {
+        WriteLine &line = *client.writeLine;
+        if (line.readingBack)
+            return;
+        line.readingBack = true;
+        const StoreId store = line.waiting.front().store;
+        fetchStamps(client, store, [&client, store](std::optional<Stamps> stamps, Error, const QString &) {
+            if (!stamps) {
+                readBackDone(client);
+                return;
+            }
+            compareStamps(client, store, *stamps);
+        });
+    }
+
+    static void compareStamps(KvStoreClient &client, const StoreId &store, const Stamps &stamps)
+    {
+        struct Look
+        {
+            QString key;
+            QString stamp;
+            std::uint64_t write;
+        };
+        std::vector<Look> looks;
+        for (auto &[id, hazard] : client.writeLine->hazards) {
+            if (id.first != store)
+                continue;
+            const auto found = stamps.find(id.second);
+            const QString now = found == stamps.end() ? QString() : found->second;
+            if (hazard.stale) {
+                hazard.before = now;
+                hazard.readWithout.clear();
+                hazard.stale = false;
+                continue;
+            }
+            // Two writes of the same bytes: one landing does not show that the other will not.
+            if (hazard.writes.size() == 1 && now != hazard.before && now != hazard.readWithout)
+                looks.push_back({id.second, now, hazard.writes.front()});
+        }
+        if (looks.empty()) {
+            readBackDone(client);
             return;
         }
-        const QString cause = transferFailure(reply);
-        if (code == QNetworkReply::ContentAccessDenied) {
-            Q_EMIT client.error(write.args, Error::accessDenied, cause);
+        auto left = std::make_shared<std::size_t>(looks.size());
+        for (const Look &look : looks) {
+            fetch(client, QStringLiteral("/kv_store/entry"),
+                  entryQuery(client, {store.first, store.second, look.key}),
+                  [&client, store, look, left](std::optional<QByteArray> value, Error, const QString &) {
+                      auto &hazards = client.writeLine->hazards;
+                      const auto hazard = hazards.find({store, look.key});
+                      if (hazard != hazards.end() && !hazard->second.stale &&
+                          hazard->second.writes == std::vector<std::uint64_t>{look.write}) {
+                          if (value && *value == hazard->second.bytes)
+                              hazards.erase(hazard);
+                          else
+                              hazard->second.readWithout = look.stamp;
+                      }
+                      if (--*left == 0)
+                          readBackDone(client);
+                  });
+        }
+    }
+
+    // The first waiting write goes out if nothing holds it any more, else the store is read
+    // again shortly (its time-out ends the wait).
+    static void readBackDone(KvStoreClient &client)
+    {
+        WriteLine &line = *client.writeLine;
+        line.readingBack = false;
+        if (line.busy || line.waiting.empty())
+            return;
+        if (conflicts(line, line.waiting.front()).isEmpty()) {
+            sendNext(client);
             return;
         }
-        if (code == QNetworkReply::ContentNotFoundError) {
-            Q_EMIT client.error(write.args, Error::contentNotFound, cause);
-            return;
-        }
-        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool refused = status.isValid() && status.toInt() >= 400;
-        Q_EMIT client.error(write.args, refused || !sentWhole ? Error::networkError : Error::outcomeUnknown, cause);
+        line.readingBack = true;
+        QTimer::singleShot(readBackInterval, &client, [&client] {
+            client.writeLine->readingBack = false;
+            sendNext(client);
+        });
     }
 };
 
@@ -373,43 +741,31 @@ void KvStoreClient::onGetKvStoreEntry(KvStoreEntryArgs args)
 
 void KvStoreClient::onPutKvStoreEntry(KvStoreEntryArgs args, QByteArray value)
 {
+    Entries entries{{args.kvStoreKey, value}};
     Impl::write(*this, QStringLiteral("/kv_store/entry"), Impl::entryQuery(*this, args), std::move(value), false, args,
+                std::move(entries),
                 [args](KvStoreClient &client, QNetworkReply &) { Q_EMIT client.kvStoreEntryPutSuccessful(args); });
 }
 
 void KvStoreClient::onPutKvStoreEntries(KvStoreArgs args, vnstd::vector<KvStoreBulkEntry> entries)
 {
+    Entries stored;
+    for (const KvStoreBulkEntry &entry : entries)
+        stored.insert_or_assign(entry.key, entry.value);
     Impl::write(*this, QStringLiteral("/kv_store/entries"),
                 Impl::storeQuery(*this, args.accountCredential, args.kvStoreUserUuid), kvStoreBulkBody(entries), true,
-                args, [args](KvStoreClient &client, QNetworkReply &) { Q_EMIT client.kvStoreEntriesPutSuccessful(args); });
+                args, std::move(stored),
+                [args](KvStoreClient &client, QNetworkReply &) { Q_EMIT client.kvStoreEntriesPutSuccessful(args); });
 }
 
 void KvStoreClient::parseKvStoreState(const QByteArray &body, const KvStoreArgs &args)
 {
-    const QJsonObject top = QJsonDocument::fromJson(body).object();
-    const auto map = top.constFind(QStringLiteral("entryStateMap"));
-    if (map == top.constEnd()) {
-        Q_EMIT error(args, Error::internalError, QString());
+    auto decoded = decodeState(body);
+    if (const auto *failed = std::get_if<Error>(&decoded)) {
+        Q_EMIT error(args, *failed, QString());
         return;
     }
-    if (!map->isObject()) {
-        Q_EMIT error(args, Error::internalServerError, QString());
-        return;
-    }
-    const QJsonObject entries = map->toObject();
-    KvStoreState state;
-    state.entryStateMap.reserve(static_cast<std::size_t>(entries.size()));
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        const QJsonObject entry = it.value().toObject();
-        const auto stamp = entry.constFind(QStringLiteral("updatedAt"));
-        const QString text = stamp == entry.constEnd() ? QString() : stamp->toString();
-        if (text.isEmpty()) {
-            Q_EMIT error(args, Error::internalServerError, QString());
-            return;
-        }
-        state.entryStateMap.emplace_back(it.key(), text);
-    }
-    Q_EMIT kvStoreState(args, state);
+    Q_EMIT kvStoreState(args, std::get<KvStoreState>(std::move(decoded)));
 }
 
 void KvStoreClient::parseKvStoreAccesses(const QByteArray &body, const QString &credential)

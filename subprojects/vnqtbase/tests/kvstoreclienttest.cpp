@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QTimer>
 
 #include <optional>
 #include <variant>
@@ -94,6 +96,19 @@ protected:
     {
         server->writeFile(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), key), value);
     }
+    [[nodiscard]] QByteArray entryFile(const QString &key) const
+    {
+        QFile file(server->path(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), key)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The writes that reached the server.
+    [[nodiscard]] int puts() const
+    {
+        int count = 0;
+        for (const QJsonValue &line : server->requests())
+            count += line.toObject().value(QLatin1String("method")).toString() == QLatin1String("PUT") ? 1 : 0;
+        return count;
+    }
 
     std::unique_ptr<standin::Server> server;
 };
@@ -149,28 +164,35 @@ TEST_F(KvStoreClientTest, FaultsMapToErrorsAndFallBackOnlyWhereTheyShould)
         const char *operation; // entry, state, accesses, put, bulk
         bool unreachablePrimary;
         std::optional<Error> error;
+        // Requests of the operation's own method (a write also reads the store's state first).
         int requestsToServer;
         // The message: the cause of a failed transfer, nothing for a reply whose content is wrong.
         const char *cause;
     };
     const QJsonObject forbidden{{"status", 403}};
+    const auto onWrites = [](QJsonObject rule) {
+        rule[QStringLiteral("method")] = QStringLiteral("PUT");
+        return rule;
+    };
     const std::vector<Case> cases = {
         {"403 on an entry read", {forbidden}, "entry", false, Error::accessDenied, 1, "HTTP status 403 (Forbidden)"},
         {"403 on the access list falls back", {forbidden}, "accesses", false, Error::networkError, 2,
          "HTTP status 403 (Forbidden)"},
         {"404 without fallback", {}, "entry", false, Error::contentNotFound, 1, "HTTP status 404 (Not Found)"},
         {"unreachable primary, fallback answers", {}, "state", true, std::nullopt, 1, ""},
-        {"failed write never repeated", {QJsonObject{{"status", 500}}}, "put", false, Error::networkError, 1,
+        {"failed write never repeated", {onWrites({{"status", 500}})}, "put", false, Error::networkError, 1,
          "HTTP status 500 (Internal Server Error)"},
-        {"failed bulk write never repeated", {QJsonObject{{"status", 503}}}, "bulk", false, Error::networkError, 1,
-         "HTTP status 503 (Service Unavailable)"},
         // A write that never reached the store is not stored; one that did and got no answer
-        // may be (the network library sends it three times more when the connection drops).
+        // of the store's may be, and is never sent again: a gateway's answer is none.
         {"bulk write to an unreachable store", {}, "bulk", true, Error::networkError, 0,
-         "Connection refused (network error 1)"},
-        {"bulk write whose connection drops", {QJsonObject{{"drop", true}}}, "bulk", false, Error::outcomeUnknown, 4,
-         "Connection closed (network error 2)"},
-        {"bulk write answered with a body that is not the store's", {QJsonObject{{"body", "<html>"}}}, "bulk", false,
+         "not sent: the store's state could not be read before the write (Connection refused (network error 1))"},
+        {"bulk write answered 503 by a gateway", {onWrites({{"status", 503}})}, "bulk", false, Error::outcomeUnknown, 1,
+         "HTTP status 503 (Service Unavailable)"},
+        {"write answered 504 by a gateway", {onWrites({{"status", 504}})}, "put", false, Error::outcomeUnknown, 1,
+         "HTTP status 504 (Gateway Timeout)"},
+        {"bulk write whose connection drops", {onWrites({{"drop", true}})}, "bulk", false, Error::outcomeUnknown, 1,
+         "the connection closed before the store answered"},
+        {"bulk write answered with a body that is not the store's", {onWrites({{"body", "<html>"}})}, "bulk", false,
          Error::outcomeUnknown, 1, "the store answered with 6 bytes that are no JSON object (illegal value)"},
         {"dropped connection, fallback answers", {QJsonObject{{"drop", true}, {"times", 1}}}, "state", false,
          std::nullopt, 2, ""},
@@ -215,7 +237,12 @@ TEST_F(KvStoreClientTest, FaultsMapToErrorsAndFallBackOnlyWhereTheyShould)
         } else {
             EXPECT_TRUE(r.errors.empty());
         }
-        EXPECT_EQ(server->requests().size(), c.requestsToServer);
+        const QString method = op == QLatin1String("put") || op == QLatin1String("bulk") ? QStringLiteral("PUT")
+                                                                                          : QStringLiteral("GET");
+        int ownMethod = 0;
+        for (const QJsonValue &line : server->requests())
+            ownMethod += line.toObject().value(QLatin1String("method")).toString() == method ? 1 : 0;
+        EXPECT_EQ(ownMethod, c.requestsToServer);
     }
 }
 
@@ -302,7 +329,7 @@ TEST_F(KvStoreClientTest, BodyLimitAndDeadlineEndEveryRequest)
         {"endless body", {{"endless", "stream"}}, "entry", QStringLiteral("body exceeds 65536 bytes")},
         {"announced body", {{"endless", "length"}}, "entry", QStringLiteral("body exceeds 65536 bytes")},
         {"trickle", {{"trickle", 0.1}}, "state", QStringLiteral("no complete answer within 1 s")},
-        {"trickled write", {{"trickle", 0.1}}, "bulk", QStringLiteral("no complete answer within 1 s"),
+        {"trickled write", {{"method", "PUT"}, {"trickle", 0.1}}, "bulk", QStringLiteral("no complete answer within 1 s"),
          Error::outcomeUnknown},
     };
     for (const Case &c : cases) {
@@ -329,9 +356,9 @@ TEST_F(KvStoreClientTest, BodyLimitAndDeadlineEndEveryRequest)
 // A write that the store holds without answering, and applies late, as a server that is
 // slow behind its connection does. It is reported of unknown outcome at its time-out and
 // stays open; the write asked behind it meanwhile waits its own time-out and is given up
-// unsent; one asked later goes out once the first has ended, so the store ends with it.
-// (Before, the first write was ended at its time-out as failed, and the next one went out
-// at once and was overwritten when the store applied the first.)
+// unsent; one asked later goes out once the store has applied the first, so the store ends
+// with it. (Before, the first write was ended at its time-out as failed, and the next one
+// went out at once and was overwritten when the store applied the first.)
 TEST_F(KvStoreClientTest, AnUnansweredWriteIsNeverOvertaken)
 {
     server->setFaults({QJsonObject{{"method", "PUT"}, {"stall", 3}, {"times", 1}}});
@@ -345,19 +372,87 @@ TEST_F(KvStoreClientTest, AnUnansweredWriteIsNeverOvertaken)
     EXPECT_EQ(r.errors[0].error, Error::outcomeUnknown);
     EXPECT_EQ(r.errors[0].msg, QStringLiteral("no complete answer within 2 s"));
     EXPECT_EQ(r.errors[1].error, Error::networkError);
-    EXPECT_TRUE(r.errors[1].msg.startsWith(QLatin1String("not sent while an earlier write is unanswered")))
-        << r.errors[1].msg.toStdString();
+    EXPECT_EQ(r.errors[1].msg, QStringLiteral("not sent: the store may still apply an earlier write of unknown outcome "
+                                              "to k, over this one, and has not shown within 2 s that it did; try "
+                                              "again later"));
     EXPECT_EQ(vnqtbase::PendingWork::count(), 1u) << "the open write is work the process waits for";
 
     put("third");
     ASSERT_TRUE(r.waitForCount(3, std::chrono::seconds(4)));
     EXPECT_EQ(r.bulkPuts, std::vector{store()});
-    EXPECT_EQ(server->requests().size(), 2) << "the second write never went out";
+    EXPECT_EQ(puts(), 2) << "the second write never went out";
     client->onGetKvStoreEntry(entry(QStringLiteral("k")));
     ASSERT_TRUE(r.waitForCount(4));
     ASSERT_EQ(r.entries.size(), 1u);
     EXPECT_EQ(r.entries[0].second, QByteArray("third"));
     EXPECT_EQ(vnqtbase::PendingWork::count(), 0u);
+}
+
+// A write whose outcome is unknown (a gateway's 504, its connection closed after the whole
+// request) is sent once, and a later write that would give one of its entries other bytes
+// goes out only once the store holds the first write's bytes under a new stamp; at its
+// time-out it is given up unsent. Here the stand-in answers the first write without
+// storing it, and the test applies it late itself, or never. (Before, a 504 counted as
+// refused, a closed connection made the network library send the write again, and the
+// later write went out at once, to be overwritten when the store applied the first.)
+TEST_F(KvStoreClientTest, AWriteOfUnknownOutcomeHoldsBackTheWritesItCouldOverwrite)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault; // on the first write of "first" to k
+        QByteArray held;   // k before it; empty for no entry
+        bool appliedLate;  // the store applies it half a second after its answer
+        QString secondKey;
+        QByteArray second;
+        bool secondStored;
+        QByteArray finally; // k at the end
+    };
+    const QJsonObject gateway{{"method", "PUT"}, {"status", 504}, {"times", 1}};
+    const QJsonObject dropped{{"method", "PUT"}, {"drop", true}, {"times", 1}};
+    const QString k = QStringLiteral("k");
+    const std::vector<Case> cases = {
+        {"504, applied late", gateway, {}, true, k, "second", true, "second"},
+        {"504, never applied", gateway, {}, false, k, "second", false, {}},
+        {"connection closed, applied late", dropped, {}, true, k, "second", true, "second"},
+        {"connection closed, never applied", dropped, {}, false, k, "second", false, {}},
+        // The store already holds the bytes: only a new stamp shows that the write landed.
+        {"bytes the store holds already, never applied", gateway, "first", false, k, "second", false, "first"},
+        // Neither can be overwritten with other bytes by the first write.
+        {"a later write of the same bytes", gateway, {}, false, k, "first", true, "first"},
+        {"a later write of another entry", gateway, {}, false, QStringLiteral("other"), "second", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->setFaults({c.fault});
+        server->clearRequests();
+        QFile::remove(server->path(QStringLiteral("stores/%1/k").arg(server->storeUuid())));
+        if (!c.held.isEmpty())
+            putEntryFile(k, c.held);
+        auto client = makeClient({}, 2);
+        Recorder r(*client);
+        client->onPutKvStoreEntries(store(), {{k, "first"}});
+        ASSERT_TRUE(r.waitForCount(1));
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0].error, Error::outcomeUnknown) << r.errors[0].msg.toStdString();
+        QObject scope;
+        if (c.appliedLate)
+            QTimer::singleShot(500, &scope, [&] { putEntryFile(k, "first"); });
+        client->onPutKvStoreEntries(store(), {{c.secondKey, c.second}});
+        ASSERT_TRUE(r.waitForCount(2, std::chrono::seconds(5)));
+        if (c.secondStored) {
+            EXPECT_EQ(r.bulkPuts.size(), 1u) << r.errors.back().msg.toStdString();
+            EXPECT_EQ(puts(), 2);
+        } else {
+            ASSERT_EQ(r.errors.size(), 2u);
+            EXPECT_EQ(r.errors[1].error, Error::networkError);
+            EXPECT_TRUE(r.errors[1].msg.startsWith(
+                QLatin1String("not sent: the store may still apply an earlier write of unknown outcome to k,")))
+                << r.errors[1].msg.toStdString();
+            EXPECT_EQ(puts(), 1) << "the first write was sent once, the second not";
+        }
+        EXPECT_EQ(entryFile(k), c.finally);
+    }
 }
 
 // The requests as the server sees them: paths, query order, headers, bodies.
@@ -373,7 +468,11 @@ TEST_F(KvStoreClientTest, RequestsOnTheWire)
     ASSERT_TRUE(r.waitForCount(3));
     ASSERT_TRUE(r.errors.empty());
 
-    const QJsonArray log = server->requests();
+    // Each write reads the store's state first; the rest in order.
+    QJsonArray log;
+    for (const QJsonValue &line : server->requests())
+        if (line.toObject().value(QLatin1String("path")).toString() != QLatin1String("/kv_store/state"))
+            log.append(line);
     ASSERT_EQ(log.size(), 3);
     const auto names = [](const QJsonObject &line) {
         QStringList result;

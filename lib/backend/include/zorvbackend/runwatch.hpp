@@ -110,7 +110,9 @@ void countScriptWarning();
 // watched run whose handler catches std::bad_alloc, a mapping of the engine that would take
 // the program past its memory ceiling (or within the room kept below an address-space
 // limit), or that the system refuses, throws std::bad_alloc instead and stops the run for
-// its memory, or for the failed allocation.
+// its memory, or for the failed allocation. The exception leaves through the engine's own
+// frames and leaves the engine broken: the handler must discard the engine (the script
+// engine's runs start a fresh one) and run nothing in it again.
 class RefusableAllocations
 {
 public:

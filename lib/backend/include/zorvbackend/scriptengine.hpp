@@ -54,6 +54,7 @@ class JsTables;
 class JsUi;
 class JsUtil;
 class JsZorvEnvironment;
+class ModuleFiles;
 
 // Owns the JavaScript engine and the script API: the global object zorv with one script
 // object per class in PropertiesT, created in that order. Runs script texts and module
@@ -137,6 +138,8 @@ private:
     void createScriptObject();
     // A JavaScript engine with the global object zorv over the script objects.
     void startJavaScriptEngine();
+    // Replaces the JavaScript engine by a fresh one, which loads every module anew.
+    void restartJavaScriptEngine();
     // Puts the run under watch (memory ceiling, deadline, interruption) and turns a stop
     // into its Error result. A run that runs out of memory leaves a fresh JavaScript
     // engine behind: the old one may hold what the script kept, and an allocation that
@@ -161,6 +164,9 @@ private:
     // of an imported module finds it without the engine's lookup of the file's canonical
     // path, which asks the file system for every folder on the way.
     QHash<QString, QJSValue> importedModules;
+    // The files that each module path was loaded from, as they were then, whether the
+    // import succeeded or not (the JavaScript engine keeps a module that failed to run).
+    QHash<QString, ModuleFiles> moduleFiles;
     bool useThreads;
     bool profile;
     QStringList profileFunctions;

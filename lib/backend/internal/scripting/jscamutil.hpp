@@ -45,6 +45,8 @@ public:
     W_INVOKABLE(boundingBox2)
     QVariant createLst(QVariant twoDimRep, QVariant parameters);
     W_INVOKABLE(createLst)
+    QVariant createLstJob(QVariant twoDimRep, QVariant parameters);
+    W_INVOKABLE(createLstJob)
 };
 
 } // namespace zorv::backend

@@ -71,6 +71,11 @@ public:
         : name(typeText)
     {
     }
+    ConversionException(const char *typeText, QString given) noexcept
+        : name(typeText)
+        , given(std::move(given))
+    {
+    }
     // With the value that the script handed over, as the error tells it.
     ConversionException(const std::type_info &type, QString given) noexcept;
 

@@ -2,18 +2,19 @@
 
 #include <vnqtbase/fmtqt.hpp>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <spdlog/spdlog.h>
 
 #include <vnstd/vnfilehandle.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -98,24 +99,32 @@ struct ProtectedFolder
     QString reason;
 };
 
-// The canonical form of a folder, or its absolute clean form when it does not exist.
-QString canonicalFolder(const QString &path)
+// The canonical form of a folder, or the path itself when it has none. Paths are bytes
+// here: a home folder named by bytes that are not valid in the locale's encoding has no
+// text that names it.
+std::string canonicalFolder(const std::string &path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
+    char *canonical = ::realpath(path.c_str(), nullptr);
+    if (canonical == nullptr) {
+        return path;
+    }
+    std::string folder = canonical;
+    std::free(canonical);
+    return folder;
 }
 
-// The home folders of the process: the one that HOME names and the account's own, which
-// differ when HOME points elsewhere.
-std::vector<QString> homeFolders()
+// The home folders of the process: the one that HOME names (the root without it, as Qt
+// takes it) and the account's own, which differ when HOME points elsewhere.
+std::vector<std::string> homeFolders()
 {
-    std::vector<QString> homes{canonicalFolder(QDir::homePath())};
+    const char *home = std::getenv("HOME");
+    std::vector<std::string> homes{canonicalFolder(home != nullptr && *home != '\0' ? home : "/")};
     std::vector<char> buffer(16384);
     struct passwd entry {};
     struct passwd *found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
         found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        homes.push_back(canonicalFolder(QFile::decodeName(found->pw_dir)));
+        homes.push_back(canonicalFolder(found->pw_dir));
     }
     return homes;
 }
@@ -125,18 +134,19 @@ std::vector<QString> homeFolders()
 std::vector<ProtectedFolder> protectedFolders()
 {
     std::vector<ProtectedFolder> folders;
-    const auto add = [&](const QString &path, const QString &reason) {
+    const auto add = [&](const std::string &path, const QString &reason) {
         struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
-            folders.push_back({{status.st_dev, status.st_ino}, path, reason});
+        if (::stat(path.c_str(), &status) == 0) {
+            folders.push_back({{status.st_dev, status.st_ino}, QFile::decodeName(path.c_str()), reason});
         }
     };
-    add(QStringLiteral("/"), QStringLiteral("it is the file-system root"));
-    for (const QString &home : homeFolders()) {
+    add("/", QStringLiteral("it is the file-system root"));
+    for (const std::string &home : homeFolders()) {
+        const QString shownHome = QFile::decodeName(home.c_str());
         add(home, QStringLiteral("it is the home folder"));
-        for (QString holder = home; holder.lastIndexOf(QLatin1Char('/')) > 0;) {
-            holder.truncate(holder.lastIndexOf(QLatin1Char('/')));
-            add(holder, QStringLiteral("it holds the home folder \"%1\"").arg(home));
+        for (std::string holder = home; holder.rfind('/') != std::string::npos && holder.rfind('/') > 0;) {
+            holder.resize(holder.rfind('/'));
+            add(holder, QStringLiteral("it holds the home folder \"%1\"").arg(shownHome));
         }
     }
     return folders;
@@ -197,9 +207,19 @@ struct Located
     std::optional<Entry> target;
 };
 
+// A path or a reason as a log line shows it: a name may hold a line break or other control
+// characters, which must not start a line of their own. Not shortened: the paths of a
+// removal are shortened where they are made (shownPathLimit).
+std::string logged(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return vnlog::escaped(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                          std::numeric_limits<std::size_t>::max());
+}
+
 void logFailure(const QString &path, const QString &reason)
 {
-    SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", path, reason);
+    SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", logged(path), logged(reason));
 }
 
 // A failed look-up: a path that leads nowhere is no error, just nothing to remove.
@@ -331,7 +351,7 @@ public:
             }
         }
         if (unlogged_ > 0) {
-            SPDLOG_ERROR("fs.rm(): {} further entries of \"{}\" could not be removed", unlogged_, topShown_);
+            SPDLOG_ERROR("fs.rm(): {} further entries of \"{}\" could not be removed", unlogged_, logged(topShown_));
         }
         return complete_;
     }
@@ -360,7 +380,7 @@ private:
         }
         if (!entry->isFolder()) {
             if (::unlinkat(folderFd, name.c_str(), 0) == 0) {
-                SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", shown(QFile::decodeName(name.c_str())));
+                SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", logged(shown(QFile::decodeName(name.c_str()))));
             } else if (errno != ENOENT) {
                 stay(name, systemError(errno));
             }
@@ -456,7 +476,7 @@ private:
             keepInLevelAbove(done.name);
             fail(doneShown, systemError(error));
         } else {
-            SPDLOG_DEBUG("fs.rm(): Removed folder \"{}\"", doneShown);
+            SPDLOG_DEBUG("fs.rm(): Removed folder \"{}\"", logged(doneShown));
         }
     }
 
@@ -552,10 +572,60 @@ const ProtectedFolder *refusal(const std::vector<ProtectedFolder> &folders, cons
     return located.target ? protectedAs(folders, located.target->identity) : nullptr;
 }
 
-QString canonicalOr(const QString &path)
+// The path of an open file or folder as the kernel resolved it when it was opened (as it
+// is named now, if it was moved since); nothing where the process cannot tell: without
+// /proc, for a path too long to be told, or for a folder that is gone.
+std::optional<QString> openPath(int fd)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_nlink == 0) {
+        return std::nullopt;
+    }
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length <= 0 || buffer[0] != '/') {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The path of the located entry, from the folder above it as it was opened: the name that
+// the log shows of what is removed is the one that was resolved, not a second look-up by
+// name, which a folder on the way swapped in between would send elsewhere. With `follow`,
+// the path of what a link there points to. Nothing where the path cannot be told.
+std::optional<QString> resolvedPath(const Located &located, bool follow = false)
+{
+    if (!located.parent.valid()) {
+        return QStringLiteral("/"); // the only folder without one above it
+    }
+    if (follow && located.target) {
+        const VNFileHandle target(::openat(located.parent.get(), located.name.c_str(), O_PATH | O_CLOEXEC));
+        return target.valid() ? openPath(target.get()) : std::nullopt;
+    }
+    const std::optional<QString> folder = openPath(located.parent.get());
+    if (!folder) {
+        return std::nullopt;
+    }
+    const QString name = QFile::decodeName(located.name.c_str());
+    return (*folder == QLatin1String("/") ? QString() : *folder) + QLatin1Char('/') + name;
+}
+
+// What the log names the located entry by: its resolved path, or else the path as given,
+// said so once.
+QString shownPath(const Located &located, const QString &given, bool follow = false)
+{
+    if (std::optional<QString> resolved = resolvedPath(located, follow)) {
+        return *resolved;
+    }
+    SPDLOG_WARN("fs.rm(): The path of \"{}\" as it was resolved is not known: the log names it as given",
+                logged(given));
+    return given;
 }
 
 } // namespace
@@ -586,23 +656,25 @@ bool removeFromFileSystem(const QString &path)
     const std::vector<ProtectedFolder> folders = protectedFolders();
     const ProtectedFolder *folder = refusal(folders, *located);
     if (folder != nullptr || !located->parent.valid()) {
-        const QString canonical = canonicalOr(path);
+        const QString canonical = shownPath(*located, path, true);
         QString reason = folder == nullptr ? QStringLiteral("it has no folder above it") : folder->reason;
         if (folder != nullptr && canonical != folder->path) {
             reason += QStringLiteral("; the same folder as \"%1\"").arg(folder->path);
         }
-        SPDLOG_ERROR("fs.rm(): Refused to remove \"{}\" (\"{}\"): {}. Nothing was removed.", path, canonical, reason);
+        SPDLOG_ERROR("fs.rm(): Refused to remove \"{}\" (\"{}\"): {}. Nothing was removed.", logged(path), logged(canonical),
+                     logged(reason));
         return false;
     }
+    const QString shown = shownPath(*located, path);
     if (!located->entry.isFolder()) {
         if (::unlinkat(located->parent.get(), located->name.c_str(), 0) != 0) {
-            logFailure(path, systemError(errno));
+            logFailure(shown, systemError(errno));
             return false;
         }
-        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", path);
+        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", logged(shown));
         return true;
     }
-    return TreeRemoval(located->parent.get(), folders).run(located->name, located->entry, canonicalOr(named.path));
+    return TreeRemoval(located->parent.get(), folders).run(located->name, located->entry, shown);
 }
 
 } // namespace zorv::backend

@@ -145,6 +145,39 @@ QVariant importOutcome(ScriptReferencer &handles, const cam::TwoDimImportResult 
         result);
 }
 
+// A contour that a sheet's job leaves uncut, as scripts read it: the nesting, its placed
+// part and the part that it places (their descriptors), the part's hole (-1 for its
+// outline), its size and box on the sheet, and why.
+struct ScriptContourLeftOut
+{
+    cam::sheet::LstContourLeftOut contour;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        const vngeo::Box2d &box = contour.box;
+        const std::vector<double> size{box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()};
+        ar(cereal::make_nvp("nesting", static_cast<std::int32_t>(contour.nesting)),
+           cereal::make_nvp("placedPart", static_cast<std::int32_t>(contour.placedPart)),
+           cereal::make_nvp("part", static_cast<std::int32_t>(contour.part)), cereal::make_nvp("hole", contour.hole),
+           cereal::make_nvp("size", size), cereal::make_nvp("box", box),
+           cereal::make_nvp("reason", QString::fromStdString(contour.reason)));
+    }
+};
+
+// An LST job as scripts read it: its text and the contours it leaves uncut.
+struct ScriptLstJob
+{
+    QString lst;
+    std::vector<ScriptContourLeftOut> leftOut;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("lst", lst), cereal::make_nvp("leftOut", leftOut));
+    }
+};
+
 QVariant constValue(const auto &value)
 {
     detail::ConstReferencer none;
@@ -376,22 +409,55 @@ QVariant JsCamUtil::boundingBox2(QVariant twoDimRep)
     });
 }
 
+namespace {
+
+// The LST job of the nesting for the function of that name: the job's text and the
+// contours it leaves uncut; nothing, with the script's error raised, for a representation
+// without nestings.
+std::optional<cam::sheet::LstJob> lstJobOf(JsCamUtil &object, const char *function, const QVariant &twoDimRep,
+                                           const QVariant &parameters)
+{
+    // The parameters are converted first: when both are bad, they are the ones named.
+    const auto [representation, lstParameters] =
+        fromQVariants<RepresentationPtr, cam::sheet::LstCreationParameters>(**object.activeReferencer,
+                                                                             {twoDimRep, parameters});
+    if (!representation->isNesting()) {
+        object.raiseScriptError(QStringLiteral("cam.util.%1() must be called for nestings").arg(QLatin1String(function)));
+        return std::nullopt;
+    }
+    if (lstParameters.sheetMetalStop != cam::sheet::SheetCorner::lowerRight) {
+        spdlog::warn("cam.util.{}(): sheetMetalStop is not supported; the sheet stop is written as lowerRight", function);
+    }
+    return cam::sheet::createLstJob(representation->nestingResult, lstParameters);
+}
+
+QString lstText(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
 QVariant JsCamUtil::createLst(QVariant twoDimRep, QVariant parameters)
 {
     return scriptCall(*this, "createLst", [&] {
-        // The parameters are converted first: when both are bad, they are the ones named.
-        const auto [representation, lstParameters] =
-            fromQVariants<RepresentationPtr, cam::sheet::LstCreationParameters>(**activeReferencer,
-                                                                                 {twoDimRep, parameters});
-        if (!representation->isNesting()) {
-            raiseScriptError(QStringLiteral("cam.util.createLst() must be called for nestings"));
-            return QVariant(QString());
+        const std::optional<cam::sheet::LstJob> job = lstJobOf(*this, "createLst", twoDimRep, parameters);
+        return QVariant(job ? lstText(job->text) : QString());
+    });
+}
+
+QVariant JsCamUtil::createLstJob(QVariant twoDimRep, QVariant parameters)
+{
+    return scriptCall(*this, "createLstJob", [&] {
+        const std::optional<cam::sheet::LstJob> job = lstJobOf(*this, "createLstJob", twoDimRep, parameters);
+        ScriptLstJob value;
+        if (job) {
+            value.lst = lstText(job->text);
+            for (const cam::sheet::LstContourLeftOut &contour : job->leftOut) {
+                value.leftOut.push_back({contour});
+            }
         }
-        if (lstParameters.sheetMetalStop != cam::sheet::SheetCorner::lowerRight) {
-            spdlog::warn("cam.util.createLst(): sheetMetalStop is not supported; the sheet stop is written as lowerRight");
-        }
-        const std::string text = cam::sheet::createLstContent(representation->nestingResult, lstParameters);
-        return QVariant(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return constValue(value);
     });
 }
 

@@ -79,6 +79,15 @@ constexpr FunctionDoc functions[] = {
      .resultDescription = "Lst of nesting in twoDimRep",
      .description = "Create a lst based on the nesting in TwoDimRepresentation",
      .details = "Pre-condition:  TwoDimRepresentation does correspond to a sheet node.\n"},
+    {.name = "createLstJob",
+     .parameters = {twoDimRep, {"parameters", type::lstCreationParameters, "Parameters for lst creation"}},
+     .resultDescription = "`{lst, leftOut}`: the lst of createLst and the contours it leaves uncut",
+     .description = "Create a lst based on the nesting in TwoDimRepresentation, with the contours left uncut",
+     .details = "A contour that no lead-in from the scrap fits is left out of its sheet's program, and the rest of "
+                "the sheet is cut.  Each entry of `leftOut` is `{nesting, placedPart, part, hole, size, box, reason}`: "
+                "the nesting descriptor, the index of the placed part in `nesting()`, the part descriptor, the index "
+                "of the hole in the part's `innerPolygons` (-1 for its outline), its width and height, its `Box2` on "
+                "the sheet and why no lead-in fits.  The log names each of them in a warning.\n"},
 };
 
 } // namespace

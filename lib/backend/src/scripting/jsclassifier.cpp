@@ -103,7 +103,7 @@ InputType JsClassifier::classifyImpl(const QByteArray &data)
     // A drawing the DXF or the GEO reader recognises is layered, also when the STEP reader
     // would take it.
     const std::string_view text(data.constData(), static_cast<std::size_t>(data.size()));
-    if (vngeo::d2::layeredFromDxf(text).recognised || vngeo::d2::layeredFromGeo(text).layeredImport.recognised) {
+    if (vngeo::d2::recognisesDxf(text) || vngeo::d2::layeredFromGeo(text).layeredImport.recognised) {
         return InputType::layered;
     }
     if (readStepBytes(data)) {

@@ -916,9 +916,11 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
         };
         // Both readers read the bytes where they lie.
         const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        auto dxf = vngeo::d2::layeredFromDxf(text);
-        if (dxf.recognised && dxf.status == 0) {
-            return value(std::move(dxf.layered));
+        // A drawing of one format is not named in the log by the other's refusal: GEO bytes
+        // draw no line of the DXF import, DXF bytes none of the GEO import.
+        auto dxf = vngeo::d2::tryLayeredFromDxf(text);
+        if (dxf.recognised) {
+            return dxf.status == 0 ? value(std::move(dxf.layered)) : QVariant();
         }
         auto geo = vngeo::d2::layeredFromGeo(text);
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
@@ -926,6 +928,14 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
         }
         if (geo.layeredImport.recognised) {
             SPDLOG_WARN("GEO import gave no drawing: {}", geo.layeredImport.reason);
+        } else {
+            // The GEO reader's reason may quote the bytes it met: only their printable part
+            // goes into the log.
+            std::string reason = geo.layeredImport.reason.substr(0, 200);
+            std::replace_if(reason.begin(), reason.end(), [](char c) { return c < ' ' || c > '~'; }, '?');
+            SPDLOG_WARN("createLayered(): the bytes hold no DXF or GEO drawing: DXF import gave no drawing: {}; GEO "
+                        "import gave no drawing: {}",
+                        dxf.reason, reason);
         }
         return QVariant();
     });

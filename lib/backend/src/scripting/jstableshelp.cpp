@@ -66,7 +66,9 @@ constexpr FunctionDoc functions[] = {
     {.name = "commit",
      .description = "Write internal tables to database",
      .details = "Note:  If internal tables are unchanged, the database is *not* updated.\n\n"
-                "Throws when the database does not store the tables; they then stay as they were stored.\n"},
+                "Throws when the database does not store the tables; they then stay as they were stored.\n"
+                "Throws \"Outcome unknown: ...\" when the database got them without answering: it may still "
+                "store them, and a later commit that changes them waits until it shows them.\n"},
     {.name = "name", .parameters = {tableType}, .description = "Return translated table name for the submitted type"},
     {.name = "toJson",
      .parameters = {tableType},

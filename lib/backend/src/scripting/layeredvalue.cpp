@@ -34,6 +34,37 @@ const QString holderKey = QStringLiteral("__zorvLayeredDrawing");
 const QString reserveKey = QStringLiteral("__zorvCollectionReserve");
 constexpr std::size_t reserveCharacters = 8;
 
+// The nine numbers of the archive form of a segment, in the order that the script makers
+// below read them: center, from, length, radius, to, type (1 a line, 2 a counter-clockwise
+// arc).
+constexpr std::size_t segmentNumbers = 9;
+
+void writeSegment(double *at, const vngeo::d2::Segment &s)
+{
+    const double numbers[segmentNumbers] = {s.center.x(), s.center.y(), s.from.x(), s.from.y(), s.length, s.radius,
+                                            s.to.x(), s.to.y(), static_cast<double>(static_cast<std::int32_t>(s.type))};
+    std::memcpy(at, numbers, sizeof numbers);
+}
+
+// The segments of the paths, nine numbers each, written straight into the bytes of an
+// ArrayBuffer (which shares them).
+template <typename Paths, typename PathOf>
+QJSValue segmentBuffer(QJSEngine &engine, const Paths &paths, const PathOf &pathOf)
+{
+    std::size_t count = 0;
+    for (const auto &entry : paths)
+        count += pathOf(entry).size();
+    QByteArray bytes(static_cast<int>(count * segmentNumbers * sizeof(double)), Qt::Uninitialized);
+    auto *at = reinterpret_cast<double *>(bytes.data());
+    for (const auto &entry : paths) {
+        for (const auto &segment : pathOf(entry)) {
+            writeSegment(at, segment);
+            at += segmentNumbers;
+        }
+    }
+    return engine.toScriptValue(bytes);
+}
+
 // Doubles as the bytes of an ArrayBuffer.
 QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 {
@@ -43,47 +74,39 @@ QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
     return engine.toScriptValue(bytes);
 }
 
-// The members of the archive form of a segment, nine numbers each, in the order that the
-// script makers below read them: center, from, length, radius, to, type (1 a line, 2 a
-// counter-clockwise arc).
-void appendSegment(std::vector<double> &numbers, const vngeo::d2::Segment &s)
-{
-    numbers.insert(numbers.end(), {s.center.x(), s.center.y(), s.from.x(), s.from.y(), s.length, s.radius, s.to.x(),
-                                   s.to.y(), static_cast<double>(static_cast<std::int32_t>(s.type))});
-}
-
 // The engine's makers. Object literals give every object of a kind one shared layout and
 // name their members without making a key text per object; the member order is that of a
-// variant map (sorted), so the values equal those that the tree of variants gives.
+// variant map (sorted), so the values equal those that the tree of variants gives. The
+// objects of a segment are made in one literal, and each list grows by push: the engine
+// makes these faster than through calls of small makers and lists made with their length.
 constexpr const char *makersSource = R"JS((function() {
 "use strict";
-function point(x, y) { return {entries: [x, y]}; }
-function archiveSegment(c, k) {
-    return {center: point(c[k], c[k + 1]), from: point(c[k + 2], c[k + 3]), length: c[k + 4], radius: c[k + 5],
-            to: point(c[k + 6], c[k + 7]), type: c[k + 8]};
-}
-function scriptSegment(c, k) {
-    if (c[k + 8] === 1)
-        return {content: {from: point(c[k + 2], c[k + 3]), to: point(c[k + 6], c[k + 7])}, type: "line"};
-    return {content: {ccw: c[k + 8] === 2, center: point(c[k], c[k + 1]), from: point(c[k + 2], c[k + 3]),
-                      to: point(c[k + 6], c[k + 7])}, type: "arc"};
-}
-function segments(make, c, k, count) {
-    var list = new Array(count);
-    k = k | 0;
+// The archive segments from position k of c on, as many as count, pushed onto list.
+function archiveSegments(list, c, k, count) {
     for (var i = 0; i < count; ++i, k += 9)
-        list[i] = make(c, k);
+        list.push({center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]}, length: c[k + 4],
+                   radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]}, type: c[k + 8]});
     return list;
 }
-function layeredPath(first, second) { return {first: first, second: second}; }
-function layer(name, number) { return {name: name, number: number}; }
+function scriptSegments(list, c, k, count) {
+    for (var i = 0; i < count; ++i, k += 9) {
+        if (c[k + 8] === 1)
+            list.push({content: {from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}},
+                       type: "line"});
+        else
+            list.push({content: {ccw: c[k + 8] === 2, center: {entries: [c[k], c[k + 1]]},
+                                 from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}},
+                       type: "arc"});
+    }
+    return list;
+}
 return {
     // counts: per path its segment count; the paths of script segments.
     scriptPaths: function(buffer, counts) {
         var c = new Float64Array(buffer);
-        var paths = new Array(counts.length);
+        var paths = [];
         for (var p = 0, k = 0; p < counts.length; k += 9 * (counts[p] | 0), ++p)
-            paths[p] = segments(scriptSegment, c, k, counts[p]);
+            paths.push(scriptSegments([], c, k, counts[p] | 0));
         return paths;
     },
     // structure: per path its layer and segment count; then per layer its path count and
@@ -91,24 +114,24 @@ return {
     parts: function(buffer, structureBuffer, pathCount, names, numbers) {
         var c = new Float64Array(buffer);
         var s = new Float64Array(structureBuffer);
-        var paths = new Array(pathCount);
+        var paths = [];
         var k = 0;
         for (var p = 0; p < pathCount; ++p) {
             // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
             var count = s[2 * p + 1] | 0;
-            paths[p] = layeredPath(s[2 * p], segments(archiveSegment, c, k, count));
+            paths.push({first: s[2 * p], second: archiveSegments([], c, k, count)});
             k += 9 * count;
         }
         var at = 2 * pathCount;
-        var index = new Array(names.length);
-        var layers = new Array(names.length);
+        var index = [];
+        var layers = [];
         for (var l = 0; l < names.length; ++l) {
             var n = s[at++] | 0;
-            var list = new Array(n);
+            var list = [];
             for (var i = 0; i < n; ++i)
-                list[i] = s[at++];
-            index[l] = list;
-            layers[l] = layer(names[l], numbers[l]);
+                list.push(s[at++]);
+            index.push(list);
+            layers.push({name: names[l], number: numbers[l]});
         }
         return {layerToLayeredPathDescriptors: index, layeredPaths: paths, layers: layers};
     },
@@ -193,14 +216,11 @@ public:
 private:
     static QJSValue makeParts(QJSEngine &e, const vngeo::d2::Layered &d)
     {
-        std::vector<double> numbers;
         std::vector<double> structure;
         structure.reserve(2 * d.layeredPaths.size() + d.layers.size() + d.layeredPaths.size());
         for (const auto &[layer, path] : d.layeredPaths) {
             structure.push_back(layer);
             structure.push_back(static_cast<double>(path.size()));
-            for (const auto &segment : path)
-                appendSegment(numbers, segment);
         }
         QJSValue names = e.newArray(static_cast<quint32>(d.layers.size()));
         QJSValue layerNumbers = e.newArray(static_cast<quint32>(d.layers.size()));
@@ -213,9 +233,13 @@ private:
             names.setProperty(index, QString::fromUtf8(d.layers[l].name.data(), static_cast<int>(d.layers[l].name.size())));
             layerNumbers.setProperty(index, d.layers[l].number);
         }
+        const QJSValue segments =
+            segmentBuffer(e, d.layeredPaths, [](const vngeo::d2::LayeredPath &entry) -> const vngeo::d2::Path & {
+                return entry.second;
+            });
         return makers(e).property(QStringLiteral("parts"))
-            .call({numberBuffer(e, numbers), numberBuffer(e, structure),
-                   QJSValue(static_cast<int>(d.layeredPaths.size())), names, layerNumbers});
+            .call({segments, numberBuffer(e, structure), QJSValue(static_cast<int>(d.layeredPaths.size())), names,
+                   layerNumbers});
     }
 };
 
@@ -244,14 +268,12 @@ std::shared_ptr<const vngeo::d2::Layered> untouchedLayered(const QVariant &value
 
 QJSValue scriptPathsValue(QJSEngine &engine, const std::vector<const vngeo::d2::Path *> &paths)
 {
-    std::vector<double> numbers;
     QJSValue counts = engine.newArray(static_cast<quint32>(paths.size()));
-    for (std::size_t p = 0; p < paths.size(); ++p) {
+    for (std::size_t p = 0; p < paths.size(); ++p)
         counts.setProperty(static_cast<quint32>(p), static_cast<int>(paths[p]->size()));
-        for (const auto &segment : *paths[p])
-            appendSegment(numbers, segment);
-    }
-    return makers(engine).property(QStringLiteral("scriptPaths")).call({numberBuffer(engine, numbers), counts});
+    const QJSValue segments =
+        segmentBuffer(engine, paths, [](const vngeo::d2::Path *path) -> const vngeo::d2::Path & { return *path; });
+    return makers(engine).property(QStringLiteral("scriptPaths")).call({segments, counts});
 }
 
 } // namespace zorv::backend

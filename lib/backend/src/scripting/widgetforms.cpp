@@ -14,6 +14,7 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <typeinfo>
@@ -437,6 +438,53 @@ CEREAL_CLASS_VERSION(zorv::api::ui::CameraOrientation, 0)
 
 namespace zorv::backend {
 
+namespace {
+
+// The configuration's type as scripts and the help name it, in place of the union of its
+// fourteen contents that the native type spells out.
+constexpr const char *widgetConfigText = "N4zorv3api2ui12WidgetConfigE";
+
+// What a configuration that does not read got wrong, in the script's terms: the value, the
+// member at fault, and the form of a configuration.
+QString widgetConfigRefusal(const QVariant &value)
+{
+    const auto widgetTypes = vnenumNames(api::ui::WidgetType{});
+    QString names;
+    for (const std::string_view name : widgetTypes) {
+        names += (names.isEmpty() ? QStringLiteral("\"") : QStringLiteral(", \"")) +
+                 QString::fromUtf8(name.data(), static_cast<int>(name.size())) + QLatin1Char('"');
+    }
+    const QString form = QStringLiteral(" (a WidgetConfig is an object {type, content}: type one of ") + names +
+                         QStringLiteral(", content the members of that widget's configuration)");
+    QVariant plain;
+    try {
+        plain = plainScriptValue(value);
+    } catch (const detail::ConversionException &refused) {
+        // A value that holds itself or nests too deep: the refusal says so.
+        return (refused.givenText().isEmpty() ? describedScriptValue(value) : refused.givenText()) + form;
+    } catch (...) {
+        return describedScriptValue(value) + form;
+    }
+    const QVariant type = plain.toMap().value(QStringLiteral("type"));
+    QString fault;
+    if (plain.userType() != QMetaType::QVariantMap) {
+        fault = QStringLiteral("it is no object");
+    } else if (!type.isValid()) {
+        fault = QStringLiteral("it has no member type");
+    } else if (type.userType() != QMetaType::QString) {
+        fault = QStringLiteral("its member type is no text");
+    } else if (std::none_of(widgetTypes.begin(), widgetTypes.end(),
+                            [&](std::string_view name) { return type.toString().toStdString() == name; })) {
+        fault = QStringLiteral("its type \"") + type.toString() + QStringLiteral("\" names no widget");
+    } else {
+        fault = QStringLiteral("its content is no configuration of the widget \"") + type.toString() +
+                QStringLiteral("\" (a member that widget needs is missing or of another kind)");
+    }
+    return describedScriptValue(value) + QStringLiteral(": ") + fault + form;
+}
+
+} // namespace
+
 api::ui::WidgetConfig loadWidgetConfig(ScriptReferencer &handles, const QVariant &value)
 {
     try {
@@ -447,8 +495,8 @@ api::ui::WidgetConfig loadWidgetConfig(ScriptReferencer &handles, const QVariant
     } catch (const detail::ValueBoundException &) {
         throw;
     } catch (...) {
-        // The script learns only that the configuration as a whole did not read.
-        throw detail::ConversionException(typeid(api::ui::WidgetConfig));
+        // The configuration as a whole did not read: the error names it as the help does.
+        throw detail::ConversionException(widgetConfigText, widgetConfigRefusal(value));
     }
 }
 

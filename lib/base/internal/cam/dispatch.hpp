@@ -64,9 +64,10 @@ template <>
 [[nodiscard]] std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly);
 // The same; a solid the detection cannot read is named in the log by `partName` (the name
 // the caller knows the part by), or by the solid's nearest name in its tree when that is
-// empty.
+// empty, and why it cannot be read goes to `failure` where given.
 [[nodiscard]] std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly,
                                                             const std::vector<WorkStepType> &candidates,
-                                                            const std::string &partName);
+                                                            const std::string &partName,
+                                                            std::string *failure = nullptr);
 
 } // namespace zorv::cam

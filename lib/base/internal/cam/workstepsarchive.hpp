@@ -64,7 +64,7 @@ void save(Archive &ar, const StoredIndicators<T> &stored, std::uint32_t /*versio
     }
     for (std::int32_t code = 0; code < count; ++code) {
         const bool listed = std::find(v.indicators.begin(), v.indicators.end(), code) != v.indicators.end();
-        if (code == undetectedFeaturesCode(T)) {
+        if (isUndetectedFeaturesCode(T, code)) {
             std::optional<std::vector<std::uint32_t>> faces = v.unassignedFaceDescriptors;
             if (!faces && listed) {
                 faces.emplace();
@@ -85,7 +85,7 @@ void load(Archive &ar, StoredIndicators<T> &stored, std::uint32_t version)
     for (std::int32_t code = 0; code < count; ++code) {
         bool empty = true;
         vngeo::Internal::loadFlag(ar, "empty", empty);
-        if (code == undetectedFeaturesCode(T)) {
+        if (isUndetectedFeaturesCode(T, code)) {
             v.unassignedFaceDescriptors.reset();
             if (!empty) {
                 zorv::Internal::loadList(ar, "unassignedFaceDescriptors", v.unassignedFaceDescriptors.emplace(), 4);

@@ -169,7 +169,8 @@ std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAs
 }
 
 std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly,
-                                              const std::vector<WorkStepType> &candidates, const std::string &partName)
+                                              const std::vector<WorkStepType> &candidates, const std::string &partName,
+                                              std::string *failure)
 {
     const bool tubes = contains(candidates, WorkStepType::tubeCutting);
     if (!tubes && !contains(candidates, WorkStepType::sheetCutting)
@@ -184,7 +185,7 @@ std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAs
     const vngeo::d3::Brep &brep = *solid->brep();
     // A solid the detection cannot read is no part; the creators then decide without one.
     try {
-        vncad::PartList parts = vncad::detectSheetParts(brep, true);
+        vncad::PartList parts = vncad::detectSheetParts(brep, true, failure);
         if (tubes) {
             vncad::PartList tubeParts = vncad::detectCircularTubeParts(brep);
             std::move(tubeParts.begin(), tubeParts.end(), std::back_inserter(parts));
@@ -197,6 +198,9 @@ std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAs
     } catch (const std::exception &e) {
         SPDLOG_WARN("detectPart(): No part detected in \"{}\": {}",
                     partName.empty() ? vngeo::d3::nearestName(*solid) : partName, e.what());
+        if (failure) {
+            *failure = e.what();
+        }
         return {};
     }
 }

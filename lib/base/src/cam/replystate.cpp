@@ -64,6 +64,15 @@ std::optional<std::int32_t> undetectedFeaturesCode(WorkStepType type)
     return indicatorCode(type, "undetectedFeatures"sv);
 }
 
+bool isUndetectedFeaturesCode(WorkStepType type, std::int32_t code)
+{
+    // Looked up by name: comparing with the optional code reads, in GCC's code, the value of
+    // an empty optional before its flag, a use of memory that was never written.
+    const auto names = indicatorNames(type);
+    return code >= 0 && static_cast<std::size_t>(code) < names.size()
+           && names[static_cast<std::size_t>(code)] == "undetectedFeatures"sv;
+}
+
 std::string describeIndicators(const ReplyStateIndicatorMap &map)
 {
     std::vector<std::string> entries;
@@ -93,7 +102,7 @@ ReplyStateIndicatorMap singleIndicator(WorkStepType type, std::int32_t code, std
 {
     ReplyStateIndicatorMap map;
     auto &entry = map[type].emplace();
-    if (code == undetectedFeaturesCode(type)) {
+    if (isUndetectedFeaturesCode(type, code)) {
         std::sort(faces.begin(), faces.end());
         entry.unassignedFaceDescriptors = std::move(faces);
     } else {

@@ -32,7 +32,11 @@ Services defaultServices()
     s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) { return a.isEquivalent(b); };
     s.partForCandidates = [](const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
                              const std::vector<WorkStepType> &candidates, const std::string &partName) {
-        return assembly ? detectPart(*assembly, candidates, partName) : std::shared_ptr<const vncad::Part>();
+        DetectedPart detected;
+        if (assembly) {
+            detected.part = detectPart(*assembly, candidates, partName, &detected.failure);
+        }
+        return detected;
     };
     s.sourcesForNode = [](const GraphNode &node) { return createSources(node.workStep()); };
     s.fillWorkStepFromSources = [](const GraphNode &node, const std::vector<WorkStepSource> &sources,

@@ -75,6 +75,15 @@ inline constexpr double parallelCosine2 = 0.9999800001000001;
 
 [[nodiscard]] Vector3 normalized(const Vector3 &v);
 
+// A planar face far narrower than any sheet: its width (twice its area over its
+// perimeter) is below stripFaceWidth. Some writers put such a sliver where a bend is
+// sharp inside; the sheet's surfaces run across it as across the corner of a sharp bend.
+inline constexpr double stripFaceWidth = 1e-3;
+[[nodiscard]] bool isStripFace(const vngeo::d3::Brep &brep, vngeo::d3::FaceDescriptor face);
+// The strip faces that lie between the bend lines of a bend without bend faces (one
+// across each edge of its first line, where there is one), sorted.
+[[nodiscard]] FaceUses stripFacesOfBend(const vngeo::d3::Brep &brep, const vngeo::d3::graph::EdgeBlock &block);
+
 // ---- counterparts on the other surface graph
 [[nodiscard]] std::optional<vngraph::Vertex> oppositeVertex(vngraph::Vertex vertex, const vngeo::d3::graph::FaceGraph &from,
                                                             const vngeo::d3::graph::FaceGraph &to,

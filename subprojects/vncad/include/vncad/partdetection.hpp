@@ -9,6 +9,7 @@
 
 #include <vngeo/vngeotypes.hpp>
 
+#include <string>
 #include <vector>
 
 namespace vncad {
@@ -17,8 +18,10 @@ using PartList = std::vector<Part>;
 
 // Nothing, or one part with the features createSheetModel makes of the detected sheet
 // (none when the sheet was rejected there). `mergeFlanges` as in detectSheet. The
-// sheet's thickness is given at the B-rep's precision (atModelPrecision).
-[[nodiscard]] PartList detectSheetParts(const vngeo::d3::Brep &brep, bool mergeFlanges);
+// sheet's thickness is given at the B-rep's precision (atModelPrecision). Where the
+// detection fails inside (rather than finding no sheet), why goes to `failure`.
+[[nodiscard]] PartList detectSheetParts(const vngeo::d3::Brep &brep, bool mergeFlanges,
+                                        std::string *failure = nullptr);
 // Nothing, or one part whose single feature is the tube.
 [[nodiscard]] PartList detectCircularTubeParts(const vngeo::d3::Brep &brep);
 // The parts (moved out of the list) by decreasing share of region 0's mesh area that

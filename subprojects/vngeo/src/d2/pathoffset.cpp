@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vngeo::d2 {
 
@@ -23,8 +27,8 @@ using Type = Segment::Type;
 // Smallest distance and offset radius, closedness, containment, probing, moving along
 // the path and splitting.
 constexpr double tolerance = 1e-4;
-// The probe of an open path reaches half again as far as the distance.
-constexpr double probeReach = 1.5;
+// The segments of an open path at most whose raw offset tells which loop it runs along.
+constexpr std::size_t votingSegments = 512;
 // Arc samples per integer ring point: a quarter of the samples, at most 250 / 4.
 constexpr std::size_t ringSampleCap = 250;
 // How far the checked offset may stray from the distance and break off: short pieces
@@ -96,9 +100,76 @@ const Polygon *closedPathLoop(const InnerOuterPolygon &region, const Polygon &cl
     return chosen;
 }
 
-// Of the union's loops, the one that lies on the offset side of an open path: the only
-// loop, or the nearest loop met by a probe sent from the middle of the path's longest
-// segment towards the offset side. Null when no loop qualifies.
+// The segments of several loops by the cells of a grid of about their length, for telling
+// which loop a point lies near.
+class LoopGrid
+{
+public:
+    LoopGrid(const std::vector<const Polygon *> &loops, double within)
+        : loops(loops)
+        , within(within)
+    {
+        double length = 0;
+        std::size_t count = 0;
+        for (const Polygon *loop : loops) {
+            for (const Segment &s : loop->path) {
+                length += s.length;
+                ++count;
+            }
+        }
+        cell = std::max(4 * length / static_cast<double>(std::max<std::size_t>(count, 1)), 64 * within);
+        for (std::size_t l = 0; l < loops.size(); ++l) {
+            for (std::size_t k = 0; k < loops[l]->path.size(); ++k) {
+                const auto box = boundingBox(loops[l]->path[k]);
+                forCells(box.lower.x() - within, box.lower.y() - within, box.upper.x() + within, box.upper.y() + within,
+                         [&](std::int64_t c) { cells[c].emplace_back(l, k); });
+            }
+        }
+    }
+
+    // A loop that passes within the distance of p, the first of them; absent where none does.
+    [[nodiscard]] std::optional<std::size_t> loopNear(Point2d p) const
+    {
+        const auto found = cells.find(key(index(p.x()), index(p.y())));
+        if (found == cells.end()) {
+            return std::nullopt;
+        }
+        std::optional<std::size_t> near;
+        for (const auto &[l, k] : found->second) {
+            if ((!near || l < *near) && squaredDistance(loops[l]->path[k], p, tolerance) <= within * within) {
+                near = l;
+            }
+        }
+        return near;
+    }
+
+private:
+    [[nodiscard]] std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / cell)); }
+    static std::int64_t key(std::int64_t i, std::int64_t j) { return i * 1000003 + j; }
+
+    template <typename Visit>
+    void forCells(double x0, double y0, double x1, double y1, Visit &&visit) const
+    {
+        for (std::int64_t i = index(x0); i <= index(x1); ++i) {
+            for (std::int64_t j = index(y0); j <= index(y1); ++j) {
+                visit(key(i, j));
+            }
+        }
+    }
+
+    const std::vector<const Polygon *> &loops;
+    double within;
+    double cell = 1;
+    std::unordered_map<std::int64_t, std::vector<std::pair<std::size_t, std::size_t>>> cells;
+};
+
+// Of the union's loops, the one that the offset of an open path runs along: the only
+// loop, or the one on which most of the path's raw offset on that side lies. Each segment
+// (of up to votingSegments spread along the path) whose point at the distance beside its
+// middle lies on a loop votes for that loop by its length; a segment whose point lies
+// inside the union, nearer to other segments, has no say. (A probe from one segment, the
+// longest, found no loop where that segment lay deep in a crowded bay, and one beside a
+// hairpin met the far loop.) Where no point lies on a loop the outer loop is taken.
 const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, double distance)
 {
     std::vector<const Polygon *> candidates{&region.outerPolygon};
@@ -108,33 +179,29 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
     if (candidates.size() == 1) {
         return candidates.front();
     }
-    const auto longest = std::max_element(path.begin(), path.end(),
-                                          [](const Segment &a, const Segment &b) { return a.length < b.length; });
-    const Segment &s = *longest;
-    const Point2d middle = moveAlongPath(Path{s}, false, s.from, s.length / 2, tolerance);
-    const Segment firstHalf = split(s, middle).first;
-    Point2d normal;
-    if (firstHalf.type == Type::line) {
-        const Point2d t = unit(firstHalf.from, firstHalf.to);
-        normal = Point2d(t.y(), -t.x());
-    } else {
-        const Point2d v = unit(firstHalf.center, middle);
-        normal = firstHalf.type == Type::arcCcw ? v : Point2d(-v.x(), -v.y());
-    }
-    const Segment probe(middle, plus(middle, normal, probeReach * distance));
-    const Polygon *chosen = nullptr;
-    double best = std::numeric_limits<double>::infinity();
-    for (const Polygon *candidate : candidates) {
-        if (!intersects(probe, *candidate, false, tolerance)) {
+    std::vector<double> votes(candidates.size(), 0);
+    const LoopGrid grid(candidates, checkClearance);
+    const std::size_t stride = (path.size() + votingSegments - 1) / votingSegments;
+    for (std::size_t k = 0; k < path.size(); k += stride) {
+        const Segment &s = path[k];
+        if (s.length < tolerance) {
             continue;
         }
-        const double score = candidate->distance(middle, tolerance);
-        if (chosen == nullptr || score < best) {
-            chosen = candidate;
-            best = score;
+        const Point2d middle = moveAlongPath(Path{s}, false, s.from, s.length / 2, tolerance);
+        Point2d normal;
+        if (s.type == Type::line) {
+            const Point2d t = unit(s.from, s.to);
+            normal = Point2d(t.y(), -t.x());
+        } else {
+            const Point2d v = unit(s.center, middle);
+            normal = s.type == Type::arcCcw ? v : Point2d(-v.x(), -v.y());
+        }
+        if (const std::optional<std::size_t> near = grid.loopNear(plus(middle, normal, distance))) {
+            votes[*near] += s.length;
         }
     }
-    return chosen;
+    const auto most = std::max_element(votes.begin(), votes.end());
+    return *most > 0 ? candidates[static_cast<std::size_t>(most - votes.begin())] : candidates.front();
 }
 
 std::int32_t truncatedSaturated(double v)

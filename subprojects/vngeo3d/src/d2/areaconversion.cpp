@@ -101,9 +101,8 @@ bool enoughPieces(const Path &chain)
     return !chain.empty() && (chain.size() > 2 || hasArc);
 }
 
-// The closed chain as a polygon where it bounds an area. Merging within a tolerance folds
-// a loop thinner than it (a speck between crossings) onto two lines that run there and
-// back, which bound nothing.
+// The closed chain as a polygon where it bounds an area: absent for fewer than three lines
+// (and no arc), and for a chain that runs there and back.
 std::optional<Polygon> boundingPolygon(Path &&chain)
 {
     if (!enoughPieces(chain)) {
@@ -117,14 +116,17 @@ std::optional<Polygon> boundingPolygon(Path &&chain)
 }
 
 // The pieces of a loop joined into a closed chain, neighbours merged within the
-// tolerance; absent when fewer than three lines (and no arc) remain, before merging or
-// after it, or when the merged chain bounds no area.
+// tolerance. A loop of lines thinner than the merge's straightness (a sliver triangle),
+// which merging leaves with fewer than three lines, keeps its corners instead. Absent when
+// fewer than three lines (and no arc) are given, or when the chain taken bounds no area.
 std::optional<Polygon> closedPolygon(Path &&segments, double mergeTolerance)
 {
     if (!enoughPieces(segments)) {
         return std::nullopt;
     }
-    return boundingPolygon(mergeSegments(joined(segments, true), mergeTolerance));
+    Path path = joined(segments, true);
+    Path merged = mergeSegments(path, mergeTolerance);
+    return boundingPolygon(enoughPieces(merged) ? std::move(merged) : std::move(path));
 }
 
 } // namespace
@@ -206,10 +208,10 @@ std::optional<brepkit::PlainRegion> ringsOfRegions(std::span<const InnerOuterPol
 }
 
 // The rings with corners of different rings that lie nearer than `distance` to each other
-// (and are not alike) made one point, as the loop finder joins curve ends that near: each
-// group of such corners goes to their mean, and a ring's corner that comes onto its
-// predecessor goes. Absent where no corners are that near, where a
-// ring keeps fewer than three corners, or where coordinates are not finite.
+// (and are not alike) made one point, as the loop finder joins the corners where two
+// chains of curves touch that near: each group of such corners goes to their mean, and a
+// ring's corner that comes onto its predecessor goes. Absent where no corners are that
+// near, where a ring keeps fewer than three corners, or where coordinates are not finite.
 std::optional<brepkit::PlainRegion> nearCornersJoined(const brepkit::PlainRegion &rings, double distance)
 {
     const std::uint32_t n = static_cast<std::uint32_t>(rings.points.size());
@@ -456,7 +458,9 @@ std::optional<Polygon> ringAsItStands(const brepkit::PlainRegion &plain, std::ui
 // lines that canMergeLines accepts become one. A corner where another ring touches this
 // one (`touching`, by point, where given) is neither bridged nor merged away unless it lies
 // exactly on the merged line: else the rings would cross or touch along a side there. A
-// ring of few lines whose merged sides would meet each other is given as it stands.
+// ring thinner than the merge's straightness, which merging would leave with fewer than
+// three lines, keeps its corners (only its short sides bridged); a ring of few lines whose
+// merged sides would meet each other is given as it stands.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
                                           double mergeTolerance, const std::vector<bool> *touching)
 {
@@ -483,8 +487,8 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     bool firstTouches = false, lastTouches = false;
     std::size_t lines = 0;
     // The chain with its first line starting at `first` where given (the closing join),
-    // merged into `merged`; returns the last line's end.
-    const auto walk = [&](std::optional<Point2d> first) {
+    // merged into `merged` where `merge`; returns the last line's end.
+    const auto walk = [&](std::optional<Point2d> first, bool merge) {
         merged.clear();
         lines = 0;
         std::optional<Line> run;
@@ -500,7 +504,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
             const bool junctionStays = lastStays;
             last = to;
             lastStays = toStays;
-            if (run && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
+            if (run && merge && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
                 if (junctionStays) {
                     run->touches.push_back(from);
                 }
@@ -538,12 +542,12 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         }
         return last;
     };
-    const Point2d last = walk(std::nullopt);
+    const Point2d last = walk(std::nullopt, true);
     if (lines <= 2) {
         return std::nullopt;
     }
     if (!sameCoordinates(merged.front().from, last)) {
-        walk(last);
+        walk(last, true);
     }
     const bool closingKeepsTouches = !firstTouches && !lastTouches &&
                                      (!stays(begin) || keepsTouches({merged.front().from}, merged.back().from, merged.front().to));
@@ -552,7 +556,11 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
     }
-    if (merged.size() <= checkedMergedLines && merged.size() < end - begin && meetsItself(merged)) {
+    if (merged.size() < 3) {
+        // A ring thinner than the merge's straightness (a sliver triangle) keeps its
+        // corners: merged, it would keep no area.
+        walk(last, false);
+    } else if (merged.size() <= checkedMergedLines && merged.size() < end - begin && meetsItself(merged)) {
         return ringAsItStands(plain, ring);
     }
     if (merged.size() < merged.capacity() / 2) {

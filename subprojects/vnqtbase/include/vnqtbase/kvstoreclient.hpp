@@ -3,10 +3,12 @@
 // The client of the key-value store service: named byte values (entries) per store user,
 // reached over HTTPS. One slot per operation, one signal per outcome, and every outcome
 // carries the request's own argument record, so answers need not arrive in request order.
-// Reads fall back along the endpoint list; writes go to the primary endpoint only, one at
-// a time in the order asked, so that the store applies them in that order even when it
-// applies one late. Besides its configuration the client keeps only that line of writes,
-// and it lives in the thread of its owner.
+// Reads fall back along the endpoint list; writes go to the primary endpoint only, once
+// each, one at a time in the order asked. A write whose outcome is unknown may be applied
+// by the store at any later time: until the store shows that it has, no later write that
+// would give one of its entries other bytes goes out (the store's protocol orders nothing
+// itself). Besides its configuration the client keeps only that line of writes and those
+// entries, and it lives in the thread of its owner.
 
 #include "vnqtbase/transferlimits.hpp"
 
@@ -68,11 +70,13 @@ public:
     //
     // A write fails with networkError, accessDenied or contentNotFound only when the store
     // cannot have applied it: it refused it with an HTTP status, never received all of it,
-    // or it was never sent (it waited its time-out behind an unanswered one). A write that
+    // or it was never sent (the store's state could not be read first, or it waited its
+    // time-out for an earlier write of unknown outcome to show in the store). A write that
     // went out whole and got no answer of the store (none within the time-out, the
-    // connection closed, an answer that is not the store's) fails as outcomeUnknown: it may
-    // have been applied, or be applied later. One without an answer at its time-out stays
-    // open until the server ends it, and the writes after it wait for that.
+    // connection closed, a gateway's 502, 503 or 504, an answer that is not the store's)
+    // fails as outcomeUnknown: it may have been applied, or be applied later. It is never
+    // sent again; one without an answer at its time-out stays open, for the store's own
+    // answer to end it.
     enum class Error : std::int32_t {
         networkError = 0,
         networkProxyError = 1,
@@ -115,9 +119,9 @@ public:
         QString credentialKey;
         // Every request must have its whole answer within this time, however the server
         // sends it (stalling or trickling); a later one fails as a network error (a write
-        // that went out whole, as outcomeUnknown). A write also waits at most this long for
-        // the writes before it once they are unanswered past their own. 0 leaves requests
-        // unbounded.
+        // that went out whole, as outcomeUnknown). A write also waits at most this long,
+        // from its ask, for an earlier write of unknown outcome to show in the store. 0
+        // leaves requests and that wait unbounded.
         std::int32_t requestTimeoutSeconds = 30;
         // A body beyond this fails the request as a network error.
         std::int64_t maxBodyBytes = defaultMaxBodyBytes;

@@ -68,6 +68,8 @@ namespace error {
 // The code of the undetected-features indicator of a type; none for the types that
 // recognise no features.
 [[nodiscard]] std::optional<std::int32_t> undetectedFeaturesCode(WorkStepType type);
+// Whether the code is that of the undetected-features indicator of the type.
+[[nodiscard]] bool isUndetectedFeaturesCode(WorkStepType type, std::int32_t code);
 
 // The set indicators of a map by name, for a log line: "invalidBend, undetectedFeatures
 // (faces 3, 4)"; "no indicator" when none is set.

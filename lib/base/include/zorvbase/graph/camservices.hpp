@@ -26,6 +26,14 @@ using SheetNestingInput = WorkStepUpdateInput<WorkStepType::sheet>;
 // The joining sequence of a joining vertex.
 using JoiningData = WorkStepSpecificContent<WorkStepType::joining>;
 
+// The part read from a solid; without one, why the solid could not be read where its
+// reading failed (rather than finding no sheet or tube).
+struct DetectedPart
+{
+    std::shared_ptr<const vncad::Part> part;
+    std::string failure;
+};
+
 struct Services
 {
     std::function<WorkStepReply(const WorkStep &input, WorkStepType type,
@@ -36,9 +44,8 @@ struct Services
     std::function<bool(const TwoDimRepresentation &)> isValid{};
     std::function<bool(const TwoDimRepresentation &a, const TwoDimRepresentation &b)> isEquivalent{};
     // partName: the name under which the log shows the part (DocumentGraph::partName).
-    std::function<std::shared_ptr<const vncad::Part>(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
-                                                     const std::vector<WorkStepType> &candidates,
-                                                     const std::string &partName)>
+    std::function<DetectedPart(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
+                               const std::vector<WorkStepType> &candidates, const std::string &partName)>
         partForCandidates{};
     std::function<SourceQueryResult(const GraphNode &node)> sourcesForNode{};
     std::function<WorkStepReply(const GraphNode &node, const std::vector<WorkStepSource> &sources,

@@ -15,6 +15,7 @@
 #include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
 #include <vngeo/modellimits.hpp>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
@@ -70,10 +71,28 @@ void logLines(const std::string &report, bool errorsOnly)
     }
 }
 
+// The warning that names a contour left out of the job: the sheet and its program, the
+// part's contour, its size and place, and why.
+std::string leftOutWarning(const LstContourLeftOut &contour, std::uint32_t polygon, const std::string &program)
+{
+    const vngeo::Box2d &box = contour.box;
+    const std::string what =
+        contour.hole < 0 ? fmt::format("the outline of part {} (placed part {})", contour.part, contour.placedPart)
+                         : fmt::format("hole {} of part {} (placed part {})", contour.hole, contour.part,
+                                       contour.placedPart);
+    return fmt::format("Warning: sheet {} (program {}), contour {}: {}, {:.3f} x {:.3f} mm from ({:.3f}, {:.3f}) to "
+                       "({:.3f}, {:.3f}), is left out of the job{}: {}.\n",
+                       contour.nesting, program, polygon, what, box.upper.x() - box.lower.x(),
+                       box.upper.y() - box.lower.y(), box.lower.x(), box.lower.y(), box.upper.x(), box.upper.y(),
+                       contour.hole < 0 ? " and the part is not cut free" : "", contour.reason);
+}
+
 // The LST text of one nesting's sheet program; "" when it cannot be written. The sheet
-// program's builder, its translation and its writers report to `report`.
+// program's builder, its translation and its writers report to `report`, and so do the
+// warnings of the contours it leaves out, which `leftOut` gets.
 std::string sheetText(const NestingResult &nestingResult, std::size_t index, const std::string &name,
-                      const LstCreationParameters &parameters, std::ostream &diagnostics, std::ostream &report)
+                      const LstCreationParameters &parameters, std::ostream &diagnostics, std::ostream &report,
+                      std::vector<LstContourLeftOut> &leftOut)
 {
     const NestingResult::Nesting &nesting = nestingResult.nestings[index];
     const vngeo::Box2d &box = nestingResult.boundaries[nesting.boundaryIndex].polygon.boundingBox();
@@ -101,8 +120,9 @@ std::string sheetText(const NestingResult &nestingResult, std::size_t index, con
         return {};
     }
 
-    auto handler = std::make_shared<laser::PartHandler>(createPartHandlerInput(nesting, nestingResult), nullptr,
-                                                        diagnostics, diagnostics);
+    std::vector<ContourOrigin> origins;
+    auto handler = std::make_shared<laser::PartHandler>(createPartHandlerInput(nesting, nestingResult, &origins),
+                                                        nullptr, diagnostics, diagnostics);
     handler->startCornerRadius = 0.0;
     handler->cornerArcRadiusLimit = 0.0;
     if (!handler->process()) {
@@ -111,8 +131,17 @@ std::string sheetText(const NestingResult &nestingResult, std::size_t index, con
     handler->readPartList(*sharedJob);
     handler->assignContourCodes(technology->sheet.thickness);
 
+    std::vector<PolygonLeftOut> polygonsLeftOut;
     const std::shared_ptr<const laser::Sheet> program =
-        sheetLaserProgram(handler, *technology, parameters.evaporate, report);
+        sheetLaserProgram(handler, *technology, parameters.evaporate, report, polygonsLeftOut);
+    for (const PolygonLeftOut &polygon : polygonsLeftOut) {
+        const ContourOrigin &origin = origins[polygon.polygon];
+        LstContourLeftOut contour{static_cast<std::uint32_t>(index), origin.placedPart,
+                                  nesting.nestedParts[origin.placedPart].partIndex, origin.hole,
+                                  handler->polygons[polygon.polygon].boundingBox(), polygon.reason};
+        report << leftOutWarning(contour, polygon.polygon, info.programNumber);
+        leftOut.push_back(std::move(contour));
+    }
     if (!program) {
         return {};
     }
@@ -172,28 +201,33 @@ std::string cleanedProgramName(const std::string &programName)
     return name;
 }
 
-std::string createLstContent(const NestingResult &nestingResult, const LstCreationParameters &parameters)
+LstJob createLstJob(const NestingResult &nestingResult, const LstCreationParameters &parameters)
 {
     checkIndices(nestingResult);
     const std::string name = cleanedProgramName(parameters.programName);
-    std::string text = createJobBlockText(name, nestingResult);
-    if (text.empty()) {
+    LstJob job{createJobBlockText(name, nestingResult), {}};
+    if (job.text.empty()) {
         return {};
     }
     // One stream for the diagnostics of every sheet of the call.
     std::ostringstream diagnostics;
     for (std::size_t i = 0; i < nestingResult.nestings.size(); ++i) {
         std::ostringstream report;
-        const std::string sheet = sheetText(nestingResult, i, name, parameters, diagnostics, report);
+        const std::string sheet = sheetText(nestingResult, i, name, parameters, diagnostics, report, job.leftOut);
         logLines(report.str(), false);
         if (sheet.empty()) {
             // The reasons of a failed job, from the handler's diagnostics.
             logLines(diagnostics.str(), true);
             return {};
         }
-        text += sheet;
+        job.text += sheet;
     }
-    return text;
+    return job;
+}
+
+std::string createLstContent(const NestingResult &nestingResult, const LstCreationParameters &parameters)
+{
+    return createLstJob(nestingResult, parameters).text;
 }
 
 } // namespace zorv::cam::sheet

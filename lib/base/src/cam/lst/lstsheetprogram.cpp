@@ -3,7 +3,6 @@
 #include <vncam/manufacturer/trumpf/laser/approach.hpp>
 #include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
 #include <vncam/manufacturer/trumpf/laser/lasertechnology.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
 #include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
 #include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
@@ -13,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zorv::cam::sheet {
 
@@ -36,11 +36,28 @@ std::string contourName(const laser::PartHandler &handler, std::uint32_t polygon
                        box.upper.y());
 }
 
+// Why no lead-in fits the contour. A pierce point keeps the clearance from every contour,
+// its own too: in a hole narrower than twice that, no point lies so far from the edge.
+std::string noLeadInReason(const laser::PartHandler &handler, std::uint32_t polygon, double clearance)
+{
+    const vngeo::Box2d &box = handler.polygons[polygon].boundingBox();
+    const double across = std::min(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
+    if (handler.contourKind[polygon] == vncam::laser::ContourKind::inner && across < 2 * clearance) {
+        return fmt::format("no lead-in fits in it: a pierce point keeps {} mm from every contour, and no point "
+                           "of a hole {:.3f} mm across lies that far from its edge",
+                           clearance, across);
+    }
+    return fmt::format("no start for a lead-in in the scrap: at every point of it a lead-in would cross a contour, "
+                       "come nearer than {} mm to one, or start within 2 mm of the sheet's edge",
+                       clearance);
+}
+
 } // namespace
 
 std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<laser::PartHandler> &handler,
                                                       const trumpf::LaserTechnology &technology,
-                                                      LstEvaporateMode evaporate, std::ostream &log)
+                                                      LstEvaporateMode evaporate, std::ostream &log,
+                                                      std::vector<PolygonLeftOut> &leftOut)
 {
     // Every contour of the sheet is cut with the first technology of the set.
     const trumpf::CutTechnology cutting = trumpf::technologyByName(technology, "");
@@ -72,25 +89,20 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
     handler->cuttingOrder = std::move(order);
     // Each contour whole, from and to a start sample where a lead-in fits in the scrap and
     // after which the cut's last movement is long enough for the laser correction to end
-    // on. A contour without such a sample gets no job: a lead-in that does not fit burns
-    // into a part.
-    std::vector<std::uint32_t> starts(handler->polygonCount);
+    // on. A contour without such a sample is left out, and the rest of the sheet is cut:
+    // a lead-in that does not fit burns into a part, and a pierce without one (at a small
+    // hole's centre) blows its crater into the edge of the hole.
+    std::vector<std::optional<std::uint32_t>> starts(handler->polygonCount);
     for (std::uint32_t i = 0; i < handler->polygonCount; ++i) {
-        const std::optional<std::uint32_t> start = laser::wholeContourStartSample(
-            handler->polygons[i], trumpf::laserCorrectionMinimumLength,
-            [&](std::uint32_t sample) { return approach->admitsApproach(cutting.name, i, sample, true); });
-        if (!start) {
-            log << "Error: " << contourName(*handler, i)
-                << " has no start for a lead-in in the scrap: at every point of it a lead-in would cross a contour, "
-                   "come nearer than "
-                << std::max(0.49, approach->halfKerf) << " mm to one, or start within 2 mm of the sheet's edge.\n";
-            return nullptr;
+        starts[i] = writer.wholeContourStart(cutting.name, i);
+        if (!starts[i]) {
+            leftOut.push_back({i, noLeadInReason(*handler, i, approach->pierceClearance())});
         }
-        starts[i] = *start;
     }
     bool cut = true;
     const auto process = [&](laser::PolygonDescriptor polygon, laser::CutPass pass) {
-        if (!writer.cutWholeContour(cutting.name, polygon.value(), starts[polygon.value()], pass) &&
+        const std::optional<std::uint32_t> start = starts[polygon.value()];
+        if (start && !writer.cutWholeContour(cutting.name, polygon.value(), *start, pass) &&
             pass == laser::CutPass::cutting && cut) {
             log << "Error: " << contourName(*handler, polygon.value()) << " could not be cut.\n";
             cut = false;

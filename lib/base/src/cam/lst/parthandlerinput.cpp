@@ -28,13 +28,19 @@ laser::ContourItem item(vngeo::d2::Polygon &&polygon, bool outline)
 } // namespace
 
 laser::PartHandlerInput createPartHandlerInput(const NestingResult::Nesting &nesting,
-                                               const NestingResult &nestingResult)
+                                               const NestingResult &nestingResult, std::vector<ContourOrigin> *origins)
 {
     laser::PartHandlerInput input;
-    for (const NestingResult::NestedPart &placed : nesting.nestedParts) {
+    for (std::size_t k = 0; k < nesting.nestedParts.size(); ++k) {
+        const NestingResult::NestedPart &placed = nesting.nestedParts[k];
         vngeo::d2::InnerOuterPolygon region =
             vngeo::d2::transformed(vngeo::d2::InnerOuterPolygon(nestingResult.parts.at(placed.partIndex).contour),
                                    placed.placement);
+        if (origins != nullptr) {
+            for (std::int32_t hole = -1; hole < static_cast<std::int32_t>(region.innerPolygons.size()); ++hole) {
+                origins->push_back({static_cast<std::uint32_t>(k), hole});
+            }
+        }
         input.items.push_back(item(std::move(region.outerPolygon), true));
         for (vngeo::d2::Polygon &hole : region.innerPolygons) {
             input.items.push_back(item(std::move(hole), false));

@@ -24,8 +24,9 @@ namespace vngeo::d2 {
 // The path at the signed distance beside the path, in the path's direction; the input
 // itself for |distance| below 1e-4; empty where there is no offset (an arc whose radius
 // would vanish, a closed path offset inwards past its middle, an open path whose offset
-// side cannot be told apart, an empty path). An open path's offset starts at the point of
-// its loop nearest to the path's start: where the start lies in a notch narrower than
+// side cannot be told apart, an empty path). An open path's offset follows the loop of the
+// union on which most of its raw offset on that side lies, and starts at the point of that
+// loop nearest to the path's start: where the start lies in a notch narrower than
 // twice the distance that point lies beyond the notch, while GEOS's offset curve starts
 // where its raw offset first reaches the buffer's boundary.
 [[nodiscard]] Path offsetPath(const Path &path, double distance);

@@ -20,9 +20,10 @@ namespace vngeo::d2 {
 
 // One region per face whose outer loop gives a polygon (see loopToPolygon in
 // d2/areakit.hpp for the parameters); each polygon follows its loop's traversal, no
-// orientation is imposed. A loop that merging within mergeTolerance leaves with fewer
-// than three lines, or without area, gives no polygon. A face whose outer loop gives no
-// polygon is logged and left out.
+// orientation is imposed. A loop that merging within mergeTolerance would leave with
+// fewer than three lines (a sliver thinner than that) keeps its corners; a loop of fewer
+// than three lines as it stands, or without area, gives no polygon. A face whose outer
+// loop gives no polygon is logged and left out.
 [[nodiscard]] std::vector<InnerOuterPolygon> innerOuterPolygons(const Area &area, double minLength,
                                                                 double chordTolerance, double mergeTolerance);
 

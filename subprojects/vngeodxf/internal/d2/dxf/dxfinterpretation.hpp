@@ -120,6 +120,13 @@ struct LayerState
 // or a colour variant of that layer when its group 62 colour differs.
 [[nodiscard]] std::uint32_t entityLayer(const GroupList &entity, LayerState &state);
 
+// The same from what it follows from: the entity's group 8 layer (entityLayerName), the
+// block record that owns it (group 330, entityOwner) and its own group 62 colour.
+[[nodiscard]] std::uint32_t entityLayer(const std::string &layerName, const std::string &owner,
+                                        std::optional<std::int32_t> ownColour, LayerState &state);
+[[nodiscard]] const std::string &entityLayerName(const GroupList &entity);
+[[nodiscard]] const std::string &entityOwner(const GroupList &entity);
+
 // ---- drawing ---------------------------------------------------------------------------------
 
 // One path of a block as every copy of it starts: moved by the block's base point to the
@@ -183,5 +190,21 @@ struct Interpretation
 // The same, on several threads or on the calling thread alone.
 [[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads,
                                  std::string_view text = {});
+
+// The drawing of a DXF text made as its entities are read: each piece of the ENTITIES
+// section is converted by the thread that reads it and its groups let go at once, so that
+// the groups of all entities are never held together. `recognised` false, with the
+// refusal, for the texts that parse refuses or finds no entity in. Otherwise the drawing
+// of createLayered(*parse(text), ..., text), or none where it could differ: an entity or
+// block reference that fails, a header read after the entities that changes their
+// settings, a budget spent beyond half. The conversion in order of the parsed text then
+// decides, and names the entity.
+struct ReadLayered
+{
+    bool recognised = false;
+    std::optional<Layered> layered;
+    const char *refusal = nullptr;
+};
+[[nodiscard]] ReadLayered layeredAsRead(std::string_view text, std::size_t pieceBytes);
 
 } // namespace vngeo::d2::dxf

@@ -10,10 +10,12 @@
 #include "vngeodxf/d2/dxf/dxfgroups.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vngeo::d2::dxf {
 
@@ -65,9 +67,52 @@ private:
 
 namespace Internal {
 
+// An ENTITIES body of at least two pieces of this size is read in pieces on several
+// threads.
+inline constexpr std::size_t entityPieceBytes = 256 * 1024;
+
 // parse with an ENTITIES section of at least two pieces of pieceBytes read in pieces on
 // several threads (0: always in order); what parse gives for every piece size.
 [[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text, std::size_t pieceBytes);
+
+// Takes the entities of one piece of an ENTITIES section, in their order, each once the
+// reader has all its groups. A piece is read on a thread of its own, so a sink is used by
+// one thread at a time.
+class EntitySink
+{
+public:
+    EntitySink() = default;
+    EntitySink(const EntitySink &) = delete;
+    EntitySink &operator=(const EntitySink &) = delete;
+    virtual ~EntitySink() = default;
+
+    // The next entity, its groups from its group 0 on, as read (texts in the file's code
+    // page); the sink may keep them or leave the list in any state.
+    virtual void take(GroupList &entity) = 0;
+};
+
+// The sink of one piece, made on the calling thread before the piece is read, from the
+// sections read before its ENTITIES section (texts in the file's code page).
+using EntitySinkMaker = std::function<std::unique_ptr<EntitySink>(const ParsedDxf &before)>;
+
+// What parse reads, with the entities handed to sinks instead of kept: `parsed` holds the
+// other sections, their texts not yet converted (convertCodePage), and `sinks` in their
+// order hold the entities of parse's list, in its order.
+struct SinkedParse
+{
+    ParsedDxf parsed;
+    std::vector<std::unique_ptr<EntitySink>> sinks;
+};
+
+// No value when a block has no name. The sinks of pieces that parse does not count (read
+// past the section's end, or from a line that starts no group) are dropped.
+[[nodiscard]] std::optional<SinkedParse> parse(std::string_view text, std::size_t pieceBytes,
+                                               const EntitySinkMaker &makeSink);
+
+// The code page from which convertCodePage converts the texts of a file with this header,
+// none when it keeps them as they are; and the conversion of one entity's texts.
+[[nodiscard]] std::optional<int> textCodePage(const ParsedDxf &parsed);
+void convertTexts(GroupList &groups, int codePage);
 
 // The line of the text (counted from 1; CR LF, CR and LF end a line) on which the group 0
 // of the entity at `index` of parse(text)'s entities stands; 0 when there is none. Reads

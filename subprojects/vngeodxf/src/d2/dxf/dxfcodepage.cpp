@@ -88,7 +88,16 @@ bool isAscii(const std::string &text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-void convertTexts(GroupList &groups, int codePage)
+void convertTexts(vnstd::vector<GroupList> &lists, int codePage)
+{
+    for (GroupList &groups : lists) {
+        Internal::convertTexts(groups, codePage);
+    }
+}
+
+} // namespace
+
+void Internal::convertTexts(GroupList &groups, int codePage)
 {
     for (GroupRecord &record : groups) {
         if (auto *text = std::get_if<std::string>(&record.second); text != nullptr && !isAscii(*text)) {
@@ -97,21 +106,18 @@ void convertTexts(GroupList &groups, int codePage)
     }
 }
 
-void convertTexts(vnstd::vector<GroupList> &lists, int codePage)
+std::optional<int> Internal::textCodePage(const ParsedDxf &parsed)
 {
-    for (GroupList &groups : lists) {
-        convertTexts(groups, codePage);
-    }
+    return needsConversion(parsed) ? std::optional<int>(codePageNumber(parsed)) : std::nullopt;
 }
-
-} // namespace
 
 ParsedDxf convertCodePage(ParsedDxf parsed)
 {
-    if (!needsConversion(parsed)) {
+    const std::optional<int> page = Internal::textCodePage(parsed);
+    if (!page) {
         return parsed;
     }
-    const int codePage = codePageNumber(parsed);
+    const int codePage = *page;
     for (auto &[name, entries] : parsed.tables) {
         convertTexts(entries, codePage);
     }

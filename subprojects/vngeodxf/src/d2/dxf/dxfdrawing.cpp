@@ -18,9 +18,11 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace vngeo::d2::dxf {
 
@@ -692,6 +694,45 @@ struct PreparedInsert
     std::size_t spent = 0;
 };
 
+// What the calling thread does for a block reference before threads make its copies, in
+// the order of the references: the block's name resolved, its placement read and its
+// paths made on its first copy. No value when any of it fails.
+std::optional<PreparedInsert> prepareInsert(const GroupList &entity, const ParsedDxf &parsed, Interpretation &run)
+{
+    const std::string *name = findValue<std::string>(2, entity.begin(), entity.end());
+    auto blockName = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
+    const auto placement = blockName ? placementOf(entity, run) : std::nullopt;
+    std::vector<BlockCopySource> *sources =
+        placement ? copySources(*blockName, parsed.blocks, run, maxInsertDepth) : nullptr;
+    if (sources == nullptr) {
+        return std::nullopt;
+    }
+    if (isScaled(*placement)) {
+        for (BlockCopySource &source : *sources) {
+            (void)polygonPathOf(source);
+        }
+    }
+    return PreparedInsert{*placement, sources, std::move(*blockName), {}, 0};
+}
+
+// The copies of a prepared reference, made by a thread within the budget; false when they
+// fail or one lies beyond the reach of models (left to the conversion in order, which
+// names it).
+bool makeCopies(const GroupList &entity, PreparedInsert &insert, std::size_t budget, double unitFactor)
+{
+    ConversionLimits limits;
+    limits.segmentBudget = budget;
+    auto copies = placedCopies(entity, insert.placement, *insert.sources, insert.blockName, limits);
+    if (!copies || std::any_of(copies->begin(), copies->end(), [unitFactor](const LayeredPath &copy) {
+            return coordinateBeyondReach(copy.second, unitFactor).has_value();
+        })) {
+        return false;
+    }
+    insert.spent = budget - limits.segmentBudget;
+    insert.copies = std::move(*copies);
+    return true;
+}
+
 // The conversion of convertInOrder with the geometry of the entities made on several
 // threads; no value when it might differ from convertInOrder's, which then decides.
 //
@@ -725,25 +766,13 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
                 p.layer = entityLayer(entity, run.layerState);
                 continue;
             }
-            const std::string *name = findValue<std::string>(2, entity.begin(), entity.end());
-            auto blockName = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
-            const auto placement = blockName ? placementOf(entity, run) : std::nullopt;
-            std::vector<BlockCopySource> *sources =
-                placement ? copySources(*blockName, parsed.blocks, run, maxInsertDepth) : nullptr;
-            if (sources == nullptr) {
+            auto insert = prepareInsert(entity, parsed, run);
+            if (!insert) {
                 return std::nullopt;
-            }
-            if (isScaled(*placement)) {
-                for (BlockCopySource &source : *sources) {
-                    (void)polygonPathOf(source);
-                }
             }
             p.kind = Prepared::Kind::insert;
             p.insert = static_cast<std::uint32_t>(inserts.size());
-            PreparedInsert &insert = inserts.emplace_back();
-            insert.placement = *placement;
-            insert.sources = sources;
-            insert.blockName = std::move(*blockName);
+            inserts.push_back(std::move(*insert));
         }
     } catch (const std::length_error &) {
         return std::nullopt;
@@ -764,16 +793,7 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
                     done[i] = 1;
                 }
             } else if (p.kind == Prepared::Kind::insert) {
-                PreparedInsert &insert = inserts[p.insert];
-                auto copies = placedCopies(parsed.entities[i], insert.placement, *insert.sources, insert.blockName,
-                                           limits);
-                if (copies && std::none_of(copies->begin(), copies->end(), [&run](const LayeredPath &copy) {
-                        return coordinateBeyondReach(copy.second, run.unitFactor).has_value();
-                    })) {
-                    insert.spent = left - limits.segmentBudget;
-                    insert.copies = std::move(*copies);
-                    done[i] = 1;
-                }
+                done[i] = makeCopies(parsed.entities[i], inserts[p.insert], left, run.unitFactor) ? 1 : 0;
             } else {
                 done[i] = 1;
             }
@@ -850,11 +870,22 @@ std::string printableKind(const std::string &kind)
 // Entities of a kind that DXF does not know (a damaged type name, an application's own
 // entity) are left out of the drawing: how many of which kinds, counted over the ENTITIES
 // section and each block it inserts (once, however often), goes to the log in one line.
-void reportUnknownKinds(const ParsedDxf &parsed, Interpretation &run)
+// `unknown` holds the counts of the ENTITIES section, `inserts` its block references.
+void reportUnknownKinds(std::map<std::string, std::size_t> unknown, const std::vector<const GroupList *> &inserts,
+                        const ParsedDxf &parsed, Interpretation &run)
 {
-    std::map<std::string, std::size_t> unknown;
     std::set<std::string> blocksSeen;
-    std::vector<const vnstd::vector<GroupList> *> pending{&parsed.entities};
+    std::vector<const vnstd::vector<GroupList> *> pending;
+    const auto reach = [&](const GroupList &insert) {
+        const std::string *name = findValue<std::string>(2, insert.begin(), insert.end());
+        const auto resolved = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
+        if (resolved && blocksSeen.insert(*resolved).second) {
+            pending.push_back(&parsed.blocks.at(*resolved).entities);
+        }
+    };
+    for (const GroupList *insert : inserts) {
+        reach(*insert);
+    }
     while (!pending.empty()) {
         const vnstd::vector<GroupList> &entities = *pending.back();
         pending.pop_back();
@@ -863,16 +894,10 @@ void reportUnknownKinds(const ParsedDxf &parsed, Interpretation &run)
             if (kind == nullptr) {
                 continue;
             }
-            if (*kind != "INSERT") {
-                if (!isEntityKind(*kind)) {
-                    ++unknown[*kind];
-                }
-                continue;
-            }
-            const std::string *name = findValue<std::string>(2, entity.begin(), entity.end());
-            const auto resolved = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
-            if (resolved && blocksSeen.insert(*resolved).second) {
-                pending.push_back(&parsed.blocks.at(*resolved).entities);
+            if (*kind == "INSERT") {
+                reach(entity);
+            } else if (!isEntityKind(*kind)) {
+                ++unknown[*kind];
             }
         }
     }
@@ -896,73 +921,59 @@ void reportUnknownKinds(const ParsedDxf &parsed, Interpretation &run)
     SPDLOG_WARN("DXF import left out {} entities of unknown types: {}", total, kinds);
 }
 
-} // namespace
-
-bool createLayered(const ParsedDxf &parsed, Layered &layered)
+// The drawing's angle settings ($ANGDIR, $ANGBASE), which ARC entities follow.
+void readAngleSettings(const ParsedDxf &parsed, bool &counterClockwise, double &angleBase)
 {
-    std::string reason;
-    return createLayered(parsed, layered, reason);
+    if (const HeaderVariable *angBase = findVariable(parsed, "$ANGBASE")) {
+        angleBase = getDouble(50, angBase->second, 0.0);
+    }
+    if (const HeaderVariable *angDir = findVariable(parsed, "$ANGDIR")) {
+        try {
+            counterClockwise = getInt(70, angDir->second.begin(), angDir->second.end()) != 1;
+        } catch (const GetterExeception &) {
+        }
+    }
 }
 
-bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, std::string_view text)
-{
-    return createLayered(parsed, layered, reason, parsed.entities.size() >= parallelEntities, text);
-}
-
-bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads,
-                   std::string_view text)
+// The run of an interpretation before any entity: the unit, the layers and angle settings.
+Interpretation startInterpretation(const ParsedDxf &parsed, std::string_view text)
 {
     Interpretation run;
     run.unitFactor = unitFactor(parsed).value_or(1.0);
     run.text = text;
     run.layerState = prepareLayers(parsed);
-    reportUnknownKinds(parsed, run);
-    if (const HeaderVariable *angBase = findVariable(parsed, "$ANGBASE")) {
-        run.angleBase = getDouble(50, angBase->second, 0.0);
-    }
-    if (const HeaderVariable *angDir = findVariable(parsed, "$ANGDIR")) {
-        try {
-            run.counterClockwise = getInt(70, angDir->second.begin(), angDir->second.end()) != 1;
-        } catch (const GetterExeception &) {
+    readAngleSettings(parsed, run.counterClockwise, run.angleBase);
+    return run;
+}
+
+// Whether the copies that the block references would make stay within the budget,
+// counted before anything is built.
+bool plannedWithinBudget(const std::vector<const GroupList *> &inserts, const ParsedDxf &parsed, Interpretation &run)
+{
+    std::map<std::string, double> counts;
+    std::set<std::string> open;
+    double planned = 0;
+    for (const GroupList *entity : inserts) {
+        const std::string *name = findValue<std::string>(2, entity->begin(), entity->end());
+        const auto resolved = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
+        planned += resolved ? plannedSegments(*resolved, parsed.blocks, run, counts, open) * copyCount(gridOf(*entity))
+                            : 0;
+        if (!(planned <= static_cast<double>(run.limits.segmentBudget))) {
+            return false;
         }
     }
-    // The copies that the block references would make are counted first.
-    {
-        std::map<std::string, double> counts;
-        std::set<std::string> open;
-        double planned = 0;
-        for (const GroupList &entity : parsed.entities) {
-            const std::string *kind = kindOf(entity);
-            const std::string *name = kind != nullptr && *kind == "INSERT"
-                                          ? findValue<std::string>(2, entity.begin(), entity.end())
-                                          : nullptr;
-            const auto resolved = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
-            planned += resolved ? plannedSegments(*resolved, parsed.blocks, run, counts, open) * copyCount(gridOf(entity))
-                                : 0;
-            if (!(planned <= static_cast<double>(run.limits.segmentBudget))) {
-                reason = expansionLimitReason;
-                return false;
-            }
-        }
-    }
-    std::vector<LayeredPath> paths;
-    std::optional<std::vector<LayeredPath>> madeOnThreads;
-    if (onThreads) {
-        Interpretation attempt = run;
-        madeOnThreads = convertOnThreads(parsed, attempt);
-        if (madeOnThreads) {
-            run = std::move(attempt);
-            paths = std::move(*madeOnThreads);
-        }
-    }
-    if (!madeOnThreads && !convertInOrder(parsed, run, paths)) {
-        reason = run.limits.reason;
-        return false;
-    }
+    return true;
+}
+
+// The converted paths into the drawing: scaled to millimetres where they lie (a copy of a
+// large drawing would double its size), its layers and layer index. False with the
+// reason when a path leaves the range of numbers in millimetres.
+bool finishLayered(const ParsedDxf &parsed, Interpretation &run, std::vector<LayeredPath> paths, Layered &layered,
+                   std::string &reason)
+{
     if (const auto factor = unitFactor(parsed)) {
         // A path that the unit leaves without any segment is dropped, not kept in the
-        // file's unit among paths in millimetres. The paths are scaled where they lie: a
-        // copy of a large drawing would double its size.
+        // file's unit among paths in millimetres.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (!scaleInPlace(paths[i].second, *factor)) {
@@ -983,6 +994,326 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reaso
     layered.layeredPaths = std::move(paths);
     buildLayerIndex(layered);
     return true;
+}
+
+// ---- conversion as the text is read ---------------------------------------------------
+
+// What converting an entity takes from the sections before it.
+struct EntityContext
+{
+    bool counterClockwise = true;
+    double angleBase = 0;
+    double unitFactor = 1;
+    std::optional<int> codePage;
+
+    bool operator==(const EntityContext &) const = default;
+};
+
+EntityContext entityContext(const ParsedDxf &parsed)
+{
+    EntityContext context;
+    readAngleSettings(parsed, context.counterClockwise, context.angleBase);
+    context.unitFactor = unitFactor(parsed).value_or(1.0);
+    context.codePage = Internal::textCodePage(parsed);
+    return context;
+}
+
+// An entity as its piece keeps it once converted: a shape, with the key of its layer and
+// whether it made a path (the next of the piece's paths), or a block reference (the next
+// of the piece's references).
+struct ConvertedEntity
+{
+    enum class Kind : std::uint8_t { skipped, shape, insert };
+    Kind kind = Kind::skipped;
+    bool hasPath = false;
+    std::uint32_t index = 0;
+};
+
+struct LayerKey
+{
+    std::string layer;
+    std::string owner;
+    std::optional<std::int32_t> colour;
+
+    bool operator==(const LayerKey &) const = default;
+};
+
+// The entities of one piece converted as they are read, their groups let go: the paths of
+// the shapes with their layers' keys (the layers themselves follow from the order of first
+// use, which the calling thread settles), the groups of the block references, whose copies
+// need the blocks, and the unknown kinds. A failure only marks the piece: the conversion
+// in order then decides, and names the entity.
+class ConvertingSink final : public Internal::EntitySink
+{
+public:
+    explicit ConvertingSink(const EntityContext &context)
+        : context(context)
+    {
+    }
+
+    void take(GroupList &entity) override
+    {
+        ++count;
+        if (failed) {
+            return;
+        }
+        if (context.codePage) {
+            Internal::convertTexts(entity, *context.codePage);
+        }
+        const std::string *kind = kindOf(entity);
+        if (kind == nullptr) {
+            entities.emplace_back();
+            return;
+        }
+        if (*kind == "INSERT") {
+            entities.push_back({ConvertedEntity::Kind::insert, false, static_cast<std::uint32_t>(inserts.size())});
+            inserts.push_back(std::move(entity));
+            return;
+        }
+        if (!isEntityKind(*kind)) {
+            ++unknownKinds[*kind];
+        }
+        const std::uint32_t key = keyIndex(entity);
+        ConversionLimits limits;
+        limits.segmentBudget = maxImportSegments / 2;
+        try {
+            auto path = entityPath(entity, context.counterClockwise, context.angleBase, limits);
+            if (!path || coordinateBeyondReach(*path, context.unitFactor)) {
+                failed = true;
+                return;
+            }
+            spent += path->size();
+            const bool made = !path->empty();
+            if (made) {
+                paths.emplace_back(0, std::move(*path));
+            }
+            entities.push_back({ConvertedEntity::Kind::shape, made, key});
+        } catch (const std::length_error &) {
+            failed = true;
+        }
+    }
+
+    const EntityContext context;
+    std::size_t count = 0;
+    bool failed = false;
+    std::size_t spent = 0;
+    std::vector<ConvertedEntity> entities;
+    std::vector<LayerKey> keys;
+    vnstd::vector<GroupList> inserts;
+    std::vector<LayeredPath> paths;
+    std::map<std::string, std::size_t> unknownKinds;
+
+private:
+    // The key's index among the piece's keys; neighbouring entities mostly share one.
+    std::uint32_t keyIndex(const GroupList &entity)
+    {
+        const std::string &layer = entityLayerName(entity);
+        const std::string &owner = entityOwner(entity);
+        const std::int32_t *ownColour = findValue<std::int32_t>(62, entity.begin(), entity.end());
+        const std::optional<std::int32_t> colour =
+            ownColour != nullptr ? std::optional<std::int32_t>(*ownColour) : std::nullopt;
+        const auto matches = [&](const LayerKey &k) { return k.colour == colour && k.layer == layer && k.owner == owner; };
+        if (lastKey < keys.size() && matches(keys[lastKey])) {
+            return static_cast<std::uint32_t>(lastKey);
+        }
+        std::string joined = layer;
+        joined.append(1, '\0').append(owner).append(1, '\0');
+        if (colour) {
+            joined.append(std::to_string(*colour));
+        }
+        const auto [at, added] = keyIndices.try_emplace(std::move(joined), static_cast<std::uint32_t>(keys.size()));
+        if (added) {
+            keys.push_back({layer, owner, colour});
+        }
+        lastKey = at->second;
+        return at->second;
+    }
+
+    std::unordered_map<std::string, std::uint32_t> keyIndices;
+    std::size_t lastKey = SIZE_MAX;
+};
+
+// The drawing of the converted pieces, as convertOnThreads makes it from the whole parse:
+// the calling thread settles the layers in the order of first use and prepares each block
+// reference in order, threads make the copies, and the budget's half decides as there.
+// No value when anything fails or the pieces were converted under other settings than the
+// whole file gives.
+std::optional<Layered> layeredOfPieces(const ParsedDxf &parsed, const std::vector<ConvertingSink *> &pieces,
+                                       std::string_view text)
+{
+    const EntityContext context = entityContext(parsed);
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [&](const ConvertingSink *piece) { return piece->failed || !(piece->context == context); })) {
+        return std::nullopt;
+    }
+    Interpretation run = startInterpretation(parsed, text);
+    std::map<std::string, std::size_t> unknown;
+    std::vector<const GroupList *> inserts;
+    for (const ConvertingSink *piece : pieces) {
+        for (const auto &[kind, count] : piece->unknownKinds) {
+            unknown[kind] += count;
+        }
+        for (const GroupList &insert : piece->inserts) {
+            inserts.push_back(&insert);
+        }
+    }
+    reportUnknownKinds(std::move(unknown), inserts, parsed, run);
+    if (!plannedWithinBudget(inserts, parsed, run)) {
+        return std::nullopt;
+    }
+    run.limits.segmentBudget /= 2;
+    const std::size_t half = run.limits.segmentBudget;
+    std::vector<PreparedInsert> prepared;
+    prepared.reserve(inserts.size());
+    try {
+        for (ConvertingSink *piece : pieces) {
+            std::vector<std::optional<std::uint32_t>> layers(piece->keys.size());
+            std::size_t path = 0;
+            for (const ConvertedEntity &entity : piece->entities) {
+                if (entity.kind == ConvertedEntity::Kind::shape) {
+                    std::optional<std::uint32_t> &layer = layers[entity.index];
+                    if (!layer) {
+                        const LayerKey &key = piece->keys[entity.index];
+                        layer = dxf::entityLayer(key.layer, key.owner, key.colour, run.layerState);
+                    }
+                    if (entity.hasPath) {
+                        piece->paths[path++].first = *layer;
+                    }
+                } else if (entity.kind == ConvertedEntity::Kind::insert) {
+                    auto insert = prepareInsert(piece->inserts[entity.index], parsed, run);
+                    if (!insert) {
+                        return std::nullopt;
+                    }
+                    prepared.push_back(std::move(*insert));
+                }
+            }
+        }
+    } catch (const std::length_error &) {
+        return std::nullopt;
+    }
+    const std::size_t left = run.limits.segmentBudget;
+    std::vector<unsigned char> done(prepared.size(), 0);
+    Internal::forEachInParallel(prepared.size(), 1, [&](std::size_t i) {
+        try {
+            done[i] = makeCopies(*inserts[i], prepared[i], left, run.unitFactor) ? 1 : 0;
+        } catch (const std::length_error &) {
+        }
+    });
+    if (std::find(done.begin(), done.end(), 0) != done.end()) {
+        return std::nullopt;
+    }
+    std::size_t spent = half - left;
+    std::size_t pathCount = 0;
+    for (const ConvertingSink *piece : pieces) {
+        spent += piece->spent;
+        pathCount += piece->paths.size();
+    }
+    for (const PreparedInsert &insert : prepared) {
+        spent += insert.spent;
+        pathCount += insert.copies.size();
+    }
+    if (spent > half) {
+        return std::nullopt;
+    }
+    // In file order, each reference's copies in its place; each piece's paths let go once
+    // moved.
+    std::vector<LayeredPath> paths;
+    paths.reserve(pathCount);
+    std::size_t reference = 0;
+    for (ConvertingSink *piece : pieces) {
+        if (piece->inserts.empty()) {
+            std::move(piece->paths.begin(), piece->paths.end(), std::back_inserter(paths));
+        } else {
+            std::size_t path = 0;
+            for (const ConvertedEntity &entity : piece->entities) {
+                if (entity.kind == ConvertedEntity::Kind::shape && entity.hasPath) {
+                    paths.push_back(std::move(piece->paths[path++]));
+                } else if (entity.kind == ConvertedEntity::Kind::insert) {
+                    std::vector<LayeredPath> &copies = prepared[reference++].copies;
+                    std::move(copies.begin(), copies.end(), std::back_inserter(paths));
+                    copies = {};
+                }
+            }
+        }
+        piece->paths = {};
+        piece->entities = {};
+    }
+    Layered layered;
+    std::string reason;
+    if (!finishLayered(parsed, run, std::move(paths), layered, reason)) {
+        return std::nullopt;
+    }
+    return layered;
+}
+
+} // namespace
+
+bool createLayered(const ParsedDxf &parsed, Layered &layered)
+{
+    std::string reason;
+    return createLayered(parsed, layered, reason);
+}
+
+bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, std::string_view text)
+{
+    return createLayered(parsed, layered, reason, parsed.entities.size() >= parallelEntities, text);
+}
+
+bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads,
+                   std::string_view text)
+{
+    Interpretation run = startInterpretation(parsed, text);
+    std::map<std::string, std::size_t> unknown;
+    std::vector<const GroupList *> inserts;
+    for (const GroupList &entity : parsed.entities) {
+        if (const std::string *kind = kindOf(entity)) {
+            if (*kind == "INSERT") {
+                inserts.push_back(&entity);
+            } else if (!isEntityKind(*kind)) {
+                ++unknown[*kind];
+            }
+        }
+    }
+    reportUnknownKinds(std::move(unknown), inserts, parsed, run);
+    // The copies that the block references would make are counted first.
+    if (!plannedWithinBudget(inserts, parsed, run)) {
+        reason = expansionLimitReason;
+        return false;
+    }
+    std::vector<LayeredPath> paths;
+    std::optional<std::vector<LayeredPath>> madeOnThreads;
+    if (onThreads) {
+        Interpretation attempt = run;
+        madeOnThreads = convertOnThreads(parsed, attempt);
+        if (madeOnThreads) {
+            run = std::move(attempt);
+            paths = std::move(*madeOnThreads);
+        }
+    }
+    if (!madeOnThreads && !convertInOrder(parsed, run, paths)) {
+        reason = run.limits.reason;
+        return false;
+    }
+    return finishLayered(parsed, run, std::move(paths), layered, reason);
+}
+
+ReadLayered layeredAsRead(std::string_view text, std::size_t pieceBytes)
+{
+    auto sinked = Internal::parse(text, pieceBytes,
+                                  [](const ParsedDxf &before) { return std::make_unique<ConvertingSink>(entityContext(before)); });
+    if (!sinked) {
+        return {false, std::nullopt, "block without name"};
+    }
+    std::vector<ConvertingSink *> pieces;
+    std::size_t count = 0;
+    for (const auto &sink : sinked->sinks) {
+        pieces.push_back(static_cast<ConvertingSink *>(sink.get()));
+        count += pieces.back()->count;
+    }
+    if (count == 0) {
+        return {false, std::nullopt, "no entities"};
+    }
+    return {true, layeredOfPieces(convertCodePage(std::move(sinked->parsed)), pieces, text), nullptr};
 }
 
 } // namespace vngeo::d2::dxf

@@ -171,16 +171,31 @@ std::uint32_t layerIndex(const std::string &layerName, const std::string &layout
 
 std::uint32_t entityLayer(const GroupList &entity, LayerState &state)
 {
-    const std::string &layerName = getString(8, entity, unnamedLayer);
-    const std::string &owner = getString(330, entity, noText);
+    const std::int32_t *ownColour = findValue<std::int32_t>(62, entity.begin(), entity.end());
+    return entityLayer(entityLayerName(entity), entityOwner(entity),
+                       ownColour != nullptr ? std::optional<std::int32_t>(*ownColour) : std::nullopt, state);
+}
+
+const std::string &entityLayerName(const GroupList &entity)
+{
+    return getString(8, entity, unnamedLayer);
+}
+
+const std::string &entityOwner(const GroupList &entity)
+{
+    return getString(330, entity, noText);
+}
+
+std::uint32_t entityLayer(const std::string &layerName, const std::string &owner,
+                          std::optional<std::int32_t> ownColour, LayerState &state)
+{
     std::string layout;
     if (const auto record = state.layoutOfBlockRecord.find(owner); record != state.layoutOfBlockRecord.end()) {
         layout = record->second;
     }
     const std::uint32_t layer = layerIndex(layerName, layout, state.layers);
     const std::int32_t layerColour = state.layers.active()[layer].number;
-    const std::int32_t *ownColour = findValue<std::int32_t>(62, entity.begin(), entity.end());
-    const std::int32_t colour = ownColour != nullptr ? *ownColour : layerColour;
+    const std::int32_t colour = ownColour.value_or(layerColour);
     if (colour == layerColour) {
         return layer;
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,10 +29,6 @@ GroupList taken(Iterator first, Iterator last)
 {
     return GroupList(std::make_move_iterator(first), std::make_move_iterator(last));
 }
-
-// An ENTITIES body of at least two pieces of this size is read in pieces on several
-// threads.
-constexpr std::size_t entityPieceBytes = 256 * 1024;
 
 // The most entries that a table's own count may reserve in advance.
 constexpr std::size_t maxTableReserve = 16384;
@@ -180,18 +177,19 @@ enum class EntitiesEnd {
     overrun,    // a group ran over that offset: it starts no group
 };
 
-// One piece of an ENTITIES body read on its own: the entities that start in it, each moved
-// into a list of its own size (the last may run on into the pieces after it), and the
-// number of groups before the first of them. Those groups belong to an entity of an
-// earlier piece (or to none, before the first entity of the body); they are only counted
-// here, and read again into that entity once its whole size is known, so that an entity
-// over many pieces is never held twice.
+// One piece of an ENTITIES body read on its own: the entities that start in it go to its
+// sink as each one ends, its last one is kept (it may run on into the pieces after it),
+// and the groups before its first entity are counted. Those groups belong to an entity of
+// an earlier piece (or to none, before the first entity of the body); they are only
+// counted here, and read again into that entity once its whole size is known, so that an
+// entity over many pieces is never held twice.
 struct Piece
 {
     std::size_t first = 0;
     std::size_t last = std::string_view::npos; // the offset to stop at
     std::size_t headGroups = 0;
-    vnstd::vector<GroupList> entities;
+    std::unique_ptr<Internal::EntitySink> sink;
+    GroupList pending; // the last entity that starts in the piece
     EntitiesEnd end = EntitiesEnd::groupsEnd;
     std::size_t after = 0; // where the reading ended
 };
@@ -200,13 +198,7 @@ struct Piece
 // when a group ends there.
 void readPiece(Internal::GroupReader &reader, Piece &piece)
 {
-    GroupList entity;
-    auto finish = [&] {
-        if (!entity.empty()) {
-            piece.entities.push_back(taken(entity.begin(), entity.end()));
-            entity.clear();
-        }
-    };
+    GroupList &entity = piece.pending;
     GroupRecord record;
     piece.end = EntitiesEnd::groupsEnd;
     while (reader.next(record)) {
@@ -219,7 +211,10 @@ void readPiece(Internal::GroupReader &reader, Piece &piece)
             break;
         }
         if (startsEntity(record)) {
-            finish();
+            if (!entity.empty()) {
+                piece.sink->take(entity);
+                entity.clear();
+            }
             entity.push_back(std::move(record));
         } else if (!entity.empty()) {
             entity.push_back(std::move(record));
@@ -231,7 +226,6 @@ void readPiece(Internal::GroupReader &reader, Piece &piece)
             break;
         }
     }
-    finish();
     piece.after = reader.position();
 }
 
@@ -290,45 +284,40 @@ std::vector<std::size_t> pieceStarts(std::string_view text, std::size_t begin, s
     return starts;
 }
 
-// The entities of the pieces in order, from the first up to the one where the body ends,
-// appended to `out`: each entity followed by the groups before the first entity of the
-// pieces after it, which are read again (on several threads) into their place.
-void joinPieces(std::string_view text, std::vector<Piece> &pieces, vnstd::vector<GroupList> &out)
+// The last entity of each piece handed to its sink: first completed by the groups before
+// the first entity of the pieces after it, which are read again (on several threads) into
+// their place; the sinks then take them on several threads, each its own.
+void finishPieces(std::string_view text, std::vector<Piece> &pieces)
 {
-    const std::size_t before = out.size();
-    std::size_t total = 0;
-    for (const Piece &piece : pieces) {
-        total += piece.entities.size();
-    }
-    out.reserve(before + total);
-    // For each piece whose first groups continue an entity: that entity's position in `out`.
-    std::vector<std::pair<std::size_t, std::size_t>> continued; // (piece, entity)
+    // For each piece whose first groups continue an entity: the piece that it started in.
+    std::vector<std::pair<std::size_t, std::size_t>> continued; // (piece, owner)
+    std::size_t owner = pieces.size();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        Piece &piece = pieces[k];
-        if (k > 0 && piece.headGroups > 0 && out.size() > before) {
-            continued.emplace_back(k, out.size() - 1);
+        if (k > 0 && pieces[k].headGroups > 0 && owner < pieces.size()) {
+            continued.emplace_back(k, owner);
         }
-        std::move(piece.entities.begin(), piece.entities.end(), std::back_inserter(out));
-        piece.entities = {};
+        if (!pieces[k].pending.empty()) {
+            owner = k;
+        }
     }
     // Each continued entity in a list of its whole size, its groups so far moved to the front.
     std::vector<GroupRecord *> into(continued.size());
     for (std::size_t c = 0; c < continued.size();) {
-        const std::size_t entity = continued[c].second;
-        std::size_t size = out[entity].size();
+        GroupList &entity = pieces[continued[c].second].pending;
+        std::size_t size = entity.size();
         std::size_t next = c;
-        for (; next < continued.size() && continued[next].second == entity; ++next) {
+        for (; next < continued.size() && continued[next].second == continued[c].second; ++next) {
             size += pieces[continued[next].first].headGroups;
         }
         GroupList whole;
         whole.reserve(size);
         Internal::adviseLargePages(whole.data(), size * sizeof(GroupRecord));
         whole.resize(size);
-        std::move(out[entity].begin(), out[entity].end(), whole.begin());
-        std::size_t offset = out[entity].size();
-        out[entity] = std::move(whole);
+        std::move(entity.begin(), entity.end(), whole.begin());
+        std::size_t offset = entity.size();
+        entity = std::move(whole);
         for (; c < next; ++c) {
-            into[c] = out[entity].data() + offset;
+            into[c] = entity.data() + offset;
             offset += pieces[continued[c].first].headGroups;
         }
     }
@@ -341,23 +330,34 @@ void joinPieces(std::string_view text, std::vector<Piece> &pieces, vnstd::vector
             (void)reader.next(into[c][g]);
         }
     });
+    Internal::forEachInParallel(pieces.size(), 1, [&](std::size_t k) {
+        Piece &piece = pieces[k];
+        if (!piece.pending.empty()) {
+            piece.sink->take(piece.pending);
+            piece.pending = {};
+        }
+    });
 }
 
-// The entities of an ENTITIES body from the reader's position up to its ENDSEC, each moved
-// into a list of its own size; none are added when the groups end first. A body long
-// enough is cut into pieces read on several threads. The pieces count only when each one
-// before the last that is read ends exactly where the next starts, which makes every
-// start a group's start, so that the entities are those of reading in order; from a piece
-// that ends otherwise on, the body is read in order.
-EntitiesEnd readEntities(std::string_view text, Internal::GroupReader &reader, vnstd::vector<GroupList> &out,
-                         std::size_t pieceBytes)
+// The entities of an ENTITIES body from the reader's position up to its ENDSEC, handed to
+// sinks of `makeSink` that are appended to `sinks`; none are added when the groups end
+// first. A body long enough is cut into pieces read on several threads, each with a sink
+// of its own. The pieces count only when each one before the last that is read ends
+// exactly where the next starts, which makes every start a group's start, so that the
+// entities are those of reading in order; from a piece that ends otherwise on, the body
+// is read in order.
+EntitiesEnd readEntities(std::string_view text, Internal::GroupReader &reader, const ParsedDxf &before,
+                         const Internal::EntitySinkMaker &makeSink,
+                         std::vector<std::unique_ptr<Internal::EntitySink>> &sinks, std::size_t pieceBytes)
 {
     const std::size_t begin = reader.position();
     const std::size_t length = text.size() - begin;
     std::vector<Piece> pieces;
     if (pieceBytes == 0 || length < 2 * pieceBytes) {
-        pieces.emplace_back().first = begin;
-        readPiece(reader, pieces.back());
+        Piece &piece = pieces.emplace_back();
+        piece.first = begin;
+        piece.sink = makeSink(before);
+        readPiece(reader, piece);
     } else {
         const std::size_t count = std::min<std::size_t>(length / pieceBytes, 4 * Internal::maxThreads);
         const std::vector<std::size_t> starts = pieceStarts(text, begin, count);
@@ -365,6 +365,7 @@ EntitiesEnd readEntities(std::string_view text, Internal::GroupReader &reader, v
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             pieces[k].first = starts[k];
             pieces[k].last = k + 1 < pieces.size() ? starts[k + 1] : std::string_view::npos;
+            pieces[k].sink = makeSink(before);
         }
         Internal::forEachInParallel(pieces.size(), 1, [&](std::size_t k) {
             Internal::GroupReader pieceReader(text);
@@ -378,6 +379,7 @@ EntitiesEnd readEntities(std::string_view text, Internal::GroupReader &reader, v
         if (pieces[used].end == EntitiesEnd::overrun) {
             Piece rest;
             rest.first = pieces[used].first;
+            rest.sink = makeSink(before);
             reader.moveTo(rest.first);
             readPiece(reader, rest);
             pieces[used] = std::move(rest);
@@ -388,9 +390,21 @@ EntitiesEnd readEntities(std::string_view text, Internal::GroupReader &reader, v
     if (pieces.back().end == EntitiesEnd::groupsEnd) {
         return EntitiesEnd::groupsEnd; // as in order: nothing added, and nothing is read after
     }
-    joinPieces(text, pieces, out);
+    finishPieces(text, pieces);
+    for (Piece &piece : pieces) {
+        sinks.push_back(std::move(piece.sink));
+    }
     return EntitiesEnd::sectionEnd;
 }
+
+// The sink of parse: each entity in a list of its own size.
+class KeptEntities : public Internal::EntitySink
+{
+public:
+    void take(GroupList &entity) override { entities.push_back(taken(entity.begin(), entity.end())); }
+
+    vnstd::vector<GroupList> entities;
+};
 
 void readObjects(Iterator first, Iterator last, ParsedDxf &parsed)
 {
@@ -416,16 +430,38 @@ void splitEntities(Iterator first, Iterator last, vnstd::vector<GroupList> &out)
 
 std::optional<ParsedDxf> parse(std::string_view text)
 {
-    return Internal::parse(text, entityPieceBytes);
+    return Internal::parse(text, Internal::entityPieceBytes);
 }
 
 std::optional<ParsedDxf> Internal::parse(std::string_view text, std::size_t pieceBytes)
+{
+    auto sinked = parse(text, pieceBytes, [](const ParsedDxf &) { return std::make_unique<KeptEntities>(); });
+    if (!sinked) {
+        return std::nullopt;
+    }
+    ParsedDxf &parsed = sinked->parsed;
+    std::size_t total = 0;
+    for (const auto &sink : sinked->sinks) {
+        total += static_cast<const KeptEntities &>(*sink).entities.size();
+    }
+    parsed.entities.reserve(total);
+    for (auto &sink : sinked->sinks) {
+        auto &entities = static_cast<KeptEntities &>(*sink).entities;
+        std::move(entities.begin(), entities.end(), std::back_inserter(parsed.entities));
+        sink.reset();
+    }
+    return convertCodePage(std::move(parsed));
+}
+
+std::optional<Internal::SinkedParse> Internal::parse(std::string_view text, std::size_t pieceBytes,
+                                                     const EntitySinkMaker &makeSink)
 {
     // As parseSections cuts the whole list: a section runs from its SECTION group to the
     // first ENDSEC group after it, its name is the group after SECTION, and a section
     // without ENDSEC ends the reading and is dropped. Only the entities are cut as they
     // come; other sections are cut once their body is read.
-    ParsedDxf parsed;
+    SinkedParse result;
+    ParsedDxf &parsed = result.parsed;
     Internal::GroupReader reader(text);
     GroupRecord record;
     while (true) {
@@ -440,7 +476,7 @@ std::optional<ParsedDxf> Internal::parse(std::string_view text, std::size_t piec
             continue; // a section without name or body
         }
         if (isText(record, 2, "ENTITIES")) {
-            if (readEntities(text, reader, parsed.entities, pieceBytes) != EntitiesEnd::sectionEnd) {
+            if (readEntities(text, reader, parsed, makeSink, result.sinks, pieceBytes) != EntitiesEnd::sectionEnd) {
                 break;
             }
             continue;
@@ -462,7 +498,7 @@ std::optional<ParsedDxf> Internal::parse(std::string_view text, std::size_t piec
             readObjects(body.begin(), body.end(), parsed);
         }
     }
-    return convertCodePage(std::move(parsed));
+    return result;
 }
 
 std::size_t Internal::entityLine(std::string_view text, std::size_t index)

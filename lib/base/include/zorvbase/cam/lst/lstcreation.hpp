@@ -8,10 +8,13 @@
 
 #include <vncam/manufacturer/trumpf/laser/lstenums.hpp>
 
+#include <vngeo/vngeotypes.hpp>
 #include <vnstd/vnexception.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vncam::manufacturer::trumpf {
 struct LaserTechnology;
@@ -73,20 +76,59 @@ void checkLstCreationParameters(const LstCreationParameters &parameters);
 // when none remain.
 [[nodiscard]] std::string cleanedProgramName(const std::string &programName);
 
+// A contour that its sheet's job leaves uncut, because no lead-in from the scrap fits it,
+// and why: the job of the sheet cuts every other contour.
+struct LstContourLeftOut
+{
+    // The nesting (one sheet layout) and its placed part (an index into nestedParts) that
+    // the contour belongs to, and the part placed there (an index into parts).
+    std::uint32_t nesting = 0;
+    std::uint32_t placedPart = 0;
+    std::uint32_t part = 0;
+    // The part's contour: -1 its outline, else the index of the hole among its holes.
+    std::int32_t hole = -1;
+    // The contour's box on the sheet.
+    vngeo::Box2d box;
+    std::string reason;
+};
+
+// An LST job and the contours that it leaves uncut.
+struct LstJob
+{
+    // "" when no correct job can be written.
+    std::string text;
+    std::vector<LstContourLeftOut> leftOut;
+};
+
+// The whole LST job as createLstContent writes it, with the contours that it leaves uncut;
+// each of them is also named in a warning of the log.
+[[nodiscard]] LstJob createLstJob(const NestingResult &nestingResult, const LstCreationParameters &parameters);
+
 // The whole LST text; "" when no correct job can be written (the lines of the sheet
 // handler's diagnostics that begin with "Error" then go to the log). What the sheet
 // programs, their translation and their text report goes to the log as it comes, lines
-// that begin with "Error" at error level, the others as warnings. A nesting whose
-// boundary or part index lies outside its list throws InvalidNesting with "Invalid
-// nesting: index out of range".
+// that begin with "Error" at error level, the others as warnings. A contour that no
+// lead-in from the scrap fits is left out of its sheet's program with a warning, and the
+// rest of the sheet is cut. A nesting whose boundary or part index lies outside its list
+// throws InvalidNesting with "Invalid nesting: index out of range".
 [[nodiscard]] std::string createLstContent(const NestingResult &nestingResult, const LstCreationParameters &parameters);
 
+// A contour of a processed sheet that its laser program leaves out: the handler's polygon
+// and why no lead-in fits it.
+struct PolygonLeftOut
+{
+    std::uint32_t polygon = 0;
+    std::string reason;
+};
+
 // The laser program of one processed sheet: every contour in the handler's cutting order,
-// evaporated first as the mode says; null when that order does not cover every contour.
-// The program builder's warnings go to `log`.
+// evaporated first as the mode says, but those at which no lead-in from the scrap fits:
+// they are left out, and `leftOut` lists them in the order of the handler's polygons. Null when that order
+// does not cover every contour, or a contour with a start cannot be cut. The program
+// builder's warnings go to `log`.
 [[nodiscard]] std::shared_ptr<const vncam::manufacturer::trumpf::laser::Sheet>
 sheetLaserProgram(const std::shared_ptr<vncam::manufacturer::trumpf::laser::PartHandler> &handler,
                   const vncam::manufacturer::trumpf::LaserTechnology &technology, LstEvaporateMode evaporate,
-                  std::ostream &log);
+                  std::ostream &log, std::vector<PolygonLeftOut> &leftOut);
 
 } // namespace zorv::cam::sheet

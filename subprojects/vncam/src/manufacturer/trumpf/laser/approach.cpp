@@ -627,7 +627,7 @@ bool Approach::approachHitsOwnContour(const Path &approach, std::uint32_t polygo
                                       double distance) const
 {
     const vngeo::d2::Polygon &shape = sheetData->polygons[polygon];
-    const double d = std::max(reducedClearance || distance < 0.55 ? 0.49 : distance - 0.06, halfKerf);
+    const double d = std::max(reducedClearance || distance < 0.55 ? minimumPierceClearance : distance - 0.06, halfKerf);
     if (approach.empty()) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
+
 #include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 namespace vncam::manufacturer::trumpf::laser {
@@ -18,6 +20,16 @@ void SheetProgramWriter::start(const ProgramSetup &setup)
 {
     builder->writeMainProgram(setup);
     builder->startProgram(false);
+}
+
+std::optional<std::uint32_t> SheetProgramWriter::wholeContourStart(std::string_view technologyName,
+                                                                   std::uint32_t polygon) const
+{
+    const Approach &approach = *builder->approach;
+    return wholeContourStartSample(builder->partHandler->polygons[polygon], laserCorrectionMinimumLength,
+                                   [&](std::uint32_t sample) {
+                                       return approach.admitsApproach(technologyName, polygon, sample, true);
+                                   });
 }
 
 bool SheetProgramWriter::cutWholeContour(std::string_view technologyName, std::uint32_t polygon,

@@ -22,4 +22,13 @@ namespace vngeo::d2 {
 // The same over bytes that the caller holds elsewhere, read where they lie.
 [[nodiscard]] LayeredImport layeredFromDxf(std::string_view text);
 
+// The same, but text that is no DXF at all (not `recognised`) gets no log line: for a
+// caller that tries several formats and says itself which one the bytes were meant to be.
+[[nodiscard]] LayeredImport tryLayeredFromDxf(std::string_view text);
+
+// Whether layeredFromDxf takes the text for DXF (`recognised`), found without making the
+// drawing and without a line in the log: for a caller that asks which format bytes are in,
+// to which other bytes are no DXF drawing that failed.
+[[nodiscard]] bool recognisesDxf(std::string_view text);
+
 } // namespace vngeo::d2

@@ -18,6 +18,7 @@
 
 #include <vngeo/d2/path.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,9 @@
 #include <vector>
 
 namespace vncam::manufacturer::trumpf::laser {
+
+// The least distance of a pierce point from every contour, its own too (mm).
+inline constexpr double minimumPierceClearance = 0.49;
 
 class BoxGrid;
 class TiltAnalysis;
@@ -114,6 +118,9 @@ public:
     // Half the widest kerf of the sheet's technologies: no lead-in comes nearer to a contour
     // than that, but where it arrives at its own.
     double halfKerf = 0;
+    // How far a lead-in's pierce point keeps from every contour: the least clearance, or
+    // half the kerf where that is wider.
+    [[nodiscard]] double pierceClearance() const { return std::max(minimumPierceClearance, halfKerf); }
 
     // ---- small services ---------------------------------------------------------------------
     [[nodiscard]] static std::int32_t sizeClassOf(std::int32_t contourCode);

@@ -75,6 +75,13 @@ public:
     // The program head with the set-up's header statements; the set-up's footer statements
     // are kept for the close.
     void start(const ProgramSetup &setup);
+    // The sample from and to which a sheet's program cuts the polygon's whole contour: one
+    // where a lead-in of the technology fits in the scrap and after which the cut's last
+    // movement is long enough for the laser correction to end on (wholeContourStartSample
+    // with the approach planner's test). None when no sample admits a lead-in: a lead-in
+    // that does not fit burns into a part, so the contour cannot be cut whole.
+    [[nodiscard]] std::optional<std::uint32_t> wholeContourStart(std::string_view technologyName,
+                                                                 std::uint32_t polygon) const;
     // The polygon's whole contour in increasing sample order, from and to startSample, with
     // the technology of that name (or its marks, by the pass); false when it cannot be cut.
     bool cutWholeContour(std::string_view technologyName, std::uint32_t polygon, std::uint32_t startSample,

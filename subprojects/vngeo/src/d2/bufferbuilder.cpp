@@ -1,0 +1,284 @@
+// What both ways of the builder do: the capsules of the path's segments, the curves' arcs and
+// boxes, and the chaining of the kept pieces into loops and their paths.
+
+#include "d2/bufferbuilder.hpp"
+
+#include <vnstd/vnmeasure.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vngeo::d2::Internal::buffers {
+
+// Twice the signed area of the loop, from its pieces (arcs included), or of the polygon
+// of their chords alone (`arcs` false): every arc adds to the chords' area.
+double Builder::doubleArea(std::size_t loop, bool arcs) const
+{
+    double area = 0;
+    if (loopStarts[loop] == loopStarts[loop + 1]) {
+        return area;
+    }
+    // About the loop's first point, so that the terms are of the loop's own size.
+    const Xy first = points[kept[loopPieces[loopStarts[loop]]].from];
+    const vnmeasure::Origin2 origin{first.x, first.y};
+    for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
+        const Piece &p = kept[loopPieces[j]];
+        const Xy a = points[p.from], b = points[p.to];
+        area += origin.chord(a.x, a.y, b.x, b.y);
+        if (arcs && curves[p.curve].arc) {
+            // The circular segment between the chord and the arc, which bulges to the
+            // chord's right (left for a clockwise arc).
+            const Curve &curve = curves[p.curve];
+            const Xy c = curve.centre();
+            const double angle = curve.cw ? std::atan2(cross(b - c, a - c), dot(a - c, b - c))
+                                          : std::atan2(cross(a - c, b - c), dot(a - c, b - c));
+            const double sweep = angle < 0 ? angle + 2 * std::numbers::pi : angle;
+            const double segment = curve.radius() * curve.radius() * (sweep - std::sin(sweep));
+            area += curve.cw ? -segment : segment;
+        }
+    }
+    return area;
+}
+
+// The loop from the lowest of its junctions (in the order of x, then y, where the loop
+// extraction's walk starts), its short pieces collapsed and its segments merged as the
+// loop extraction makes them; empty where fewer than two segments remain.
+// The pieces are gathered in the kept arrays: along a finely divided ring the merge
+// leaves a fraction of them, and a path that kept the room of all of them would take
+// fresh pages for it on every call and hold them for as long as the caller keeps it.
+Path Builder::loopPath(std::size_t loop)
+{
+    std::vector<Segment> &chain = work.arrays.chain;
+    chain.clear();
+    // Room for one more: a loop that is to start inside a segment gains its split.
+    chain.reserve(loopStarts[loop + 1] - loopStarts[loop] + 1);
+    for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
+        chain.push_back(segmentOf(kept[loopPieces[j]]));
+    }
+    Path merged = collapsedShortPieces(std::move(chain));
+    if (merged.size() >= 2) {
+        merged = mergeSegments(std::move(merged), usualTolerance);
+    } else {
+        merged.clear();
+    }
+    if (2 * merged.size() >= merged.capacity()) {
+        return merged;
+    }
+    Path result(merged.begin(), merged.end());
+    if (merged.capacity() > chain.capacity()) {
+        chain = std::move(merged);
+    }
+    return result;
+}
+
+// takeArcs: whether arcs are taken (by the clipping), else lines alone.
+bool Builder::makeCapsules(bool takeArcs)
+{
+    if (path.empty()) {
+        return false;
+    }
+    capsules.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const Segment &s = path[i];
+        if ((s.type != Segment::Type::line && !(takeArcs && isArc(s))) || (i > 0 && !(path[i - 1].to == s.from))) {
+            return false;
+        }
+        Capsule &c = capsules.emplace_back();
+        c.a = xy(s.from);
+        if (isArc(s)) {
+            // Arcs of a full turn, or too small to tell their ends apart, are refused.
+            c.arc = static_cast<std::uint32_t>(arcs.size());
+            ArcPart &arc = arcs.emplace_back();
+            arc.b = xy(s.to);
+            arc.cw = s.type == Segment::Type::arcCw;
+            arc.centre = xy(s.center);
+            arc.radius = s.radius;
+            c.length = s.length;
+            if (!(arc.radius >= shortest) || !(c.length >= shortest) || !std::isfinite(arc.radius) ||
+                within(s.from, s.to, shortest)) {
+                return false;
+            }
+            const Xy ra = (1 / arc.radius) * (c.a - arc.centre), rb = (1 / arc.radius) * (arc.b - arc.centre);
+            c.u = arc.cw ? Xy{ra.y, -ra.x} : leftOf(ra);
+            arc.uEnd = arc.cw ? Xy{rb.y, -rb.x} : leftOf(rb);
+            const double pa = pseudoAngle(ra), pb = pseudoAngle(rb);
+            arc.start = arc.cw ? pb : pa;
+            arc.span = arc.cw ? wrapped(pa - pb) : wrapped(pb - pa);
+            continue;
+        }
+        const Xy v = xy(s.to) - c.a;
+        c.length = length(v);
+        if (!(c.length >= shortest) || !std::isfinite(c.length)) {
+            return false;
+        }
+        c.u = (1 / c.length) * v;
+    }
+    // The segments chain exactly, so the path is closed where its ends meet.
+    closed = within(path.front().from, path.back().to, shortest);
+    return !closed || path.back().to == path.front().from;
+}
+
+// Curves are written where they are kept: one made aside and copied in is read back
+// wider than its small fields were stored, which stalls the copy.
+//
+// Appends the arc about the centre counter-clockwise between two points at the
+// distance.
+std::uint32_t Builder::addArc(Xy centre, std::uint32_t from, std::uint32_t to)
+{
+    return addArc(centre, d, false, from, to);
+}
+
+// Appends the arc of the radius about the centre between two points on its circle,
+// clockwise where cw.
+std::uint32_t Builder::addArc(Xy centre, double radius, bool cw, std::uint32_t from, std::uint32_t to)
+{
+    const double start = pseudoAngle(points[from] - centre);
+    const double finish = pseudoAngle(points[to] - centre);
+    const double span = cw ? wrapped(start - finish) : wrapped(finish - start);
+    Curve &c = curves.emplace_back();
+    c.arc = true;
+    c.cw = cw;
+    c.length = radius;
+    c.s = centre;
+    c.e = {start, span};
+    c.from = from;
+    c.to = to;
+    return static_cast<std::uint32_t>(curves.size() - 1);
+}
+
+Box Builder::boxOf(const Curve &c) const
+{
+    const Xy a = points[c.from], b = points[c.to];
+    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (c.arc) {
+        // The extreme points of the circle in the axis directions that the arc passes.
+        static constexpr std::array<Xy, 4> axes{Xy{1, 0}, Xy{0, 1}, Xy{-1, 0}, Xy{0, -1}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double from = c.cw ? wrapped(c.start() - c.span()) : c.start();
+            if (wrapped(static_cast<double>(k) - from) <= c.span()) {
+                const Xy p = c.centre() + c.radius() * axes[k];
+                box = enclosing(box, {p.x, p.y, p.x, p.y});
+            }
+        }
+    }
+    return box;
+}
+
+Segment Builder::segmentOf(const Piece &p) const
+{
+    const Point2d from = point(points[p.from]);
+    const Point2d to = point(points[p.to]);
+    if (!curves[p.curve].arc) {
+        return Segment(from, to);
+    }
+    // The ends of an arc's pieces lie on its circle.
+    const Curve &c = curves[p.curve];
+    return arcOnCircle(from, to, point(c.centre()), c.radius(), c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
+}
+
+// Chains the kept pieces (in the order of their curves) into loops, each from its
+// lowest junction; false where a point has two pieces leaving it or none.
+bool Builder::chained()
+{
+    leaving.assign(points.size(), none);
+    for (std::uint32_t k = 0; k < kept.size(); ++k) {
+        std::uint32_t &slot = leaving[kept[k].from];
+        if (slot != none) {
+            return false;
+        }
+        slot = k;
+    }
+    std::vector<bool> used(kept.size(), false);
+    loopPieces.reserve(kept.size());
+    loopStarts.assign(1, 0);
+    for (std::uint32_t first = 0; first < kept.size(); ++first) {
+        if (used[first]) {
+            continue;
+        }
+        const std::size_t begin = loopPieces.size();
+        std::uint32_t k = first;
+        do {
+            if (used[k]) {
+                return false;
+            }
+            used[k] = true;
+            loopPieces.push_back(k);
+            k = leaving[kept[k].to];
+            if (k == none) {
+                return false;
+            }
+        } while (k != first);
+        const auto lower = [&](std::uint32_t x, std::uint32_t y) {
+            const Xy &p = points[kept[x].from], &q = points[kept[y].from];
+            return p.x < q.x || (p.x == q.x && p.y < q.y);
+        };
+        const auto loopBegin = loopPieces.begin() + static_cast<std::ptrdiff_t>(begin);
+        std::rotate(loopBegin, std::min_element(loopBegin, loopPieces.end(), lower), loopPieces.end());
+        loopStarts.push_back(static_cast<std::uint32_t>(loopPieces.size()));
+    }
+    return true;
+}
+
+// Runs of consecutive pieces shorter than the snapping distance become the mean of
+// their ends, as the loop extraction's snapping makes them.
+Path Builder::collapsedShortPieces(std::vector<Segment> &&chain) const
+{
+    const std::size_t m = chain.size();
+    const auto isShort = [&](std::size_t i) { return within(chain[i].from, chain[i].to, snapDistance); };
+    std::size_t start = 0;
+    while (start < m && isShort(start)) {
+        ++start;
+    }
+    if (start == m) {
+        return {};
+    }
+    if (std::none_of(chain.begin(), chain.end(), [&](const Segment &s) { return within(s.from, s.to, snapDistance); })) {
+        return std::move(chain);
+    }
+    // Each long piece, its ends moved to the means of the short runs beside it.
+    std::vector<Point2d> corner(m); // corner[i]: where piece i starts
+    for (std::size_t k = 0; k < m;) {
+        const std::size_t i = (start + k) % m;
+        if (!isShort(i)) {
+            corner[i] = chain[i].from;
+            ++k;
+            continue;
+        }
+        double x = 0, y = 0;
+        std::size_t count = 0;
+        std::size_t j = k;
+        for (; j < m && isShort((start + j) % m); ++j) {
+            const Segment &s = chain[(start + j) % m];
+            x += s.from.x() + s.to.x();
+            y += s.from.y() + s.to.y();
+            count += 2;
+        }
+        corner[(start + j) % m] = Point2d(x / static_cast<double>(count), y / static_cast<double>(count));
+        k = j + 1;
+    }
+    // A piece whose ends stay is kept as it is: only those beside a short run are made
+    // again, so a few short pieces in a long loop cost no more than their neighbours.
+    Path result;
+    result.reserve(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t i = (start + k) % m;
+        if (isShort(i)) {
+            continue;
+        }
+        std::size_t next = (i + 1) % m;
+        while (isShort(next)) {
+            next = (next + 1) % m;
+        }
+        const Segment &s = chain[i];
+        const Point2d from = corner[i], to = corner[next];
+        if (from == s.from && to == s.to) {
+            result.push_back(s);
+        } else {
+            result.push_back(isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
+        }
+    }
+    return result;
+}
+
+} // namespace vngeo::d2::Internal::buffers
