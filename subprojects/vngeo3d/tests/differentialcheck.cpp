@@ -316,7 +316,11 @@ Operands operandsOf(Family family, std::mt19937 &random, int size)
         o.maxDistance = 30;
         break;
     case Family::fractalRings: {
-        const int levels = 2 + static_cast<int>(unit(random) * 4);
+        // Two to five levels of refinement, as many as leave at least three sides.
+        int levels = 2 + static_cast<int>(unit(random) * 4);
+        while (levels > 1 && (size >> (2 * levels)) < 3) {
+            --levels;
+        }
         const int sides = std::max(3, size >> (2 * levels));
         const auto ring = [&] { return vngeotest::region(vngeotest::polyline(vngeotest::kochCorners(random, sides, levels, 1000))); };
         o.a = single(ring());
