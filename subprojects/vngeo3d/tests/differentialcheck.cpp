@@ -44,6 +44,10 @@ constexpr double pi = std::numbers::pi;
 // the input side and on the result side alike; each cut moves a boundary by at most this
 // along the arcs' length.
 constexpr double chordSagitta = 1e-4;
+// Where chords at chordSagitta make a result with arcs invalid, it is cut again this
+// finely: chords of two arcs that leave one point at a shallow angle can cross where the
+// arcs do not, but no longer at this sagitta.
+constexpr double fineChordSagitta = 1e-8;
 // GEOS's round caps, chords of a quarter turn: where its offsets are compared (the
 // buffers of single segments, see geosOffset) and, as the benchmarks run its buffer,
 // where they are timed.
@@ -115,8 +119,8 @@ Geometry own(const Geos &geos, GEOSGeometry *g)
 }
 
 // The corners of a path for GEOS: each segment's start, and along an arc the ends of its
-// chords no farther than chordSagitta from it.
-void appendChords(const Segment &s, std::vector<Point2d> &corners, double &arcLength)
+// chords no farther than the sagitta from it.
+void appendChords(const Segment &s, std::vector<Point2d> &corners, double &arcLength, double sagitta)
 {
     corners.push_back(s.from);
     if (!vngeo::d2::isArc(s)) {
@@ -124,7 +128,7 @@ void appendChords(const Segment &s, std::vector<Point2d> &corners, double &arcLe
     }
     arcLength += s.length;
     const double sweep = vngeo::d2::sweepAngle(s);
-    const double step = 2 * std::acos(std::max(-1.0, 1 - chordSagitta / s.radius));
+    const double step = 2 * std::acos(std::max(-1.0, 1 - sagitta / s.radius));
     const int pieces = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 1, 1 << 20);
     const double a0 = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
     for (int k = 1; k < pieces; ++k) {
@@ -141,11 +145,11 @@ struct Converted
     double arcLength = 0;
 };
 
-GEOSGeometry *geosRing(Geos &geos, const Path &path, double &arcLength, std::string &failure)
+GEOSGeometry *geosRing(Geos &geos, const Path &path, double &arcLength, std::string &failure, double sagitta)
 {
     std::vector<Point2d> corners;
     for (const Segment &s : path) {
-        appendChords(s, corners, arcLength);
+        appendChords(s, corners, arcLength, sagitta);
     }
     std::vector<Point2d> distinct;
     for (const Point2d &p : corners) {
@@ -175,7 +179,7 @@ GEOSGeometry *geosRing(Geos &geos, const Path &path, double &arcLength, std::str
 
 // The regions as one GEOS multipolygon (or, with `collection`, a collection of polygons
 // that may overlap, for a unary union).
-Converted toGeos(Geos &geos, const Regions &regions, bool collection = false)
+Converted toGeos(Geos &geos, const Regions &regions, bool collection = false, double sagitta = chordSagitta)
 {
     Converted c;
     std::vector<GEOSGeometry *> polygons;
@@ -185,10 +189,10 @@ Converted toGeos(Geos &geos, const Regions &regions, bool collection = false)
         }
     };
     for (const InnerOuterPolygon &r : regions) {
-        GEOSGeometry *shell = geosRing(geos, r.outerPolygon.path, c.arcLength, c.failure);
+        GEOSGeometry *shell = geosRing(geos, r.outerPolygon.path, c.arcLength, c.failure, sagitta);
         std::vector<GEOSGeometry *> holes;
         for (const Polygon &h : r.innerPolygons) {
-            GEOSGeometry *hole = geosRing(geos, h.path, c.arcLength, c.failure);
+            GEOSGeometry *hole = geosRing(geos, h.path, c.arcLength, c.failure, sagitta);
             if (hole != nullptr) {
                 holes.push_back(hole);
             }
@@ -208,11 +212,58 @@ Converted toGeos(Geos &geos, const Regions &regions, bool collection = false)
     return c;
 }
 
+// What a caller finds in the rings of an invalid result: a ring that passes one point
+// twice (a loop pinched into two), which GEOS writes as two rings.
+std::string passesOnePointTwice(const Regions &regions)
+{
+    for (const InnerOuterPolygon &r : regions) {
+        std::vector<const Polygon *> rings{&r.outerPolygon};
+        for (const Polygon &h : r.innerPolygons) {
+            rings.push_back(&h);
+        }
+        for (const Polygon *ring : rings) {
+            std::vector<std::pair<double, double>> points;
+            for (const Segment &s : ring->path) {
+                points.emplace_back(s.from.x(), s.from.y());
+            }
+            std::sort(points.begin(), points.end());
+            if (std::adjacent_find(points.begin(), points.end()) != points.end()) {
+                return "; a ring of the program's result passes one point twice";
+            }
+        }
+    }
+    return {};
+}
+
 double areaOf(const Geos &geos, const GEOSGeometry *g)
 {
     double area = 0;
     GEOSArea_r(geos.handle, g, &area);
     return area;
+}
+
+// Of an invalid multipolygon whose polygons are each valid: the area that two of them share.
+std::string overlappingParts(Geos &geos, const GEOSGeometry *g)
+{
+    const int count = GEOSGetNumGeometries_r(geos.handle, g);
+    for (int i = 0; i < count; ++i) {
+        if (GEOSisValid_r(geos.handle, GEOSGetGeometryN_r(geos.handle, g, i)) != 1) {
+            return "; polygon " + std::to_string(i) + " of " + std::to_string(count) + " is invalid itself";
+        }
+    }
+    double shared = 0;
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            GEOSGeometry *common = GEOSIntersection_r(geos.handle, GEOSGetGeometryN_r(geos.handle, g, i), GEOSGetGeometryN_r(geos.handle, g, j));
+            if (common != nullptr) {
+                shared += areaOf(geos, common);
+                GEOSGeom_destroy_r(geos.handle, common);
+            }
+        }
+    }
+    std::ostringstream text;
+    text << "; its " << count << " polygons are each valid and share an area of " << shared;
+    return text.str();
 }
 
 double lengthOf(const Geos &geos, const GEOSGeometry *g)
@@ -384,9 +435,10 @@ Operands operandsOf(Family family, std::mt19937 &random, int size)
         o.minDistance = 0.1;
         o.maxDistance = 5;
         break;
-    case Family::farParts: {
+    case Family::farParts:
+    case Family::arcParts: {
         const int count = std::max(1, size / 40);
-        const double far = std::pow(10.0, 7 + unit(random));
+        const double far = family == Family::farParts ? std::pow(10.0, 7 + unit(random)) : 0.0 * unit(random);
         const Point2d origin(far * (unit(random) < 0.5 ? 1 : -1), far * (unit(random) - 0.5));
         const int columns = static_cast<int>(std::ceil(std::sqrt(count)));
         for (int k = 0; k < count; ++k) {
@@ -638,9 +690,17 @@ std::optional<Regions> Chain::compare(const std::string &operation, const Ours &
         find(operation, "validity", 0, 0, 0, converted.failure);
         return mine;
     }
-    const std::string invalid = validityReason(geos, converted.geometry.get());
+    std::string invalid = validityReason(geos, converted.geometry.get());
+    if (!invalid.empty() && converted.arcLength > 0) {
+        Converted fine = toGeos(geos, mine, false, fineChordSagitta);
+        if (fine.failure.empty() && validityReason(geos, fine.geometry.get()).empty()) {
+            // Valid where cut finely: the comparison goes on with that form.
+            invalid.clear();
+            converted.geometry = std::move(fine.geometry);
+        }
+    }
     if (!invalid.empty()) {
-        find(operation, "validity", 0, 0, 0, invalid);
+        find(operation, "validity", 0, 0, 0, invalid + passesOnePointTwice(mine) + overlappingParts(geos, converted.geometry.get()));
     } else if (keptArea) {
         const Converted callers = toGeos(geos, readBack(*keptArea));
         const std::string reason = callers.failure.empty() ? validityReason(geos, callers.geometry.get()) : callers.failure;
@@ -905,6 +965,7 @@ const std::vector<FamilyName> &families()
         {Family::touchingHoles, "touchingHoles"},
         {Family::degenerateRings, "degenerateRings"},
         {Family::farParts, "farParts"},
+        {Family::arcParts, "arcParts"},
     };
     return all;
 }

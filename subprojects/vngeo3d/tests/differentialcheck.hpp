@@ -30,6 +30,7 @@ enum class Family {
     touchingHoles,   // plates whose holes touch each other and the outline at points
     degenerateRings, // collinear pieces, sides of 1e-9, spikes and slivers 1e-7 wide
     farParts,        // small regions with arcs about a point 1e7 to 1e8 from the origin
+    arcParts,        // the same about the origin
 };
 
 struct FamilyName

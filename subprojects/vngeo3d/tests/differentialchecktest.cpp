@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Families, DifferentialCheck,
                                          Row{Family::touchingHoles, 2, 300, touchingRings},
                                          Row{Family::degenerateRings, 1, 80, thinFeatures},
                                          Row{Family::degenerateRings, 2, 300, thinFeatures},
-                                         Row{Family::farParts, 3, 300}, Row{Family::farParts, 5, 80}),
+                                         Row{Family::farParts, 3, 300}, Row{Family::farParts, 5, 80},
+                                         Row{Family::arcParts, 1, 200}, Row{Family::arcParts, 6, 80}),
                          rowName);
 
 } // namespace
