@@ -936,15 +936,23 @@ CaseResult Chain::run()
                 exactTolerance);
     }
     for (const Regions *operand : {&a, &b}) {
+        // GEOS's side of making a region: its polygons built and found valid.
         compare("make", [&] { return kept(makeArea(*operand)); },
-                [&] { return own(geos, GEOSGeom_clone_r(geos.handle, toGeos(geos, *operand).geometry.get())); }, {operand},
-                exactTolerance);
+                [&] {
+                    Converted c = toGeos(geos, *operand);
+                    return GEOSisValid_r(geos.handle, c.geometry.get()) == 2 ? nullptr : std::move(c.geometry);
+                },
+                {operand}, exactTolerance);
     }
     booleans(a, b);
     ringOffsets(a, d);
     regionOffsets(a, d);
     return result;
 }
+
+// The least time of the program's operation at the largest size for its ratio and growth
+// to count.
+constexpr double minimumTimed = 5e-3;
 
 double exponent(double smallSize, double smallCost, double largeSize, double largeCost)
 {
@@ -1040,6 +1048,10 @@ std::vector<Finding> growthCase(Family family, unsigned seed, const std::vector<
             *log << "COST family=" << nameOf(family) << " operation=" << last.operation << " seed=" << seed
                  << " sizes=" << sizes.front() << ".." << sizes.back() << " ratio=" << ratio << " growth=" << ours
                  << " geosGrowth=" << theirs << "\n";
+        }
+        // Below a few milliseconds the timer and the machine's load decide.
+        if (last.program < minimumTimed) {
+            continue;
         }
         std::ostringstream detail;
         detail << "program " << last.program << " s, GEOS " << last.geos << " s at size " << sizes.back()
