@@ -465,11 +465,12 @@ double secondsOf(const std::function<void()> &run)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best time of a few runs where one is quick, else of one.
+// The best time of three runs, of five where they are quick: on a loaded machine one
+// run may lose its core for a while.
 double timeOf(const std::function<void()> &run)
 {
     double best = secondsOf(run);
-    for (int k = 1; k < 5 && best < 2e-3; ++k) {
+    for (int k = 1; k < 3 || (k < 5 && best < 2e-3); ++k) {
         best = std::min(best, secondsOf(run));
     }
     return best;
@@ -954,9 +955,20 @@ CaseResult Chain::run()
 // to count.
 constexpr double minimumTimed = 5e-3;
 
-double exponent(double smallSize, double smallCost, double largeSize, double largeCost)
+// The slope of the least-squares line through (log size, log cost).
+double exponent(const std::vector<int> &sizes, const std::vector<double> &costs)
 {
-    return std::log(std::max(largeCost, 1e-9) / std::max(smallCost, 1e-9)) / std::log(largeSize / smallSize);
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double n = static_cast<double>(sizes.size());
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const double x = std::log(static_cast<double>(sizes[k]));
+        const double y = std::log(std::max(costs[k], 1e-9));
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
 } // namespace
@@ -1033,16 +1045,22 @@ std::vector<Finding> growthCase(Family family, unsigned seed, const std::vector<
     if (results.size() < 2) {
         return findings;
     }
-    const CaseResult &small = results.front();
     const CaseResult &large = results.back();
-    for (const Cost &last : large.costs) {
-        const auto first = std::find_if(small.costs.begin(), small.costs.end(),
-                                        [&](const Cost &c) { return c.operation == last.operation; });
-        if (first == small.costs.end()) {
+    for (std::size_t index = 0; index < large.costs.size(); ++index) {
+        const Cost &last = large.costs[index];
+        // The same operation (its index-th timing of the chain) at every size.
+        std::vector<double> program, peer;
+        for (const CaseResult &r : results) {
+            if (index < r.costs.size() && r.costs[index].operation == last.operation) {
+                program.push_back(r.costs[index].program);
+                peer.push_back(r.costs[index].geos);
+            }
+        }
+        if (program.size() != sizes.size()) {
             continue;
         }
-        const double ours = exponent(sizes.front(), first->program, sizes.back(), last.program);
-        const double theirs = exponent(sizes.front(), first->geos, sizes.back(), last.geos);
+        const double ours = exponent(sizes, program);
+        const double theirs = exponent(sizes, peer);
         const double ratio = last.geos / std::max(last.program, 1e-9);
         if (log != nullptr) {
             *log << "COST family=" << nameOf(family) << " operation=" << last.operation << " seed=" << seed

@@ -99,8 +99,9 @@ struct CaseResult
 
 // The cases of one seed at each of the sizes (ascending), timed: their findings, and
 // "ratio" and "growth" findings of every operation whose GEOS time over the program's is
-// below 1 at the largest size, or whose cost grows by an exponent (log-log slope from the
-// smallest size to the largest) above both 1.25 and GEOS's exponent plus 0.25, where the
+// below 1 at the largest size, or whose cost grows by an exponent (the slope of the
+// least-squares line through the log costs over the log sizes) above both 1.25 and GEOS's
+// exponent plus 0.25, where the
 // program's operation takes 5 ms or more at the largest size. GEOS's side of region
 // making is building its polygons and finding them valid.
 [[nodiscard]] std::vector<Finding> growthCase(Family family, unsigned seed, const std::vector<int> &sizes,
