@@ -614,7 +614,8 @@ Geometry Chain::geosOffset(const Regions &input, double distance)
 
 Regions Chain::kept(Area &&area)
 {
-    Regions regions = readBackAsItStands(area);
+    // The read-back follows the loops' traversal; a caller that feeds it on normalises it.
+    Regions regions = normalized(readBackAsItStands(area));
     keptArea.emplace(std::move(area));
     return regions;
 }
