@@ -15,10 +15,17 @@ part. The figures give the growth exponent k of t ∝ n^k from the smallest size
 imports' resident memory per part, saving and loading in MB of document file a second,
 and the import that took longest against its neighbours while the document filled.
 
-Two kinds of document are filled: of the motor bracket imported again and again (a shop's
-repeated part: the same solid and flat texts at every part), and of the bracket moved by an
+Three kinds of document are filled: of the motor bracket imported again and again (a shop's
+repeated part: the same solid and flat texts at every part), of the bracket moved by an
 offset of its own at each import (drawn from a seed that changes from run to run), whose every
-solid has a text of its own, so that nothing read or written once serves another part.
+solid has a text of its own, so that nothing read or written once serves another part, and of
+the bracket turned about z by an angle of its own and moved at each import, whose flat parts
+differ by a turn as well (distinct parts as a shop's documents hold them). The document of
+turned brackets also has sizes of its own (ZORV_BENCH_TURNED_SIZES, up to 1,000 parts), and
+ZORV_BENCH_DOCUMENT_KINDS names the kinds to fill.
+
+The first save of each document, right after its last import, is timed on its own: it writes
+the solids and areas of every part, which later saves find written.
 
 Rows beside a peer of another kind: saving and loading against the geometry kit's own binary
 shape writer and reader (docsolidspeer: Open CASCADE's BinTools) on the very solids of the
@@ -108,26 +115,34 @@ class Server:
         self.process.wait()
 
 
-POINT = re.compile(r"(CARTESIAN_POINT\s*\(\s*'[^']*'\s*,\s*\()([^()]*)(\))")
+POINT = re.compile(r"((CARTESIAN_POINT|DIRECTION)\s*\(\s*'[^']*'\s*,\s*\()([^()]*)(\))")
 
 
-def moved_step(text, offset):
-    """The STEP text with every point in space moved by `offset` (points of two coordinates
-    are in the parameter space of a surface and stay)."""
+def moved_step(text, offset, degrees=0.0):
+    """The STEP text turned about z by `degrees` and with every point in space moved by
+    `offset` (points and directions of two coordinates are in the parameter space of a
+    surface and stay; directions turn and do not move)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+
     def move(match):
-        numbers = [float(v) for v in match.group(2).split(",")]
-        if len(numbers) != 3:
+        numbers = [float(v) for v in match.group(3).split(",")]
+        if len(numbers) != 3 or (match.group(2) == "DIRECTION" and degrees == 0):
             return match.group(0)
+        x, y, z = numbers
+        turned = [c * x - s * y, s * x + c * y, z]
+        if match.group(2) == "CARTESIAN_POINT":
+            turned = [v + d for v, d in zip(turned, offset)]
         # STEP's reals need their decimal point, which Python's shortest form may leave out.
-        return match.group(1) + ", ".join(f"{v + d:.17E}" for v, d in zip(numbers, offset)) + match.group(3)
+        return match.group(1) + ", ".join(f"{v:.17E}" for v in turned) + match.group(4)
     return POINT.sub(move, text)
 
 
 class Inputs:
     """The STEP file of each import of one kind of document: the bracket itself, or the
-    bracket moved anew at every call."""
-    def __init__(self, step, folder, moved, seed):
-        self.step, self.folder, self.moved = step, folder, moved
+    bracket moved (and turned) anew at every call."""
+    def __init__(self, step, folder, kind, seed):
+        self.step, self.folder = step, folder
+        self.moved, self.turned = kind != "same", kind == "turned"
         self.random = random.Random(seed)
         self.count = 0
         with open(step) as source:
@@ -140,8 +155,9 @@ class Inputs:
         self.count += 1
         path = os.path.join(self.folder, f"moved{self.count}.step")
         offset = [round(self.random.uniform(-2000, 2000), 3) for _ in range(3)]
+        degrees = round(self.random.uniform(0, 360), 3) if self.turned else 0.0
         with open(path, "w") as out:
-            out.write(moved_step(self.text, offset))
+            out.write(moved_step(self.text, offset, degrees))
         return path
 
 
@@ -166,39 +182,49 @@ def exponent(t_small, t_large, n_small, n_large):
 KINDS = {
     "same": ("motor bracket STEP", ""),
     "moved": ("motor bracket STEP moved by an offset of its own at each import", ", every part moved"),
+    "turned": ("motor bracket STEP turned about z by an angle of its own and moved at each import",
+               ", every part turned and moved"),
 }
 
 
 def main():
     zorvcli, peer, rows_file, work, step = sys.argv[1:6]
-    sizes = [int(s) for s in sys.argv[6:]] or [10, 100, 500]
+    common_sizes = [int(s) for s in sys.argv[6:]] or [10, 100, 500]
+    turned_sizes = [int(s) for s in os.environ.get("ZORV_BENCH_TURNED_SIZES", "10 100 500 1000").split()]
+    kinds = os.environ.get("ZORV_BENCH_DOCUMENT_KINDS", " ".join(KINDS)).split()
+    sizes_of = {kind: turned_sizes if kind == "turned" else common_sizes for kind in kinds}
     scripts = os.path.join(work, "documentscripts")
     os.makedirs(scripts, exist_ok=True)
     with open(os.path.join(scripts, "documents.js"), "w") as module:
         module.write(MODULE)
     seed = int(os.environ.get("ZORV_BENCH_SEED", random.SystemRandom().randrange(1 << 30)))
     print(f"offsets of the moved brackets from seed {seed}")
-    docs = [(kind, n) for kind in KINDS for n in sizes]
+    docs = [(kind, n) for kind in kinds for n in sizes_of[kind]]
     servers = {d: Server(zorvcli, scripts, open(os.path.join(work, f"documents-{d[0]}{d[1]}.log"), "w")) for d in docs}
-    inputs = {d: Inputs(step, os.path.join(work, f"inputs-{d[0]}{d[1]}"), d[0] == "moved", seed + d[1]) for d in docs}
+    inputs = {d: Inputs(step, os.path.join(work, f"inputs-{d[0]}{d[1]}"), d[0], seed + d[1]) for d in docs}
 
     # The documents grow side by side: one import into every one that is not full yet.
     imports = {d: [] for d in docs}
     resident = {d: {0: servers[d].resident_mb()} for d in docs}
-    for i in range(1, max(sizes) + 1):
+    for i in range(1, max(n for _, n in docs) + 1):
         for d in docs:
             n = d[1]
             if i <= n:
                 imports[d].append(servers[d].call("add", inputs[d].next())["ms"])
                 if i in (1, 10, n // 2, n):
                     resident[d][i] = servers[d].resident_mb()
+    # The first save of each document, right after its last import.
+    files = {d: os.path.join(work, f"document-{d[0]}{d[1]}.zorv") for d in docs}
+    first_save = {}
+    for d in docs:
+        saved = servers[d].call("save", files[d])
+        first_save[d] = (saved["ms"], saved["bytes"])
     for d in docs:
         servers[d].call("keepSteps", 2)
 
     times = {d: {"import": [], "change": [], "save": [], "load": []} for d in docs}
     peer_times = {d: {"save": [], "load": []} for d in docs}
     peer_solids = {}
-    files = {d: os.path.join(work, f"document-{d[0]}{d[1]}.zorv") for d in docs}
     for k in range(ROUNDS):
         for d in docs:
             times[d]["import"].append(servers[d].call("importOnce", inputs[d].next())["ms"])
@@ -225,11 +251,15 @@ def main():
     rate = {d: {op: document_bytes[d] / 1e6 / (median[d][op] / 1000) if median[d][op] > 0 else float("inf")
                 for op in ("save", "load")} for d in docs}
     gaps = {d: largest_gap(imports[d]) for d in docs}
-    small = sizes[0]
     print(f"{'kind':>6} {'parts':>6} {'10th import':>12} {'last imports':>13} {'import':>8} {'change':>8} {'save':>8}"
           f" {'load':>8} {'file':>9} {'MB/part':>8} {'save MB/s':>10} {'load MB/s':>10} {'largest gap':>24}"
-          f" {'peer write':>11} {'peer read':>10}")
+          f" {'peer write':>11} {'peer read':>10} {'first save':>11} {'MB/s':>6}")
     per_part_memory = {}
+
+    def first_rate(d):
+        ms, size = first_save[d]
+        return size / 1e6 / (ms / 1000) if ms > 0 else float("inf")
+
     for d in docs:
         kind, n = d
         last = statistics.median(imports[d][-5:])
@@ -239,7 +269,8 @@ def main():
               f"{median[d]['change']:>5} ms {median[d]['save']:>5} ms {median[d]['load']:>5} ms "
               f"{document_bytes[d] / 1048576:>6.1f} MB {per_part_memory[d]:>8.2f} {rate[d]['save']:>10.1f} "
               f"{rate[d]['load']:>10.1f} {gaps[d][1]:>8.0f} ms (#{gaps[d][0]}) / {gaps[d][2]:.0f} ms"
-              f" {peer_median[d]['save']:>8.0f} ms {peer_median[d]['load']:>7.0f} ms")
+              f" {peer_median[d]['save']:>8.0f} ms {peer_median[d]['load']:>7.0f} ms"
+              f" {first_save[d][0]:>8.0f} ms {first_rate(d):>6.1f}")
 
     what = {
         "import": ("one more STEP part imported into a document of n parts (zorv.graphManipulator.add of the motor "
@@ -250,7 +281,10 @@ def main():
         "load": ("the document of n parts loaded (clear, then add of the document file), per part", True),
     }
     with open(rows_file, "a") as out:
-        for kind, (input_text, program_text) in KINDS.items():
+        for kind in kinds:
+            input_text, program_text = KINDS[kind]
+            sizes = sizes_of[kind]
+            small = sizes[0]
             for op, (text, per_part) in what.items():
                 for n in sizes[1:]:
                     d, s = (kind, n), (kind, small)
@@ -298,6 +332,22 @@ def main():
                         "peer": f"docsolidspeer ({kit})",
                         "peer_figure": f"median {theirs:.0f} ms for {solids} solids of {binary / 1e6:.1f} MB",
                         "ratio": theirs / mine if mine > 0 else None}) + "\n")
+            # The first save against a save of the same document after a load, which finds
+            # every solid's and area's text kept.
+            for n in sizes:
+                d = (kind, n)
+                ms, size = first_save[d]
+                again = median[d]["save"]
+                out.write(json.dumps({
+                    "what": "documents of many parts: the first save of a document right after its imports "
+                            "(program: zorv.graph.serialize of the document as filled; peer: the same document "
+                            "saved after a load)",
+                    "input": f"{input_text}, n = {n} parts",
+                    "program": f"documents.js save, first, {n} parts{program_text}",
+                    "program_figure": f"{ms:.0f} ms, {size / 1e6:.1f} MB at {first_rate(d):.1f} MB/s of document",
+                    "peer": f"documents.js save after a load, {n} parts{program_text}",
+                    "peer_figure": f"median {again:.0f} ms of {ROUNDS} rounds, {rate[d]['save']:.1f} MB/s",
+                    "ratio": again / ms if ms > 0 else None}) + "\n")
 
 
 if __name__ == "__main__":

@@ -53,7 +53,8 @@ export function run() {
 JS
 
 for name in openamr_MMP.03.00.00.003_Motor_bracket.STEP openamr_MMP.01.00.00.001_Cover.STEP \
-            openamr_MMP.00.00.00.001_Front_panel.STEP openamr_MMP.01.00.00.000_Cover_assembly.STEP; do
+            openamr_MMP.00.00.00.001_Front_panel.STEP openamr_MMP.01.00.00.000_Cover_assembly.STEP \
+            ender3_Sheetmetal_enclosure_bottom.step; do
   step="$checkout/tests/data/step/$name"
   cp "$step" "$work/$name"
   program=("$zorvcli" -c --script-dir "$scripts" -m flats.js "$work/$name")
@@ -92,18 +93,46 @@ done
 # import alone, without commands one after the other. The texts are translated side by
 # side (worker processes beside the program's own translation), finalized and typed on the
 # pool; the results are those of one thread (test e2e_importthreads).
+# The samples named after the array's name copied into the work folder, their copies' paths
+# appended to the array. Usage: copied ARRAY NAME...
+copied() {
+  local -n into=$1
+  shift
+  local name
+  for name in "$@"; do
+    cp "$checkout/tests/data/step/$name" "$work/$name"
+    into+=("$work/$name")
+  done
+}
+# The one-shot run of the flat parts as typed of the inputs on $1 pool threads.
+astyped() { echo "$zorvcli -j $1 -c --script-dir $scripts --script-arg as-typed -m flats.js ${*:2}"; }
 ten=()
-for name in openamr_MMP.03.00.00.003_Motor_bracket.STEP openamr_MMP.00.00.00.001_Front_panel.STEP \
-            openamr_MMP.01.00.00.001_Cover.STEP ender3_Sheetmetal_enclosure_bottom.step ender3_Support_frame.step; do
-  cp "$checkout/tests/data/step/$name" "$work/$name"
-  ten+=("$work/$name")
-done
+copied ten openamr_MMP.03.00.00.003_Motor_bracket.STEP openamr_MMP.00.00.00.001_Front_panel.STEP \
+  openamr_MMP.01.00.00.001_Cover.STEP ender3_Sheetmetal_enclosure_bottom.step ender3_Support_frame.step
 for j in 4 8; do
-  run() { echo "$zorvcli -j $1 -c --script-dir $scripts --script-arg as-typed -m flats.js ${ten[*]} ${ten[*]}"; }
   hyperfine --warmup 1 --runs 10 -N --export-json "$work/threads.json" \
-    -n "zorvcli -j $j -m flats.js (10 inputs)" -n "zorvcli -j 1 -m flats.js (10 inputs)" "$(run "$j")" "$(run 1)"
+    -n "zorvcli -j $j -m flats.js (10 inputs)" -n "zorvcli -j 1 -m flats.js (10 inputs)" \
+    "$(astyped "$j" "${ten[@]}" "${ten[@]}")" "$(astyped 1 "${ten[@]}" "${ten[@]}")"
   "$python" "$here/ratios.py" hyperfine "$ZORV_BENCH_ROWS" "$work/threads.json" \
     "one add of ten STEP inputs and their flat DXF texts on more pool threads (program: -j $j; peer: the same with -j 1; the ratio is the speed-up)" \
     "the five single-part samples (motor bracket, front panel, cover, enclosure bottom, support frame), twice"
+done
+# One add of inputs of unequal sizes, the parts as typed: the eight production files of the
+# samples, from the support tube (27 kB) to the cover assembly of 53 solids (897 kB), whose
+# run alone bounds the speed-up: the add on 4 and 8 pool threads beside one, and the cover
+# assembly alone on as many threads as the add.
+unequal=()
+copied unequal openamr_MMP.01.00.00.000_Cover_assembly.STEP openamr_MMP.01.00.00.001_Cover.STEP \
+  openamr_MMP.00.00.00.001_Front_panel.STEP openamr_MMP.03.00.00.003_Motor_bracket.STEP \
+  ender3_Sheetmetal_enclosure_bottom.step ender3_Support_frame.step ender3_E_motor_bracket.step \
+  ender3_Support_tube.step
+for j in 4 8; do
+  hyperfine --warmup 1 --runs 10 -N --export-json "$work/threads.json" \
+    -n "zorvcli -j $j -m flats.js (8 inputs)" -n "zorvcli -j 1 -m flats.js (8 inputs)" \
+    -n "zorvcli -j $j -m flats.js (the cover assembly alone)" \
+    "$(astyped "$j" "${unequal[@]}")" "$(astyped 1 "${unequal[@]}")" "$(astyped "$j" "${unequal[0]}")"
+  "$python" "$here/ratios.py" hyperfine-bound "$ZORV_BENCH_ROWS" "$work/threads.json" \
+    "one add of STEP inputs of unequal sizes and their flat DXF texts on more pool threads (program: -j $j; peer: the same with -j 1; the ratio is the speed-up, bounded by the longest input alone)" \
+    "the eight production samples, 27 to 897 kB, the cover assembly of 53 solids the longest"
 done
 own_rows

@@ -3,6 +3,12 @@
 
   ratios.py hyperfine ROWS JSON WHAT INPUT   one row from a hyperfine export of two
                                              commands: the program first, its peer second
+  ratios.py hyperfine-bound ROWS JSON WHAT INPUT
+                                             one row from a hyperfine export of three
+                                             commands: the program, its peer (the same work
+                                             on fewer threads), and the longest piece of the
+                                             work alone, whose median over the peer's is
+                                             the bound of the speed-up
   ratios.py hyperfine-net ROWS JSON WHAT INPUT [NOTE]
                                              one row from a hyperfine export of three
                                              commands: the program, its peer, and the
@@ -51,17 +57,33 @@ def append(rows, row):
         out.write(json.dumps(row) + "\n")
 
 
+def hyperfine_figure(r):
+    return (f"median {r['median'] * 1000:.1f} ms (mean {r['mean'] * 1000:.1f} ± "
+            f"{r['stddev'] * 1000:.1f} ms, {len(r['times'])} runs)")
+
+
 def from_hyperfine(rows, export, what, source):
     program, peer = json.load(open(export))["results"][:2]
-
-    def figure(r):
-        return (f"median {r['median'] * 1000:.1f} ms (mean {r['mean'] * 1000:.1f} ± "
-                f"{r['stddev'] * 1000:.1f} ms, {len(r['times'])} runs)")
-
     append(rows, {"what": what, "input": source,
-                  "program": program["command"], "program_figure": figure(program),
-                  "peer": peer["command"], "peer_figure": figure(peer),
+                  "program": program["command"], "program_figure": hyperfine_figure(program),
+                  "peer": peer["command"], "peer_figure": hyperfine_figure(peer),
                   "ratio": peer["median"] / program["median"]})
+
+
+def from_hyperfine_bound(rows, export, what, source):
+    """The speed-up of the program over its peer (the same work on fewer threads) beside the
+    bound that the third command sets, the longest piece of the work alone: the peer's median
+    over the third's."""
+    program, peer, longest = json.load(open(export))["results"][:3]
+    speedup = peer["median"] / program["median"]
+    bound = peer["median"] / longest["median"]
+    append(rows, {"what": what, "input": source,
+                  "program": program["command"],
+                  "program_figure": (f"{hyperfine_figure(program)}; {longest['command']}: median "
+                                     f"{longest['median'] * 1000:.1f} ms, a bound of {bound:.2f}x, "
+                                     f"{100 * speedup / bound:.0f} % of it reached"),
+                  "peer": peer["command"], "peer_figure": hyperfine_figure(peer),
+                  "ratio": speedup})
 
 
 def from_hyperfine_net(rows, export, what, source, note=""):
@@ -305,6 +327,8 @@ def main():
     command, args = sys.argv[1], sys.argv[2:]
     if command == "hyperfine":
         from_hyperfine(*args)
+    elif command == "hyperfine-bound":
+        from_hyperfine_bound(*args)
     elif command == "hyperfine-net":
         from_hyperfine_net(*args)
     elif command == "wrk":

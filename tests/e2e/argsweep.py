@@ -209,6 +209,7 @@ VALID = {
     "cam.util.boundingBox2": ["flatRep()"],
     "cam.util.createLst": ["nestRep()", "lstParameters"],
     "cam.util.createLstJob": ["nestRep()", "lstParameters"],
+    "cam.util.contourAreas": ["flatRep()"],
     "classifier.classify": ["dxf()"],
     "documentCreator.clear": [],
     "documentCreator.addRow": ["[item]"],

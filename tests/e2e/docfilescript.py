@@ -86,6 +86,13 @@ export function run() {
     out.componentAdded = gm.add([{type: "documentGraph", content: {data: component, id: "c"}}]).map(r => r.status);
     out.component = describe();
     out.classified = zorv.classifier.classify(component);
+
+    // A document read into a cleared one starts afresh: the document before the clear is
+    // let go before the file is read, and undo goes back to the empty document, no further.
+    gm.setMaxHistorySize(5);
+    gm.clear();
+    gm.add([{type: "documentGraph", content: {data: file, id: "saved.zorv"}}]);
+    out.undoAfterLoad = [gm.undo(), g.vertices().length, gm.undo(), g.vertices().length];
     return out;
 }
 """
@@ -237,6 +244,7 @@ def main():
               [["success"], 1, {"name": "part", "n": 1}])
         check("component vertex", out["component"]["vertices"][0]["importMultiplicity"], 3)
         check("classified", out["classified"], "documentGraph")
+        check("undo after a load into a cleared document", out["undoAfterLoad"], [True, 0, False, 0])
 
         saved = read(os.path.join(work, "saved.zorv"))
         check("signature", saved[:9], SIGNATURE)

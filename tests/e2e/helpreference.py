@@ -25,7 +25,7 @@ MODULES = {
     "cam.bend": (30, 4, "selectDieGroups"),
     "geo.brep": (14, 4, "toPolyJson"),
     "cam.laser": (23, 3, "computeContourTime"),
-    "cam.util": (31, 12, "extractInnerOuterPolygons"),
+    "cam.util": (31, 13, "extractInnerOuterPolygons"),
     "classifier": (12, 1, "classify"),
     "documentCreator": (18, 5, "clear"),
     "graph": (41, 13, "vertices"),
@@ -47,7 +47,7 @@ MODULES = {
 }
 
 # Function entries in all, once every object has its functions.
-ALL_FUNCTIONS = 266
+ALL_FUNCTIONS = 267
 
 HEADER = "\nAvailable functions:\n\n"
 

@@ -6,7 +6,9 @@
   steps it should;
 - one add of ten STEP inputs (five single-part samples, twice), whose translations,
   finalizing and steps run side by side on threads: the graph, every flat part's DXF and
-  every sheet's LST job are the same bytes each time, the vertices in input order.
+  every sheet's LST job are the same bytes each time, the vertices in input order;
+- one add of the assembly and then a single part: the same, the part's vertex where it is
+  with one thread.
 
 Usage: importthreads.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -90,12 +92,17 @@ PARTS = ["openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.00.00.00.00
          "openamr_MMP.01.00.00.001_Cover.STEP", "ender3_Sheetmetal_enclosure_bottom.step",
          "ender3_Support_frame.step"]
 
+# One add of the files, each given `times` times in a row of the list.
 INPUTS_MODULE = WRITE_FLATS + r"""
 export function run() {
     untimedNestings();
     const files = %s;
     const node = zorv.node;
-    const added = zorv.graphManipulator.add([...files, ...files].map((file, i) =>
+    const inputs = [];
+    for (let t = 0; t < %d; ++t) {
+        inputs.push(...files);
+    }
+    const added = zorv.graphManipulator.add(inputs.map((file, i) =>
         ({type: "assembly", content: {data: zorv.io.fs.readFile(file), id: "input" + i}})));
     zorv.io.fs.writeFile("graph.bin", zorv.graph.serialize());
     const written = writeFlats();
@@ -103,34 +110,52 @@ export function run() {
     const imported = added.map(a => a.vertices.map(v => zorv.graph.vertices().findIndex(u => root(u) === root(v))));
     return {statuses: added.map(a => a.id + " " + a.status), imported, written};
 }
-""" % json.dumps(PARTS)
+"""
 
 
-def ten_inputs(zorvcli, shared, check):
+def several_inputs(zorvcli, shared, check, parts, times):
+    """One add of the parts, `times` times over, with one pool thread, eight and in
+    single-thread mode: the files written, each run's outputs (the vertices of each input
+    among them), the statuses."""
     outputs = {}
     for options in (["-j", "1"], ["-j", "8"], ["--sync"]):
         name = " ".join(options)
         with tempfile.TemporaryDirectory() as home:
             work = os.path.join(home, "work")
             os.makedirs(work)
-            for part in PARTS:
+            for part in parts:
                 shutil.copy(sample(shared, "step", part), os.path.join(work, part))
-            out, log = run_module(zorvcli, home, work, INPUTS_MODULE, options=options)
+            out, log = run_module(zorvcli, home, work, INPUTS_MODULE % (json.dumps(parts), times), options=options)
             files = {}
             for written in ["graph.bin"] + out["written"]:
                 with open(os.path.join(work, written), "rb") as f:
                     files[written] = f.read()
-        outputs[name] = files
-        check(f"{name}: every input added", out["statuses"], [f"input{i} success" for i in range(10)])
-        check(f"{name}: the imported vertices in input order", out["imported"], [[i] for i in range(10)])
+        outputs[name] = (files, out)
+        check(f"{name}: every input added", out["statuses"],
+              [f"input{i} success" for i in range(len(parts) * times)])
         check(f"{name}: no script error", "[js]" in log, False)
-    reference = outputs["-j 1"]
-    check("flat parts and sheets were written",
-          (sum(n.endswith(".dxf") for n in reference) >= 4, sum(n.endswith(".lst") for n in reference) >= 1), (True, True))
-    for name, files in outputs.items():
+    reference, first = outputs["-j 1"]
+    for name, (files, out) in outputs.items():
+        check(f"{name}: the vertices of each input as with one thread", out["imported"], first["imported"])
         check(f"{name}: the same files as with one thread", sorted(files), sorted(reference))
         for written, data in files.items():
             check(f"{name}: {written} the same bytes as with one thread", data == reference.get(written), True)
+    return reference, first
+
+
+def ten_inputs(zorvcli, shared, check):
+    reference, first = several_inputs(zorvcli, shared, check, PARTS, 2)
+    check("the imported vertices in input order", first["imported"], [[i] for i in range(10)])
+    check("flat parts and sheets were written",
+          (sum(n.endswith(".dxf") for n in reference) >= 4, sum(n.endswith(".lst") for n in reference) >= 1), (True, True))
+
+
+def assembly_before_a_part(zorvcli, shared, check):
+    """An assembly whose processing adds vertices, then a single part: the part's vertex
+    comes where it came when the assembly's solids were finished by the handler (in
+    single-thread mode) also where its reading task finished them."""
+    reference, first = several_inputs(zorvcli, shared, check, [COVER, PARTS[0]], 1)
+    check("the assembly and the part were written", sum(n.endswith(".dxf") for n in reference) >= 2, True)
 
 
 def main():
@@ -163,6 +188,7 @@ def main():
         for written, data in files.items():
             check(f"{name}: {written} the same bytes as with one thread", data == reference.get(written), True)
     ten_inputs(zorvcli, shared, check)
+    assembly_before_a_part(zorvcli, shared, check)
     check.finish("import on threads: ok")
 
 

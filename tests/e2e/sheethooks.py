@@ -9,6 +9,7 @@ Usage: sheethooks.py ZORVCLI SAMPLE_DATA_DIR
 
 import math
 import os
+import re
 import sys
 import tempfile
 
@@ -17,7 +18,7 @@ from ezdxf import path as ezpath
 from shapely.geometry import LineString, Polygon
 from shapely.ops import polygonize, unary_union
 
-from fsscript import Checks, SampleRun
+from fsscript import Checks, SampleRun, sample
 
 COMMON = r"""
 function importPart(file) {
@@ -161,6 +162,43 @@ export function run() {
 """
 
 
+# Copies of one part, each turned about z and moved, in one document: one sheet nests them
+# all, drawn as DXF. The copy of the second file is needed three times.
+TURNED = COMMON + r"""
+export function run() {
+    for (const f of zorv.sharedData.positionalArguments()) {
+        zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile(f), id: f}}]);
+    }
+    const imports = zorv.graph.vertices().filter(v => zorv.node.isImport(v));
+    zorv.graphManipulator.changeImportMultiplicity(imports[1], 3);
+    const sheets = zorv.graph.vertices().filter(v => zorv.node.workStepType(v) === "sheet");
+    const g = zorv.geo.util;
+    const rep = zorv.node.twoDimRep(sheets[0]);
+    zorv.io.fs.writeFile("turned.dxf", g.renderScene(zorv.cam.util.addNestingToScene(
+        g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}), rep, {}), "dxf", {}));
+    return {sheets: sheets.length, nesting: nestingOf(sheets[0]), cut: zorv.graph.targets(sheets[0]).length};
+}
+"""
+
+POINT = re.compile(r"((?:CARTESIAN_POINT|DIRECTION)\s*\(\s*'[^']*'\s*,\s*\()([^()]*)(\))")
+
+
+def turned_step(text, degrees, shift):
+    """The STEP text turned about z by `degrees` and its points moved by `shift` (points and
+    directions of two coordinates are in a surface's parameters and stay)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+
+    def turn(match):
+        v = [float(x) for x in match.group(2).split(",")]
+        if len(v) != 3:
+            return match.group(0)
+        w = [c * v[0] - s * v[1], s * v[0] + c * v[1], v[2]]
+        if match.group(1).startswith("CARTESIAN_POINT"):
+            w = [a + b for a, b in zip(w, shift)]
+        return match.group(1) + ", ".join(f"{x:.17E}" for x in w) + match.group(3)
+    return POINT.sub(turn, text)
+
+
 def nesting_drawing(path):
     """The parts (outer outlines) and the sheet outline of a nesting drawing: parts are drawn
     in white, the sheet in blue."""
@@ -231,6 +269,33 @@ def main():
     check("a time limit past 32 bits nests", out["hugeTime"], ["global-1.0038", [[3000, 1500, 1]]])
     check("a time limit past 32 bits is warned of",
           "nestorTimeLimit: 3000000000 is no whole number from 1 to 2147483647; 100 is used" in log, True)
+
+    # The bracket and copies of it turned by a half, a quarter and an odd turn, and moved:
+    # turned copies of one part nest as one part, each copy placed by its own contour.
+    with tempfile.TemporaryDirectory() as inputs:
+        with open(sample(data, "step", "openamr_MMP.03.00.00.003_Motor_bracket.STEP"), encoding="latin-1") as source:
+            text = source.read()
+        files = []
+        for i, (degrees, shift) in enumerate([(0, (0, 0, 0)), (180, (310.5, -20, 4)), (90, (-1200, 35.25, 0)),
+                                              (37, (12, 900, -60)), (180, (-5, -5, 0))]):
+            files.append(os.path.join(inputs, f"turned{i}.step"))
+            with open(files[-1], "w", encoding="latin-1") as out:
+                out.write(turned_step(text, degrees, shift))
+        with tempfile.TemporaryDirectory() as kept:
+            out, _ = run(zorvcli, TURNED, keep=kept, options=tuple(files))
+            check("turned brackets: one sheet for all", [out["sheets"], out["cut"], out["nesting"]],
+                  [1, 5, [[3000, 1500, 1]]])
+            parts, sheets = nesting_drawing(os.path.join(kept, "turned.dxf"))
+            check("turned brackets: seven copies drawn", len(parts), 7)
+            if len(parts) == 7 and len(sheets) == 1:
+                outline = sheets[0].buffer(1e-6)
+                check("turned brackets: on the sheet", all(outline.contains(p) for p in parts), True)
+                areas = sorted(round(p.area, 1) for p in parts)
+                check(f"turned brackets: copies of one outline ({areas})", areas[-1] - areas[0] < 1, True)
+                check("turned brackets: no overlap", all(not parts[i].intersection(parts[j]).area > 0
+                                                         for i in range(7) for j in range(i + 1, 7)), True)
+                gaps = [parts[i].distance(parts[j]) for i in range(7) for j in range(i + 1, 7)]
+                check(f"turned brackets: gaps of the nesting distance ({min(gaps):.3f})", min(gaps) >= 10 - 1e-3, True)
 
     for clamp, length in ((None, 6000), (100, 5900)):
         out, _ = run(zorvcli, TUBE, options=() if clamp is None else (str(clamp),))

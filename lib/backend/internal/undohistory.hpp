@@ -49,6 +49,8 @@ public:
     W_SLOT(onUndo)
     void onRedo();
     W_SLOT(onRedo)
+    // Lets go of the steps before the current one: undo no longer reaches them.
+    void forgetEarlierSteps();
     // The number of steps kept, counted back from the current one; 0 keeps all.
     void onSetMaxSize(unsigned long size);
     W_SLOT(onSetMaxSize)

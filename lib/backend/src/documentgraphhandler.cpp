@@ -14,6 +14,7 @@
 #include <vngeo3d/d3/prebrep.hpp>
 #include <vnqtbase/fmtqt.hpp>
 #include <vnqtbase/futuredispatcher.hpp>
+#include <vnstd/lentthreads.hpp>
 #include <vnstd/vndigraph.hpp>
 #include <vnstd/vnparallel.hpp>
 #include <zorvbase/graph/graphderivations.hpp>
@@ -357,12 +358,12 @@ bool DocumentGraphHandler::capProcessingStates()
     // Every pass comes here: the graph is copied only when a state really falls, since a
     // copy costs the whole graph and most passes lower nothing. The ordering is what finds
     // a cycle; while the vertices and arcs are those of a graph ordered before, it is only
-    // made when some vertex lies above its sources' limit, and only the vertices whose
+    // made when some vertex lies above its fall limit, and only the vertices whose
     // readiness may have changed since the last pass can (the last pass left none there).
     if (graph->serial() == acyclicSerial) {
         const std::vector<vngraph::Vertex> looked = trackedGraph().candidates(*graph);
         if (std::none_of(looked.begin(), looked.end(), [this](vngraph::Vertex v) {
-                return graph->node(v).processingState() > sourceLimit(*graph, v);
+                return graph->node(v).processingState() > fallLimit(*graph, v);
             })) {
             return false;
         }
@@ -414,7 +415,10 @@ void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcess
     // thread, which would destroy the handler and its hook engine there while the events of
     // the handler's own thread may still reach them. A handler dropped while tasks are under
     // way is gone at once, in its thread; their results find no receiver.
-    auto task = [vertex, g = graph, hookValue, state, hookWarned]() {
+    auto task = [vertex, g = graph, hookValue, state, hookWarned, lend = useThreads]() {
+        // The independent pieces of the step (unions of flanges, bend zones) go to the
+        // pool's idle workers as well.
+        const vnstd::LentThreads lent(lend ? poolParallelFor() : vnstd::ParallelLoop{});
         return runTask(state, vertex, g, hookValue, hookWarned);
     };
     const std::uint64_t launch = launches++;
@@ -1449,9 +1453,28 @@ void DocumentGraphHandler::initiateFinalizing(std::shared_ptr<vngeo::d3::Assembl
     auto record = std::make_unique<FinalizeStep>();
     record->onFinalized = std::move(onFinalized);
     record->assembly = assembly;
-    record->pendingKitBreps = preBreps.size();
     record->launch = launches++;
+    // PreBreps finished where the assembly was read (its reading task) take no step here.
+    for (const auto &p : preBreps) {
+        if (p->state() == vngeo::d3::PreBrep::finishedState) {
+            record->preBreps.push_back({p, 0, true});
+        }
+    }
+    std::erase_if(preBreps, [](const auto &p) { return p->state() == vngeo::d3::PreBrep::finishedState; });
+    record->pendingKitBreps = preBreps.size();
+    const std::uint64_t launch = record->launch;
     finalizeSteps.push_back(std::move(record));
+    if (preBreps.empty()) {
+        // From the event loop, as a finalizing's last step comes: the commands queued behind
+        // this one take their launches first, whatever the reading finished.
+        QMetaObject::invokeMethod(
+            this,
+            [this, launch, assembly] {
+                deliverInLaunchOrder(launch, [this, assembly] { completeFinalizing(assembly); });
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     Q_EMIT backgroundThreadChange(static_cast<int>(preBreps.size()));
     for (const auto &p : preBreps) {
         startFinalizeStep(assembly, p, 0, 0);

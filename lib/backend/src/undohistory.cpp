@@ -140,6 +140,17 @@ void UndoHistory::onRedo()
     Q_EMIT documentGraphChanged(current->graph);
 }
 
+void UndoHistory::forgetEarlierSteps()
+{
+    if (!current || !hasLivePrevious(*current)) {
+        return;
+    }
+    // The oldest step owns the chain up to the current one, which it releases.
+    first = current;
+    current->previous.reset();
+    Q_EMIT undoPossible(false);
+}
+
 void UndoHistory::onSetMaxSize(unsigned long size)
 {
     maxSize = size;

@@ -3,6 +3,8 @@
 
 #include "handlerfixture.hpp"
 
+#include <scripting/jsclassifier.hpp>
+
 #include <vngeo3d/d2/area.hpp>
 #include <vngeo/d2/innerouterpolygon.hpp>
 #include <vngeo/d2/polygon.hpp>
@@ -292,32 +294,43 @@ TEST_P(HandlerImport, PartsOfTwoShellsGoWhenTheyHaveSiblings)
 
 TEST_P(HandlerImport, PartsThatCannotBeConvertedAreReportedAndLeftOut)
 {
-    auto root = importStep(stepOf(vngeo::d3::assemblyFromIop(halfDisc(), "half", 2)));
-    auto child = Assembly::create(std::weak_ptr<Assembly>(root));
-    child->setName("half");
-    child->setPreBrep(root->preBrep());
-    root->setPreBrep(nullptr);
-    root->addSubAssembly(std::move(child));
-    // A body without faces: the conversion fails.
-    auto broken = Assembly::create(std::weak_ptr<Assembly>(root));
-    broken->setName("broken");
-    broken->setPreBrep(vngeo::d3::PreBrep::create(std::make_unique<vngeo::d3::PreBrep::Source>(), 0));
-    root->addSubAssembly(std::move(broken));
-    auto handler = makeHandler(threads(), folder.locations());
-    const Signals r = record(*handler, [&](auto &h) { h.onAddAssembly(root, "x"); });
-    EXPECT_EQ(r.threadSum, 0);
-    ASSERT_TRUE(r.firstChanged);
-    const auto &input = r.firstChanged->node(0).workStep().inputAssembly;
-    ASSERT_EQ(input->subAssemblyCount(), 1U);
-    EXPECT_EQ(input->childList()[0]->name(), "half");
-    EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
-                            [](const std::string &l) {
-                                return l.rfind("warning|onDoneFinalizeStep(): Part \"broken\" could not be converted "
-                                               "and is left out: ",
-                                               0)
-                                    == 0;
-                            }),
-              1);
+    // As the handler finalizes the tree itself, and as it gets it from an add whose reading
+    // task finished the solids already (the failed one among them).
+    for (const bool finishedWhereRead : {false, true}) {
+        SCOPED_TRACE(finishedWhereRead ? "finished where read" : "finalized by the handler");
+        auto root = importStep(stepOf(vngeo::d3::assemblyFromIop(halfDisc(), "half", 2)));
+        auto child = Assembly::create(std::weak_ptr<Assembly>(root));
+        child->setName("half");
+        child->setPreBrep(root->preBrep());
+        root->setPreBrep(nullptr);
+        root->addSubAssembly(std::move(child));
+        // A body without faces: the conversion fails.
+        auto broken = Assembly::create(std::weak_ptr<Assembly>(root));
+        broken->setName("broken");
+        broken->setPreBrep(vngeo::d3::PreBrep::create(std::make_unique<vngeo::d3::PreBrep::Source>(), 0));
+        root->addSubAssembly(std::move(broken));
+        if (finishedWhereRead) {
+            zorv::backend::finishStepSolids(*root, {});
+        }
+        auto handler = makeHandler(threads(), folder.locations());
+        const Signals r = record(*handler, [&](auto &h) { h.onAddAssembly(root, "x"); });
+        EXPECT_EQ(r.threadSum, 0);
+        ASSERT_TRUE(r.firstChanged);
+        const auto &input = r.firstChanged->node(0).workStep().inputAssembly;
+        ASSERT_EQ(input->subAssemblyCount(), 1U);
+        EXPECT_EQ(input->childList()[0]->name(), "half");
+        EXPECT_TRUE(input->childList()[0]->brep());
+        EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
+                                [](const std::string &l) {
+                                    return l.rfind("warning|onDoneFinalizeStep(): Part \"broken\" could not be "
+                                                   "converted and is left out: ",
+                                                   0)
+                                        == 0;
+                                }),
+                  1);
+        ASSERT_EQ(r.results.size(), 1U);
+        EXPECT_EQ(r.results[0].first, "x");
+    }
 }
 
 TEST(HandlerImportModes, SameAssembliesWithAndWithoutThreads)

@@ -95,23 +95,50 @@ TEST_P(HandlerRun, FinishedGraphEndsAtOnce)
     EXPECT_EQ(handler->currentGraph()->graphData().userData().value("project"), "p");
 }
 
-// A vertex whose source fell back is lowered to what its source allows and redone.
+// A vertex whose source fell back is lowered to what its source allows and redone; a part
+// cut from stock keeps its results while the stock nests again (cutting takes nothing from
+// the nesting), so a sheet that nests again does not make every part on it anew.
 TEST_P(HandlerRun, CappedStatesAreRedone)
 {
-    CamStubs stubs(chainServices());
-    auto handler = makeHandler(threads(), folder.locations());
-    zorv::DocumentGraph g = graphtest::makeGraph("sheet@0 sheetCutting", "0>1");
-    markSucceeded(g, 1);
-    graphtest::changeNode(g, 0, [](zorv::GraphNode &n) { n.setUserData({{"u", 1}}); });
-    const RunRecord r = run(*handler, g);
-    EXPECT_EQ(r.finished, std::vector<bool>{true});
-    ASSERT_TRUE(r.last);
-    EXPECT_EQ(describe(*r.last), "sheet@5 sheetCutting@5 0>1");
-    // No post createWorkStep hook: the sheet keeps its user data.
-    EXPECT_EQ(r.last->node(0).userData().value("u"), 1);
-    // The sheet's three states (no nesting input) and the cut part's FillFromSources and
-    // AfterFillFromSources.
-    EXPECT_EQ(r.launches, 5);
+    struct Row
+    {
+        const char *name;
+        const char *vertices;
+        const char *arcs;
+        const char *after;
+        // The launches: every state of the vertex that fell back, and those of its targets
+        // that are done again.
+        int launches;
+        // Whether the finished target keeps its node (its results) through the run.
+        bool targetKept;
+    };
+    const Row rows[] = {
+        // The flat part's UpdateWorkStep and CreateSources, the three states of its new
+        // sheet (no nesting input), its own FillFromSources and AfterFillFromSources and
+        // the bent part's two.
+        {"a bent part whose flat part fell back", "sheetCutting@1 sheetBending", "0>1",
+         "sheetCutting@5 sheetBending@5 sheet@5 0>1 2>0", 9, false},
+        // The sheet's three states alone.
+        {"a cut part whose sheet nests again", "sheet@0 sheetCutting", "0>1", "sheet@5 sheetCutting@5 0>1", 3, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CamStubs stubs(chainServices());
+        auto handler = makeHandler(threads(), folder.locations());
+        zorv::DocumentGraph g = graphtest::makeGraph(row.vertices, row.arcs);
+        markSucceeded(g, 0);
+        markSucceeded(g, 1);
+        graphtest::changeNode(g, 0, [](zorv::GraphNode &n) { n.setUserData({{"u", 1}}); });
+        const zorv::GraphNodeId target = g.node(1).nodeId();
+        const RunRecord r = run(*handler, g);
+        EXPECT_EQ(r.finished, std::vector<bool>{true});
+        ASSERT_TRUE(r.last);
+        EXPECT_EQ(describe(*r.last), row.after);
+        // No post createWorkStep hook: the source keeps its user data.
+        EXPECT_EQ(r.last->node(0).userData().value("u"), 1);
+        EXPECT_EQ(r.launches, row.launches);
+        EXPECT_EQ(r.last->node(1).nodeId() == target, row.targetKept);
+    }
 }
 
 // The cut part waits while its target is at CreateSources or before; the sheet's

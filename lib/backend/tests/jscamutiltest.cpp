@@ -117,6 +117,7 @@ TEST_F(CamUtil, MeasuresOfAFlatPart)
     part->innerOuterPolygons = {clockwise, holed};
 
     EXPECT_DOUBLE_EQ(object.twoDimRepVolume(handle(part)).toDouble(), 300 + 200 - 4);
+    EXPECT_EQ(object.contourAreas(handle(part)).toList(), (QVariantList{300.0, 200.0 - 4}));
     EXPECT_EQ(box(object.boundingBox2(handle(part))), (Box{{-30, -20}, {5, 0}}));
 
     const auto empty = std::make_shared<const TwoDimRepresentation>();
@@ -127,8 +128,10 @@ TEST_F(CamUtil, MeasuresOfAFlatPart)
     const auto sheets = handle(RepresentationPtr(threeLayouts()));
     (void)object.twoDimRepVolume(sheets);
     (void)object.boundingBox2(sheets);
+    (void)object.contourAreas(sheets);
     EXPECT_EQ(takeErrors(), "cam.util.twoDimRepVolume() must not be called for nestings|"
-                            "cam.util.boundingBox2() must not be called for nestings");
+                            "cam.util.boundingBox2() must not be called for nestings|"
+                            "cam.util.contourAreas() must not be called for nestings");
     // The parameters are converted before the representation is looked at.
     (void)object.createLst(sheets, js("{}"));
     EXPECT_EQ(takeErrors(), "Error converting script argument of type zorv::cam::sheet::LstCreationParameters for "

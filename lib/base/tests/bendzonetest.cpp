@@ -15,13 +15,17 @@
 #include <sampleparts.hpp>
 #include <sheetfixtures.hpp>
 #include <vncad/unfolding.hpp>
+#include <vnstd/lentthreads.hpp>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -379,6 +383,76 @@ TEST(BendGraphWithDeductions, FlatAreaOfProfilesIsVolumeOverThickness)
             EXPECT_NEAR(flatOutline(*changed).area(), brep->volume() / t, 1e-3 * brep->volume() / t)
                 << profile.name << " r " << r;
         }
+    }
+}
+
+
+// A loop of its own threads that takes the pieces from the last to the first: work that
+// depends on the order of its pieces or shares anything between them comes out otherwise.
+void backwardsOnThreads(std::size_t count, const std::function<void(std::size_t)> &body)
+{
+    std::atomic<std::size_t> left{count};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = left.fetch_sub(1)) > 0 && i <= count;) {
+                body(i - 1);
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+}
+
+// The bends of a part worked out side by side, and the pieces of its unfolding united side
+// by side, give the graph and the flat outline of the walk in order, exactly: the cover
+// (zones lengthened and shortened, hems, 42 degree bends) and the motor bracket.
+TEST(BendGraphWithDeductions, BendsOnThreadsGiveTheGraphOfTheWalkInOrder)
+{
+    const double t = 0.8;
+    for (const char *file : {"openamr_MMP.01.00.00.001_Cover.STEP", "openamr_MMP.03.00.00.003_Motor_bracket.STEP"}) {
+        SCOPED_TRACE(file);
+        const auto part = sampletest::samplePart(file);
+        ASSERT_TRUE(part);
+        const auto g = bg::createBendGraph(part, true);
+        ASSERT_GE(boost::num_edges(g), 4U);
+        // Every other bend to a larger and to a smaller radius than it has.
+        std::vector<BendDeduction> deductions;
+        for (std::size_t i = 0; i < boost::num_edges(g); ++i) {
+            deductions.push_back({-0.3, i % 2 == 0 ? 3.0 : 0.4});
+        }
+        const auto inOrder = bendGraphWithDeductions(g, deductions, t);
+        std::optional<bg::BendGraph> onThreads;
+        std::optional<bg::BendGraph> unfoldedInOrder;
+        std::optional<bg::BendGraph> unfoldedOnThreads;
+        ASSERT_TRUE(inOrder);
+        unfoldedInOrder = bg::deriveBendGraph(*inOrder);
+        {
+            const vnstd::LentThreads lent(backwardsOnThreads);
+            onThreads = bendGraphWithDeductions(g, deductions, t);
+            ASSERT_TRUE(onThreads);
+            unfoldedOnThreads = bg::deriveBendGraph(*onThreads);
+        }
+        for (std::size_t v = 0; v < boost::num_vertices(g); ++v) {
+            EXPECT_TRUE((*onThreads)[v].area == (*inOrder)[v].area) << "flange " << v;
+        }
+        auto b = boost::edges(*onThreads).first;
+        std::size_t k = 0;
+        for (const auto a : boost::make_iterator_range(boost::edges(*inOrder))) {
+            const auto &x = std::get<bg::BendDataStandard>((*inOrder)[a].data);
+            const auto &y = std::get<bg::BendDataStandard>((*onThreads)[*b].data);
+            EXPECT_TRUE(x.area == y.area) << "bend " << k;
+            EXPECT_EQ(x.outerRadius, y.outerRadius) << "bend " << k;
+            EXPECT_EQ(x.flatWidthCorrection, y.flatWidthCorrection) << "bend " << k;
+            EXPECT_EQ((*inOrder)[a].rhs.coordinateSystem.origin, (*onThreads)[*b].rhs.coordinateSystem.origin)
+                << "bend " << k;
+            ++b;
+            ++k;
+        }
+        ASSERT_TRUE(unfoldedInOrder && unfoldedOnThreads);
+        EXPECT_TRUE((*unfoldedOnThreads)[0].area == (*unfoldedInOrder)[0].area);
+        EXPECT_GT((*unfoldedInOrder)[0].area.area(), 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -359,6 +360,155 @@ TEST(Nest2Nest, EqualPartsWithinRoundingNestAsOne)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(nest2::equalPartGroups(sheetInput(1000, 1000, row.parts)), row.groups);
+    }
+}
+
+// The part turned by `degrees` about the origin and moved by (dx, dy); mirrored first in x
+// when asked.
+NestorInput::Part turnedPart(const NestorInput::Part &part, double degrees, double dx, double dy, bool mirrored = false)
+{
+    const double c = std::cos(degrees * pi / 180), s = std::sin(degrees * pi / 180);
+    const auto move = [&](vngeo::Point2d p) {
+        const double x = mirrored ? -p.x() : p.x();
+        return vngeo::Point2d{c * x - s * p.y() + dx, s * x + c * p.y() + dy};
+    };
+    const auto ring = [&](const vngeo::d2::Polygon &polygon) {
+        vngeo::d2::Path path;
+        for (const auto &segment : polygon.path) {
+            if (segment.type == vngeo::d2::SegmentType::line) {
+                path.emplace_back(move(segment.from), move(segment.to));
+            } else {
+                path.emplace_back(move(segment.from), move(segment.to), move(segment.center), segment.type);
+            }
+        }
+        return vngeo::d2::Polygon(mirrored ? vngeo::d2::reversed(std::move(path)) : std::move(path));
+    };
+    NestorInput::Part turned = part;
+    turned.iop.outerPolygon = ring(part.iop.outerPolygon);
+    turned.iop.innerPolygons.clear();
+    for (const auto &hole : part.iop.innerPolygons) {
+        turned.iop.innerPolygons.push_back(ring(hole));
+    }
+    return turned;
+}
+
+// The corners of a placed part's outline on the sheet.
+std::vector<vngeo::Point2d> placedCorners(const NestingResult &result, const NestingResult::NestedPart &placed)
+{
+    std::vector<vngeo::Point2d> corners;
+    for (const auto &segment :
+         vngeo::d2::transformed(result.parts.at(placed.partIndex).contour.outerPolygon.path, placed.placement)) {
+        corners.push_back(segment.from);
+    }
+    return corners;
+}
+
+double pointSegmentDistance(vngeo::Point2d p, vngeo::Point2d a, vngeo::Point2d b)
+{
+    const double ux = b.x() - a.x(), uy = b.y() - a.y();
+    const double t = std::clamp(((p.x() - a.x()) * ux + (p.y() - a.y()) * uy) / (ux * ux + uy * uy), 0.0, 1.0);
+    return std::hypot(p.x() - a.x() - t * ux, p.y() - a.y() - t * uy);
+}
+
+// Whether p lies inside the ring of corners (even-odd rule).
+bool insideRing(vngeo::Point2d p, const std::vector<vngeo::Point2d> &ring)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        if ((ring[i].y() > p.y()) != (ring[j].y() > p.y())
+            && p.x() < (ring[j].x() - ring[i].x()) * (p.y() - ring[i].y()) / (ring[j].y() - ring[i].y()) + ring[i].x()) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// The gap between two placed outlines of line segments: 0 when one reaches into the other,
+// else the least distance of a corner of one from a side of the other.
+double outlineGap(const std::vector<vngeo::Point2d> &a, const std::vector<vngeo::Point2d> &b)
+{
+    if (insideRing(a.front(), b) || insideRing(b.front(), a)) {
+        return 0;
+    }
+    double gap = std::numeric_limits<double>::infinity();
+    for (const auto &[p, q] : {std::pair(&a, &b), std::pair(&b, &a)}) {
+        for (const auto &corner : *p) {
+            for (std::size_t i = 0; i < q->size(); ++i) {
+                gap = std::min(gap, pointSegmentDistance(corner, (*q)[i], (*q)[(i + 1) % q->size()]));
+            }
+        }
+    }
+    return gap;
+}
+
+// Copies of a part turned by quarter turns and moved (the flat parts of one solid imported
+// turned) nest as one part; copies turned otherwise, or mirrored, stay parts of their own,
+// as do copies whose fixed rotations do not turn with them. Each turned copy is placed by
+// its own contour: every outline lies on the sheet, the nesting distance apart from every
+// other (corner to side, on the outlines' own corners), and every part has its counts.
+TEST(Nest2Nest, TurnedCopiesNestAsOne)
+{
+    InnerOuterPolygon iop{roughNgon(9, 60, 0, 0, 12, 7), {}};
+    iop.innerPolygons.emplace_back(vngeo::d2::reversed(roughNgon(5, 12, 20, 5, 2, 3).path));
+    const NestorInput::Part part = nestorPart(iop, 3);
+    struct Row
+    {
+        const char *name;
+        std::vector<NestorInput::Part> parts;
+        std::vector<std::vector<std::size_t>> groups;
+    };
+    // An outline with an arc side and a round hole: the arcs' centres turn with the copy.
+    using vngeo::d2::Segment;
+    using vngeo::d2::SegmentType;
+    const vngeo::Point2d holeStart(35, 20);
+    InnerOuterPolygon rounded{
+        vngeo::d2::Polygon(vngeo::d2::Path{Segment({0, 0}, {80, 0}), Segment({80, 0}, {80, 40}, {80, 20}, SegmentType::arcCcw),
+                                           Segment({80, 40}, {0, 40}), Segment({0, 40}, {0, 0})}),
+        {vngeo::d2::Polygon(vngeo::d2::Path{Segment(holeStart, holeStart, {30, 20}, SegmentType::arcCw)})}};
+    const NestorInput::Part arcs = nestorPart(rounded, 2);
+    NestorInput::Part fixed = part;
+    fixed.fixedRotations = {0, 90};
+    NestorInput::Part fixedTurned = turnedPart(fixed, 90, 5, 5);
+    fixedTurned.fixedRotations = {270, 0};
+    const std::vector<Row> rows{
+        {"quarter, half and three quarter turns",
+         {part, turnedPart(part, 90, 400, -30), turnedPart(part, 180, -7.5, 1e3), turnedPart(part, 270, 0.25, 0)},
+         {{0, 1, 2, 3}}},
+        {"an odd turn and a mirrored copy",
+         {part, turnedPart(part, 37, 10, 10), turnedPart(part, 0, 50, 0, true), turnedPart(part, 180, 1, 2)},
+         {{0, 3}, {1}, {2}}},
+        {"fixed rotations turned with the copy, and not", {fixed, fixedTurned, turnedPart(fixed, 90, 5, 5)},
+         {{0, 1}, {2}}},
+        {"arcs turned by a half and a quarter turn", {arcs, turnedPart(arcs, 180, 300, 200), turnedPart(arcs, 90, -40, 7)},
+         {{0, 1, 2}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const NestorInput input = sheetInput(1000, 1000, row.parts, 10);
+        EXPECT_EQ(nest2::equalPartGroups(input), row.groups);
+        const NestingResult result = nest2::nestingResult(input, {1000, 0}, nest2::NestingRun::repeating);
+        ASSERT_FALSE(result.nestings.empty());
+        std::map<std::int32_t, std::int64_t> wanted;
+        for (std::size_t i = 0; i < row.parts.size(); ++i) {
+            wanted[static_cast<std::int32_t>(i)] = row.parts[i].minCount;
+        }
+        EXPECT_EQ(placedCopies(result), wanted);
+        for (const auto &nesting : result.nestings) {
+            std::vector<std::vector<vngeo::Point2d>> outlines;
+            for (const auto &placed : nesting.nestedParts) {
+                outlines.push_back(placedCorners(result, placed));
+                for (const auto &corner : outlines.back()) {
+                    EXPECT_TRUE(corner.x() > -1e-6 && corner.x() < 1000 + 1e-6 && corner.y() > -1e-6
+                                && corner.y() < 1000 + 1e-6)
+                        << "a corner of part " << result.parts.at(placed.partIndex).partIndex << " off the sheet at " << corner.x() << ", " << corner.y();
+                }
+            }
+            for (std::size_t i = 0; i < outlines.size(); ++i) {
+                for (std::size_t j = i + 1; j < outlines.size(); ++j) {
+                    EXPECT_GE(outlineGap(outlines[i], outlines[j]), 10 - 1e-6) << "parts " << i << " and " << j;
+                }
+            }
+        }
     }
 }
 

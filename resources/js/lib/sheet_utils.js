@@ -115,10 +115,19 @@ function fixedRotationsOf(vertex) {
     return Array.isArray(rotations) ? rotations.filter(r => typeof r === "number" && isFinite(r)) : [];
 }
 
+// The area of the largest contour of a part's flat part, or undefined without one.
+function largestContourArea(part) {
+    const rep = zorv.node.twoDimRep(part);
+    const areas = rep === undefined ? [] : zorv.cam.util.contourAreas(rep);
+    return areas.length === 0 ? undefined : Math.max(...areas);
+}
+
 // The nesting of a sheet vertex: the largest flat part of each of its parts, the largest
 // first, as often as the part is needed, on the outline of the first allowed sheet; undefined
-// without an allowed sheet or a flat part, with the reason in the log. A part of one contour
-// names its vertex ("vertex") in place of the contour ("iop").
+// without an allowed sheet or a flat part, with the reason in the log. Each part is named by
+// its vertex ("vertex"), whose largest contour (the first of the largest) the nesting takes
+// itself: the contours are not carried to the script and back for every part of the sheet
+// at each of its nestings, only their areas.
 export function sheetNestingInput(sheetVertex) {
     const parts = sheetParts(sheetVertex);
     if (parts.length === 0) {
@@ -134,26 +143,11 @@ export function sheetNestingInput(sheetVertex) {
     }
     const entries = [];
     parts.forEach(part => {
-        const rep = zorv.node.twoDimRep(part);
-        const iops = rep === undefined ? [] : zorv.cam.util.extractInnerOuterPolygons(rep);
-        // A part of one contour takes the area of its representation, which is that
-        // contour's, and is named by its vertex, whose contour the nesting takes itself:
-        // the contour is not carried to the script and back for every part of the sheet.
-        let largest = iops.length === 1 ? {vertex: part} : undefined;
-        let area = iops.length === 1 ? zorv.cam.util.twoDimRepVolume(rep) : -1;
-        if (iops.length > 1) {
-            iops.forEach(iop => {
-                const a = zorv.geo.util.volume(iop);
-                if (a > area) {
-                    area = a;
-                    largest = {iop: iop};
-                }
-            });
-        }
-        if (largest !== undefined) {
+        const area = largestContourArea(part);
+        if (area !== undefined) {
             const count = zorv.node.multiplicity(part);
-            entries.push({area: area, part: Object.assign(largest, {minCount: count, maxCount: count,
-                                                                    fixedRotations: fixedRotationsOf(part)})});
+            entries.push({area: area, part: {vertex: part, minCount: count, maxCount: count,
+                                             fixedRotations: fixedRotationsOf(part)}});
         }
     });
     if (entries.length === 0) {

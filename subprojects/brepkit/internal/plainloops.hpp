@@ -371,8 +371,11 @@ struct PlainLoop
 
 // The region that the traced loops bound: segments without length and straight
 // continuations dropped, loops without area beyond their rounding left out, each hole
-// given to the smallest outline around it. Absent where a hole lies in no outline.
-[[nodiscard]] std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops);
+// given to the smallest outline around it. The points that loops may share are among
+// `shared`; those that two rings of the region pass are noted as its touches. Absent where
+// a hole lies in no outline.
+[[nodiscard]] std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops,
+                                                       const std::vector<PlainPoint> &shared);
 
 // The boolean of operands that meet: the vertices of each that lie within `nearDistance`
 // of the other's boundary taken onto it (onto a vertex, or into an edge as a new vertex),

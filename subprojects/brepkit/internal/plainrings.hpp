@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -92,6 +93,153 @@ inline double squaredDistanceToSegment(PlainPoint p, PlainPoint s0, PlainPoint s
     const double ex = s0.x + t * dx - p.x;
     const double ey = s0.y + t * dy - p.y;
     return ex * ex + ey * ey;
+}
+
+// Notes in the region the points that another ring passes too, among the given points
+// (each once or more): `alike(p)` tells whether p is one of them. Sets `touching`.
+template <typename Alike>
+void noteTouchPoints(PlainRegion &region, Alike &&alike)
+{
+    region.touchPoints.clear();
+    for (std::uint32_t k = 0; k < region.points.size(); ++k) {
+        if (alike(region.points[k])) {
+            region.touchPoints.push_back(k);
+        }
+    }
+    region.touching = !region.touchPoints.empty();
+}
+
+// Notes in the region the points that another ring passes too, found by sorting all
+// points (for regions whose touches nothing else knows). Sets `touching`.
+inline void noteTouchPoints(PlainRegion &region)
+{
+    struct Corner
+    {
+        PlainPoint p;
+        std::uint32_t ring;
+        std::uint32_t index;
+    };
+    std::vector<Corner> corners;
+    corners.reserve(region.points.size());
+    for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+        for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
+            corners.push_back({region.points[k], r, k});
+        }
+    }
+    std::sort(corners.begin(), corners.end(), [](const Corner &a, const Corner &b) {
+        return a.p.x != b.p.x ? a.p.x < b.p.x : a.p.y < b.p.y;
+    });
+    region.touchPoints.clear();
+    for (std::size_t i = 0; i < corners.size();) {
+        std::size_t j = i + 1;
+        bool rings = false;
+        while (j < corners.size() && corners[j].p == corners[i].p) {
+            rings = rings || corners[j].ring != corners[i].ring;
+            ++j;
+        }
+        for (std::size_t k = i; rings && k < j; ++k) {
+            region.touchPoints.push_back(corners[k].index);
+        }
+        i = j;
+    }
+    std::sort(region.touchPoints.begin(), region.touchPoints.end());
+    region.touching = !region.touchPoints.empty();
+}
+
+// A point that goes into an edge of a region.
+struct Insertion
+{
+    std::uint32_t edge = 0;
+    double along = 0; // the parameter of its foot on the edge
+    PlainPoint point;
+};
+
+inline double alongEdge(PlainPoint p, PlainPoint s, PlainPoint t)
+{
+    const double dx = t.x - s.x, dy = t.y - s.y;
+    const double length2 = dx * dx + dy * dy;
+    return length2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / length2 : 0;
+}
+
+// The region's rings with the points moved as `moved` says and the insertions after each
+// edge's first point in order along it; points that fall together with the one before are
+// dropped. Absent where a ring keeps fewer than three points or two insertions into one
+// edge tie. Where `marks` are given (one for each point of the region), `nodedMarks` gets
+// one for each point of the noded region: set for an insertion and for a point that
+// comes from a marked one. Where `origins` is given, it gets for each noded edge the edge
+// of the region it is a piece of (ascending).
+inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<PlainPoint> &moved,
+                                              std::vector<Insertion> insertions,
+                                              const std::vector<bool> *marks = nullptr,
+                                              std::vector<bool> *nodedMarks = nullptr,
+                                              std::vector<std::uint32_t> *origins = nullptr)
+{
+    std::sort(insertions.begin(), insertions.end(), [](const Insertion &x, const Insertion &y) {
+        return x.edge != y.edge ? x.edge < y.edge : x.along < y.along;
+    });
+    const PlainRegion &region = edges.region;
+    PlainRegion noded;
+    noded.tolerance = region.tolerance;
+    noded.faceEnds = region.faceEnds;
+    noded.points.reserve(region.points.size() + insertions.size());
+    if (nodedMarks) {
+        nodedMarks->clear();
+        nodedMarks->reserve(region.points.size() + insertions.size());
+    }
+    if (origins) {
+        origins->clear();
+        origins->reserve(region.points.size() + insertions.size());
+    }
+    std::size_t next = 0;
+    for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+        const std::size_t begin = noded.points.size();
+        // A point alike with the one before starts no edge of its own: the edge from that
+        // one on is a piece of the later edge.
+        const auto add = [&](PlainPoint p, bool mark, std::uint32_t edge) {
+            if (noded.points.size() == begin || !(noded.points.back() == p)) {
+                noded.points.push_back(p);
+                if (nodedMarks) {
+                    nodedMarks->push_back(mark);
+                }
+                if (origins) {
+                    origins->push_back(edge);
+                }
+                return;
+            }
+            if (nodedMarks && mark) {
+                nodedMarks->back() = true;
+            }
+            if (origins) {
+                origins->back() = edge;
+            }
+        };
+        for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
+            add(moved[k], marks && (*marks)[k], k);
+            for (; next < insertions.size() && insertions[next].edge == k; ++next) {
+                if (next > 0 && insertions[next - 1].edge == k && insertions[next - 1].along == insertions[next].along &&
+                    !(insertions[next - 1].point == insertions[next].point)) {
+                    return std::nullopt;
+                }
+                add(insertions[next].point, true, k);
+            }
+        }
+        while (noded.points.size() > begin + 1 && noded.points.back() == noded.points[begin]) {
+            noded.points.pop_back();
+            if (nodedMarks) {
+                const bool mark = nodedMarks->back();
+                nodedMarks->pop_back();
+                (*nodedMarks)[begin] = (*nodedMarks)[begin] || mark;
+            }
+            if (origins) {
+                origins->pop_back();
+            }
+        }
+        if (noded.points.size() < begin + 3) {
+            return std::nullopt;
+        }
+        noded.ringEnds.push_back(static_cast<std::uint32_t>(noded.points.size()));
+    }
+    return noded;
 }
 
 // Rings for point tests, each given by a box that holds it and the heights of its sides:

@@ -23,12 +23,11 @@
 #include "exactpredicates.hpp"
 #include "plainregion.hpp"
 #include "plainrings.hpp"
+#include "pointtable.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace brepkit::Internal {
@@ -37,19 +36,6 @@ namespace {
 
 using Point = PlainPoint;
 using Edges = RingSides;
-
-struct PointHash
-{
-    std::size_t operator()(const Point &p) const
-    {
-        // Equal points (also 0 and -0) hash alike.
-        const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
-        std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ULL ^ bits(p.y);
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ULL;
-        return static_cast<std::size_t>(h ^ (h >> 32));
-    }
-};
 
 // ---- taking the operands onto each other -----------------------------------------------
 
@@ -79,10 +65,13 @@ public:
         EdgePairs(*edges[0], *edges[1], near).forEach([&](std::uint32_t ea, std::uint32_t eb) {
             note(1, eb, ea);
             note(0, ea, eb);
+            pairs.emplace_back(ea, eb);
             return true;
         });
     }
 
+    // Every pair of an edge of a and one of b that come within the distance of each other.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     std::vector<std::uint32_t> vertex[2];
     std::vector<double> vertexDistance[2];
     std::vector<std::uint32_t> edge[2];
@@ -126,72 +115,37 @@ private:
     double near2;
 };
 
-// A vertex that goes into an edge of the other operand.
-struct Insertion
+// The operands taken onto each other, and for each point whether it may be alike with a
+// point of the other operand (where the taking moved it onto one or put it into an edge,
+// or where a point of the other was moved onto it) or is alike with one of another ring of
+// its own. All other points differ from every other point of both.
+struct TakenOperands
 {
-    std::uint32_t edge = 0;
-    double along = 0; // the parameter of its foot on the edge
-    Point point;
+    PlainRegion region[2];
+    std::vector<bool> mayMeet[2];
+    // The pairs of their edges that may meet: pieces of edges that came near each other
+    // before (points move by less than the distance).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
 };
-
-double alongEdge(Point p, Point s, Point t)
-{
-    const double dx = t.x - s.x, dy = t.y - s.y;
-    const double length2 = dx * dx + dy * dy;
-    return length2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / length2 : 0;
-}
-
-// The region's rings with the points moved as `moved` says and the insertions (sorted by
-// edge and parameter) after each edge's first point; points that fall together with the
-// one before are dropped. Absent where a ring keeps fewer than three points or two
-// insertions into one edge tie.
-std::optional<PlainRegion> nodedRegion(const Edges &edges, const std::vector<Point> &moved,
-                                       const std::vector<Insertion> &insertions)
-{
-    const PlainRegion &region = edges.region;
-    PlainRegion noded;
-    noded.tolerance = region.tolerance;
-    noded.faceEnds = region.faceEnds;
-    noded.points.reserve(region.points.size() + insertions.size());
-    std::size_t next = 0;
-    for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
-        const std::size_t begin = noded.points.size();
-        const auto add = [&](Point p) {
-            if (noded.points.size() == begin || !(noded.points.back() == p)) {
-                noded.points.push_back(p);
-            }
-        };
-        for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
-            add(moved[k]);
-            for (; next < insertions.size() && insertions[next].edge == k; ++next) {
-                if (next > 0 && insertions[next - 1].edge == k && insertions[next - 1].along == insertions[next].along &&
-                    !(insertions[next - 1].point == insertions[next].point)) {
-                    return std::nullopt;
-                }
-                add(insertions[next].point);
-            }
-        }
-        while (noded.points.size() > begin + 1 && noded.points.back() == noded.points[begin]) {
-            noded.points.pop_back();
-        }
-        if (noded.points.size() < begin + 3) {
-            return std::nullopt;
-        }
-        noded.ringEnds.push_back(static_cast<std::uint32_t>(noded.points.size()));
-    }
-    return noded;
-}
 
 // Both operands with the vertices that come near the other taken onto it; absent where a
 // vertex is near two of the other's edges and none of its vertices, or where the moves
 // would not agree.
-std::optional<std::pair<PlainRegion, PlainRegion>> takenOntoEachOther(const Edges &a, const Edges &b, double near)
+std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, double near)
 {
     Nearness nearness(a, b, near);
     nearness.find();
     const Edges *edges[2] = {&a, &b};
     std::vector<Point> moved[2] = {a.region.points, b.region.points};
     std::vector<Insertion> insertions[2]; // into the edges of each side
+    // Where a point may come to be alike with one of the other operand, or is alike with
+    // one of another ring of its own.
+    std::vector<bool> marks[2] = {std::vector<bool>(a.size(), false), std::vector<bool>(b.size(), false)};
+    for (int side = 0; side < 2; ++side) {
+        for (const std::uint32_t k : edges[side]->region.touchPoints) {
+            marks[side][k] = true;
+        }
+    }
     // b's vertices near a's vertices take theirs; a vertex of a takes none of b's.
     std::vector<std::uint32_t> takenBy(a.size(), noIndex);
     for (std::uint32_t k = 0; k < b.size(); ++k) {
@@ -200,6 +154,8 @@ std::optional<std::pair<PlainRegion, PlainRegion>> takenOntoEachOther(const Edge
             continue;
         }
         moved[1][k] = a.region.points[v];
+        marks[1][k] = true;
+        marks[0][v] = true;
         // Two vertices of b onto one of a: neighbours (their edge vanishes) or alike.
         const std::uint32_t before = takenBy[v];
         if (before != noIndex && before != b.next[k] && before != b.previous[k] &&
@@ -226,20 +182,30 @@ std::optional<std::pair<PlainRegion, PlainRegion>> takenOntoEachOther(const Edge
             if (e != noIndex) {
                 const Point p = own.region.points[k];
                 insertions[1 - side].push_back({e, alongEdge(p, other.from(e), other.to(e)), p});
+                marks[side][k] = true;
             }
         }
     }
-    std::optional<PlainRegion> noded[2];
+    TakenOperands taken;
+    std::vector<std::uint32_t> origins[2];
     for (int side = 0; side < 2; ++side) {
-        std::sort(insertions[side].begin(), insertions[side].end(), [](const Insertion &x, const Insertion &y) {
-            return x.edge != y.edge ? x.edge < y.edge : x.along < y.along;
-        });
-        noded[side] = nodedRegion(*edges[side], moved[side], insertions[side]);
-        if (!noded[side]) {
+        auto noded = nodedRegion(*edges[side], moved[side], std::move(insertions[side]), &marks[side], &taken.mayMeet[side],
+                                 &origins[side]);
+        if (!noded) {
             return std::nullopt;
         }
+        taken.region[side] = std::move(*noded);
     }
-    return std::pair{std::move(*noded[0]), std::move(*noded[1])};
+    for (const auto &[ea, eb] : nearness.pairs) {
+        const auto piecesA = std::equal_range(origins[0].begin(), origins[0].end(), ea);
+        const auto piecesB = std::equal_range(origins[1].begin(), origins[1].end(), eb);
+        for (auto i = piecesA.first; i != piecesA.second; ++i) {
+            for (auto j = piecesB.first; j != piecesB.second; ++j) {
+                taken.pairs.emplace_back(i - origins[0].begin(), j - origins[1].begin());
+            }
+        }
+    }
+    return taken;
 }
 
 // ---- the arrangement of the noded operands ---------------------------------------------
@@ -265,13 +231,19 @@ bool onSameRay(Point p, Point a, Point b)
     return sign(a.x, p.x) == sign(b.x, p.x) && sign(a.y, p.y) == sign(b.y, p.y);
 }
 
-// How the noded operands' edges meet: the crossings and the shared edges. False where
-// two edges meet other than at a common end, as the same edge or at a proper crossing.
-bool findMeetings(const Edges &a, const Edges &b, std::vector<Crossing> &crossings, std::vector<Shared> (&shared)[2])
+// How the noded operands' edges meet, among the pairs that may: the crossings and the
+// shared edges. False where two edges meet other than at a common end, as the same edge
+// or at a proper crossing.
+bool findMeetings(const Edges &a, const Edges &b, const std::vector<std::pair<std::uint32_t, std::uint32_t>> &pairs,
+                  std::vector<Crossing> &crossings, std::vector<Shared> (&shared)[2])
 {
     shared[0].assign(a.size(), {});
     shared[1].assign(b.size(), {});
-    return EdgePairs(a, b, 0).forEach([&](std::uint32_t ea, std::uint32_t eb) {
+    return std::all_of(pairs.begin(), pairs.end(), [&](const std::pair<std::uint32_t, std::uint32_t> &pair) {
+        const auto [ea, eb] = pair;
+        if (!a.box(ea).meets(b.box(eb))) {
+            return true;
+        }
         const Point p0 = a.from(ea), p1 = a.to(ea);
         const Point q0 = b.from(eb), q1 = b.to(eb);
         const bool s00 = p0 == q0, s01 = p0 == q1, s10 = p1 == q0, s11 = p1 == q1;
@@ -304,24 +276,27 @@ enum class Place : std::uint8_t { unknown, outside, inside, sharedSameWay, share
 class Arrangement
 {
 public:
-    Arrangement(const PlainRegion &a, const PlainRegion &b)
-        : edgesA(a)
-        , edgesB(b)
+    explicit Arrangement(const TakenOperands &taken)
+        : edgesA(taken.region[0])
+        , edgesB(taken.region[1])
         , edges{&edgesA, &edgesB}
+        , mayMeet{&taken.mayMeet[0], &taken.mayMeet[1]}
+        , pairs(&taken.pairs)
     {
     }
 
     std::optional<PlainRegion> boolean(BooleanOperation operation)
     {
-        if (!findMeetings(edgesA, edgesB, crossings, shared) || !makeNodes() || !orderCrossings() || !place()) {
+        if (!findMeetings(edgesA, edgesB, *pairs, crossings, shared) || !makeNodes() || !orderCrossings() || !place()) {
             return std::nullopt;
         }
         select(operation);
         std::vector<PlainLoop> loops;
-        if (!trace(loops)) {
+        std::vector<Point> shared;
+        if (!trace(loops, shared)) {
             return std::nullopt;
         }
-        return regionOfLoops(loops);
+        return regionOfLoops(loops, shared);
     }
 
 private:
@@ -329,19 +304,30 @@ private:
 
     bool makeNodes()
     {
-        std::unordered_map<Point, std::uint32_t, PointHash> ids;
-        ids.reserve(edgesA.size() + edgesB.size());
+        // Alike points are looked up among those that may meet the other operand's or
+        // another ring of their own; every other point is a node of its own.
+        const auto looked = [&](int side, std::uint32_t k) { return (*mayMeet[side])[k]; };
+        std::size_t lookups = 0;
+        for (int side = 0; side < 2; ++side) {
+            for (std::uint32_t k = 0; k < edges[side]->size(); ++k) {
+                lookups += looked(side, k) ? 1 : 0;
+            }
+        }
+        PointTable ids(lookups);
+        nodePoints.reserve(edgesA.size() + edgesB.size() + crossings.size());
+        passing.reserve(nodePoints.capacity());
         for (int side = 0; side < 2; ++side) {
             const std::vector<Point> &points = edges[side]->region.points;
             nodeOf[side].resize(points.size());
             for (std::uint32_t k = 0; k < points.size(); ++k) {
-                const auto [it, added] = ids.try_emplace(points[k], static_cast<std::uint32_t>(nodePoints.size()));
-                if (added) {
+                const auto next = static_cast<std::uint32_t>(nodePoints.size());
+                const std::uint32_t id = looked(side, k) ? ids.emplace(points[k], next).first : next;
+                if (id == next) {
                     nodePoints.push_back(points[k]);
                     passing.push_back(0);
                 }
-                nodeOf[side][k] = it->second;
-                passing[it->second] |= static_cast<std::uint8_t>(1 << side);
+                nodeOf[side][k] = id;
+                passing[id] |= static_cast<std::uint8_t>(1 << side);
             }
         }
         vertexNodes = static_cast<std::uint32_t>(nodePoints.size());
@@ -583,6 +569,7 @@ private:
     void select(BooleanOperation operation)
     {
         using Op = BooleanOperation;
+        kept.reserve(pieceCount(0) + pieceCount(1));
         for (int side = 0; side < 2; ++side) {
             const Edges &own = *edges[side];
             for (std::uint32_t e = 0; e < own.size(); ++e) {
@@ -622,7 +609,9 @@ private:
         }
     }
 
-    bool trace(std::vector<PlainLoop> &loops)
+    // The loops of the kept pieces, each passing a node once; `shared` gets the nodes that
+    // more than one kept piece leaves, which loops may share.
+    bool trace(std::vector<PlainLoop> &loops, std::vector<Point> &shared)
     {
         const std::size_t nodes = nodePoints.size();
         // The kept pieces leaving each node, counter-clockwise from +x.
@@ -658,6 +647,11 @@ private:
         }
         if (alike) {
             return false;
+        }
+        for (std::uint32_t n = 0; n < nodes; ++n) {
+            if (start[n + 1] - start[n] > 1) {
+                shared.push_back(nodePoints[n]);
+            }
         }
         // The piece that follows k: at its end, the first leaving piece clockwise from
         // the way back along k.
@@ -745,6 +739,8 @@ private:
 
     const Edges edgesA, edgesB;
     const Edges *edges[2];
+    const std::vector<bool> *mayMeet[2];
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> *pairs;
     std::vector<Crossing> crossings;
     std::vector<Shared> shared[2];
     std::vector<std::uint32_t> nodeOf[2];
@@ -769,7 +765,7 @@ std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegio
     if (!noded) {
         return std::nullopt;
     }
-    return Arrangement(noded->first, noded->second).boolean(operation);
+    return Arrangement(*noded).boolean(operation);
 }
 
 } // namespace brepkit::Internal

@@ -25,12 +25,12 @@
 #include "kitchecks.hpp"
 #include "plainloops.hpp"
 #include "plainrings.hpp"
+#include "pointtable.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 
 namespace brepkit::Internal {
 
@@ -234,25 +234,29 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
 {
     std::vector<LoopMeasure> measures(loops.size());
     std::vector<std::vector<bool>> straight(loops.size());
-    bool any = false;
+    std::size_t count = 0; // of the straight corners
     for (std::size_t l = 0; l < loops.size(); ++l) {
         measures[l] = measureLoop(loops[l].points, &straight[l]);
-        any = any || !straight[l].empty();
+        count += static_cast<std::size_t>(std::count(straight[l].begin(), straight[l].end(), true));
     }
-    if (!any) {
+    if (count == 0) {
         return measures;
     }
-    struct PointHash
-    {
-        std::size_t operator()(const Point &p) const
-        {
-            return std::hash<double>()(p.x) * 31 ^ std::hash<double>()(p.y);
+    // The passes of the loops through the straight corners, which are few: their table
+    // stays small.
+    PointTable passes(count);
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        for (std::size_t i = 0; i < straight[l].size(); ++i) {
+            if (straight[l][i]) {
+                passes.emplace(loops[l].points[i], 0);
+            }
         }
-    };
-    std::unordered_map<Point, int, PointHash> passes;
+    }
     for (const Loop &loop : loops) {
         for (const Point &p : loop.points) {
-            ++passes[p];
+            if (std::uint32_t *n = passes.get(p)) {
+                ++*n;
+            }
         }
     }
     for (std::size_t l = 0; l < loops.size(); ++l) {
@@ -262,7 +266,7 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
         std::vector<Point> kept;
         const std::vector<Point> &p = loops[l].points;
         for (std::size_t i = 0; i < p.size(); ++i) {
-            if (!straight[l][i] || passes[p[i]] > 1) {
+            if (!straight[l][i] || passes.find(p[i]) > 1) {
                 kept.push_back(p[i]);
             }
         }
@@ -527,6 +531,14 @@ PlainRegion regionOf(const std::vector<Loop> &outers, const std::vector<Loop> &h
 std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion &b, BooleanOperation operation,
                                         double nearDistance)
 {
+    // Where rings of an operand touch, the result's loops must turn at the touching
+    // corners as the meeting way turns them (onto the next piece round the corner, so that
+    // each loop bounds what lies on its side of the corner), not follow the operand's ring
+    // through: only so do touching rings stay apart and a face whose holes come to cut it
+    // become faces of its own.
+    if (a.touching || b.touching) {
+        return meetingBoolean(a, b, operation, nearDistance);
+    }
     const Edges edgesA(a), edgesB(b);
     const Edges *const edges[2] = {&edgesA, &edgesB};
     std::vector<Crossing> crossings;
@@ -542,10 +554,19 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
         return meetingBoolean(a, b, operation, nearDistance);
     }
-    return regionOfLoops(loops);
+    // Operands whose rings do not touch give loops that meet only where the symmetric
+    // difference's two sets pass the same crossing.
+    std::vector<Point> shared;
+    if (operation == BooleanOperation::symmetricDifference) {
+        shared.reserve(crossings.size());
+        for (const Crossing &c : crossings) {
+            shared.push_back(c.point);
+        }
+    }
+    return regionOfLoops(loops, shared);
 }
 
-std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops)
+std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, const std::vector<PlainPoint> &shared)
 {
     dropEmptySegments(loops);
     const std::vector<LoopMeasure> measures = joinStraightRuns(loops);
@@ -556,7 +577,25 @@ std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops)
     if (!holesOf) {
         return std::nullopt;
     }
-    return regionOf(outers, holes, *holesOf);
+    PlainRegion region = regionOf(outers, holes, *holesOf);
+    if (!shared.empty()) {
+        PointTable sharedPoints(shared.size());
+        for (const Point &p : shared) {
+            sharedPoints.emplace(p, 0);
+        }
+        // A shared point passed by one ring alone (its other passes dropped with loops
+        // without area) touches nothing.
+        std::vector<std::uint32_t> &passes = region.touchPoints;
+        for (std::uint32_t k = 0; k < region.points.size(); ++k) {
+            if (std::uint32_t *n = sharedPoints.get(region.points[k])) {
+                ++*n;
+                passes.push_back(k);
+            }
+        }
+        std::erase_if(passes, [&](std::uint32_t k) { return *sharedPoints.get(region.points[k]) < 2; });
+        region.touching = !passes.empty();
+    }
+    return region;
 }
 
 } // namespace brepkit::Internal

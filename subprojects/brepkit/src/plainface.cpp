@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <ranges>
 #include <utility>
 
 namespace brepkit {
@@ -21,37 +23,27 @@ using Internal::PlainPoint;
 
 using Box = Internal::PlainBox;
 using Sides = Internal::RingSides;
+using Internal::boxOf;
 using Internal::squaredDistanceToSegment;
 
 // How near to each other the sides of rings that are not neighbours may come.
 enum class SideRule {
     // Every side keeps the distance from every other one.
     keepApart,
-    // Sides that are not neighbours may pass each other nearer, but neither cross nor
-    // touch, and their corners keep the distance from each other. Such rings are what the
-    // loop finder gives back as they stand: it joins only curve ends that lie within the
-    // tolerance, so every corner stays a vertex of its own and every side an edge.
-    keepClear,
-    // keepClear, and neighbours may close in on each other too, as long as neither folds
-    // back onto the other: the ring is simple in exact arithmetic, however thin (a needle,
-    // a sliver triangle).
-    keepSimple
+    // Sides may be short and come as near to each other as they like while the rings stay
+    // valid polygons: no two sides of one ring meet but neighbours at their common corner
+    // (without folding back onto each other there); sides of different rings neither cross
+    // nor overlap and touch only at single points, each a corner of one of them at least;
+    // corners of different rings are one point or keep the kit's tolerance apart. Such
+    // rings, however thin (a needle, a sliver triangle), are the faces that GEOS and the
+    // loop finder see in them, with their corners and areas exactly.
+    keepValid
 };
 
-// Whether p lies on the side from a to b, exactly. Out of line: it is asked only of points
-// that come within a few model tolerances of the side.
-[[gnu::noinline, gnu::cold]] bool liesOnSide(PlainPoint p, PlainPoint a, PlainPoint b)
-{
-    return Internal::orientation(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
-           std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
-}
-
 // Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
-// follows q) keep their other ends away from each other's side (under keepSimple only off
-// it); other sides keep apart wholly, or under keepClear and keepSimple keep clear of each
-// other. Inlined into the sweeps, which ask it of every pair of sides whose boxes meet.
-[[gnu::always_inline]] inline bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
-                SideRule rule = SideRule::keepApart)
+// follows q) keep their other ends away from each other's side; other sides keep apart
+// wholly.
+bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near)
 {
     const double near2 = near * near;
     if (aThenB || bThenA) {
@@ -60,51 +52,137 @@ enum class SideRule {
         }
         const PlainPoint farOfA = aThenB ? p0 : p1;
         const PlainPoint farOfB = aThenB ? q1 : q0;
-        const bool apart =
-            squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
-        if (rule == SideRule::keepSimple && !apart) {
-            return !liesOnSide(farOfA, q0, q1) && !liesOnSide(farOfB, p0, p1);
-        }
-        return apart;
+        return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
     }
-    const bool q0Near = squaredDistanceToSegment(q0, p0, p1) < near2;
-    const bool q1Near = squaredDistanceToSegment(q1, p0, p1) < near2;
-    const bool p0Near = squaredDistanceToSegment(p0, q0, q1) < near2;
-    const bool p1Near = squaredDistanceToSegment(p1, q0, q1) < near2;
-    if (!(q0Near || q1Near || p0Near || p1Near)) {
-        // No end near the other side: they meet only where they cross, which sides whose
-        // boxes are apart cannot. Sides on one line (a run of corners along a straight edge)
-        // are decided here, as their orientations would be only in exact arithmetic.
-        if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
-            std::max(p0.y, p1.y) < std::min(q0.y, q1.y) || std::max(q0.y, q1.y) < std::min(p0.y, p1.y)) {
-            return true;
-        }
-        const int o1 = Internal::orientation(p0, p1, q0);
-        const int o2 = Internal::orientation(p0, p1, q1);
-        const int o3 = Internal::orientation(q0, q1, p0);
-        const int o4 = Internal::orientation(q0, q1, p1);
-        return !(o1 * o2 < 0 && o3 * o4 < 0);
-    }
-    if (rule == SideRule::keepApart) {
+    if (squaredDistanceToSegment(q0, p0, p1) < near2 || squaredDistanceToSegment(q1, p0, p1) < near2 ||
+        squaredDistanceToSegment(p0, q0, q1) < near2 || squaredDistanceToSegment(p1, q0, q1) < near2) {
         return false;
     }
-    const auto apart2 = [near2](PlainPoint a, PlainPoint b) {
-        const double dx = a.x - b.x, dy = a.y - b.y;
-        return dx * dx + dy * dy >= near2;
-    };
-    if (!apart2(p0, q0) || !apart2(p0, q1) || !apart2(p1, q0) || !apart2(p1, q1)) {
-        return false;
+    // No end near the other side: they meet only where they cross, which sides whose
+    // boxes are apart cannot. Sides on one line (a run of corners along a straight edge)
+    // are decided here, as their orientations would be only in exact arithmetic.
+    if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
+        std::max(p0.y, p1.y) < std::min(q0.y, q1.y) || std::max(q0.y, q1.y) < std::min(p0.y, p1.y)) {
+        return true;
     }
-    // The corners keep the distance, so an end near the other side and on its line lies
-    // on it.
     const int o1 = Internal::orientation(p0, p1, q0);
     const int o2 = Internal::orientation(p0, p1, q1);
     const int o3 = Internal::orientation(q0, q1, p0);
     const int o4 = Internal::orientation(q0, q1, p1);
-    if ((q0Near && o1 == 0) || (q1Near && o2 == 0) || (p0Near && o3 == 0) || (p1Near && o4 == 0)) {
-        return false;
-    }
     return !(o1 * o2 < 0 && o3 * o4 < 0);
+}
+
+// How two sides meet under keepValid.
+enum class Meeting { apart, touching, invalid };
+
+// Where a corner of one side lies on the inside of another side: `corner` (a point index)
+// on side `side`.
+struct SideTouch
+{
+    std::uint32_t side = 0;
+    std::uint32_t corner = 0;
+};
+
+// Whether b lies on the ray from c through a (c, a and b on one line).
+bool onRayThrough(PlainPoint c, PlainPoint a, PlainPoint b)
+{
+    const auto sign = [](double v, double o) { return (v > o) - (v < o); };
+    return sign(a.x, c.x) == sign(b.x, c.x) && sign(a.y, c.y) == sign(b.y, c.y);
+}
+
+// What validMeeting finds of the touches: the corners on the inside of other sides, and
+// every point where sides of different rings touch.
+struct Touches
+{
+    std::vector<SideTouch> inside;
+    std::vector<PlainPoint> points;
+};
+
+// How the sides a and b of the region meet under keepValid, by exact signs; where they
+// touch, the point goes to the touches.
+Meeting validMeeting(const Internal::RingSides &sides, std::uint32_t a, std::uint32_t b, double tolerance,
+                     Touches &touches)
+{
+    const PlainPoint p0 = sides.from(a), p1 = sides.to(a), q0 = sides.from(b), q1 = sides.to(b);
+    const bool aThenB = sides.next[a] == b, bThenA = sides.next[b] == a;
+    if (aThenB && bThenA) {
+        return Meeting::invalid; // a ring of two sides
+    }
+    if (aThenB || bThenA) {
+        // Neighbours meet at their common corner; they must not fold back onto each other.
+        const PlainPoint c = aThenB ? p1 : p0, farOfA = aThenB ? p0 : p1, farOfB = aThenB ? q1 : q0;
+        return Internal::orientation(c, farOfA, farOfB) == 0 && onRayThrough(c, farOfA, farOfB) ? Meeting::invalid
+                                                                                                : Meeting::apart;
+    }
+    const bool sameRing = sides.ringOf[a] == sides.ringOf[b];
+    if (!sameRing) {
+        const double t2 = tolerance * tolerance;
+        for (const PlainPoint p : {p0, p1}) {
+            for (const PlainPoint q : {q0, q1}) {
+                const double dx = p.x - q.x, dy = p.y - q.y;
+                if (!(p == q) && dx * dx + dy * dy < t2) {
+                    return Meeting::invalid;
+                }
+            }
+        }
+    }
+    if (!boxOf(p0, p1).meets(boxOf(q0, q1))) {
+        return Meeting::apart;
+    }
+    const int o1 = Internal::orientation(p0, p1, q0);
+    const int o2 = Internal::orientation(p0, p1, q1);
+    if (o1 == o2 && o1 != 0) {
+        return Meeting::apart;
+    }
+    const int o3 = Internal::orientation(q0, q1, p0);
+    const int o4 = Internal::orientation(q0, q1, p1);
+    if (o3 == o4 && o3 != 0) {
+        return Meeting::apart;
+    }
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        return Meeting::invalid; // a proper crossing
+    }
+    if (o1 == 0 && o2 == 0) {
+        // On one line with boxes that meet: end to end at one corner of both, or
+        // overlapping along a stretch.
+        const bool alongX = std::max(p0.x, p1.x) - std::min(p0.x, p1.x) >= std::max(p0.y, p1.y) - std::min(p0.y, p1.y);
+        const auto low = [alongX](PlainPoint u, PlainPoint v) { return alongX ? std::min(u.x, v.x) : std::min(u.y, v.y); };
+        const auto high = [alongX](PlainPoint u, PlainPoint v) { return alongX ? std::max(u.x, v.x) : std::max(u.y, v.y); };
+        if (sameRing || std::max(low(p0, p1), low(q0, q1)) != std::min(high(p0, p1), high(q0, q1))) {
+            return Meeting::invalid;
+        }
+        touches.points.push_back(p0 == q0 || p0 == q1 ? p0 : p1);
+        return Meeting::touching;
+    }
+    if (sameRing) {
+        return Meeting::invalid; // the ring touches itself
+    }
+    // They touch at one point, a corner of one of them at least; a corner on the other's
+    // inside is noted.
+    const auto on = [](PlainPoint s0, PlainPoint s1, PlainPoint x, int o) { return o == 0 && boxOf(s0, s1).holds(x); };
+    const auto strictlyInside = [](PlainPoint s0, PlainPoint s1, PlainPoint x) { return !(x == s0) && !(x == s1); };
+    if (on(p0, p1, q0, o1)) {
+        touches.points.push_back(q0);
+        if (strictlyInside(p0, p1, q0)) {
+            touches.inside.push_back({a, b});
+        }
+    } else if (on(p0, p1, q1, o2)) {
+        touches.points.push_back(q1);
+        if (strictlyInside(p0, p1, q1)) {
+            touches.inside.push_back({a, sides.next[b]});
+        }
+    } else if (on(q0, q1, p0, o3)) {
+        touches.points.push_back(p0);
+        if (strictlyInside(q0, q1, p0)) {
+            touches.inside.push_back({b, a});
+        }
+    } else if (on(q0, q1, p1, o4)) {
+        touches.points.push_back(p1);
+        if (strictlyInside(q0, q1, p1)) {
+            touches.inside.push_back({b, sides.next[a]});
+        }
+    }
+    return Meeting::touching;
 }
 
 // A point within the kernel of a counter-clockwise ring of n corners (the points about
@@ -319,7 +397,9 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
 }
 
 // Whether no two sides come nearer than the distance, but for neighbours at their common
-// corner (or, under keepClear, whether sides that are not neighbours keep clear). Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
+// corner (or, under keepValid, whether the sides meet as valid rings do, the distance the
+// tolerance within which corners of different rings must be one; the touches are noted).
+// Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
 // widened by the distance; each pair of chunks whose boxes meet is looked at in the one
 // cell that holds the lower left corner of the boxes' overlap, and within it every pair
 // of sides whose boxes meet.
@@ -390,7 +470,7 @@ private:
         Box box;
     };
 
-    [[nodiscard]] bool chunkApart(const Chunk &c) const
+    [[nodiscard]] bool chunkApart(const Chunk &c)
     {
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             for (std::uint32_t b = a + 1; b < c.last; ++b) {
@@ -402,7 +482,7 @@ private:
         return true;
     }
 
-    [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d) const
+    [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d)
     {
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             if (!boxes[a].meets(d.box)) {
@@ -471,11 +551,20 @@ private:
     }
     [[nodiscard]] std::uint64_t cellOf(double x, double y) const { return row(y) * columns + column(x); }
 
-    [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b) const
+    [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b)
     {
+        if (rule == SideRule::keepValid) {
+            return validMeeting(sides, a, b, near, touches) != Meeting::invalid;
+        }
         return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next[a] == b, sides.next[b] == a,
-                          near, rule);
+                          near);
     }
+
+public:
+    // Under keepValid, the touches found.
+    Touches touches;
+
+private:
 
     const Sides &sides;
     double near;
@@ -490,20 +579,24 @@ private:
 
 // The sides of the rings in bands and the rings' boxes in a grid (see RingBandIndex), so
 // that a point meets only the sides of the rings whose boxes hold it and, of each, those
-// of its height.
+// of its height; a few rings (a face alone) are gone through whole.
 class RingBands
 {
 public:
     explicit RingBands(const Sides &sides)
         : sides(sides)
-        , index(ringBoxes(sides.region), sideCounts(sides.region), [&](std::uint32_t r, const auto &f) {
-            const PlainRegion &rings = sides.region;
-            for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
-                const double a = sides.from(k).y, b = sides.to(k).y;
-                f(k, std::min(a, b), std::max(a, b));
-            }
-        })
+        , boxes(ringBoxes(sides.region))
     {
+        // A few rings are cheaper to go through whole than to index.
+        if (boxes.size() > fewRings) {
+            index.emplace(boxes, sideCounts(sides.region), [&](std::uint32_t r, const auto &f) {
+                const PlainRegion &rings = sides.region;
+                for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+                    const double a = sides.from(k).y, b = sides.to(k).y;
+                    f(k, std::min(a, b), std::max(a, b));
+                }
+            });
+        }
     }
 
     // The rings but `own` that go round p an odd number of times, in ascending order;
@@ -511,12 +604,11 @@ public:
     bool around(PlainPoint p, std::uint32_t own, std::vector<std::uint32_t> &found) const
     {
         found.clear();
-        for (const std::uint32_t r : index.ringsAt(p)) {
-            if (r == own || !index.box(r).holds(p)) {
-                continue;
-            }
-            bool odd = false;
-            for (const std::uint32_t k : index.sidesAt(r, p.y)) {
+        // Whether the sides cross the ray from p towards +x an odd number of times; absent
+        // where p lies on one of them.
+        const auto odd = [&](const auto &ringSides) -> std::optional<bool> {
+            bool crossed = false;
+            for (const std::uint32_t k : ringSides) {
                 PlainPoint s = sides.from(k), t = sides.to(k);
                 if ((s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
                     continue;
@@ -526,12 +618,34 @@ public:
                 }
                 const int o = Internal::orientation(s, t, p);
                 if (o == 0) {
+                    return std::nullopt;
+                }
+                crossed = crossed != (o > 0);
+            }
+            return crossed;
+        };
+        const auto look = [&](std::uint32_t r, const auto &ringSides) {
+            if (r == own || !boxes[r].holds(p)) {
+                return true;
+            }
+            const std::optional<bool> inside = odd(ringSides);
+            if (inside == true) {
+                found.push_back(r);
+            }
+            return inside.has_value();
+        };
+        if (index) {
+            for (const std::uint32_t r : index->ringsAt(p)) {
+                if (!look(r, index->sidesAt(r, p.y))) {
                     return false;
                 }
-                odd = odd != (o > 0);
             }
-            if (odd) {
-                found.push_back(r);
+        } else {
+            const PlainRegion &rings = sides.region;
+            for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+                if (!look(r, std::views::iota(rings.ringBegin(r), rings.ringEnds[r]))) {
+                    return false;
+                }
             }
         }
         std::sort(found.begin(), found.end());
@@ -539,6 +653,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t fewRings = 8;
+
     static std::vector<Box> ringBoxes(const PlainRegion &rings)
     {
         std::vector<Box> boxes(rings.ringCount());
@@ -560,17 +676,103 @@ private:
     }
 
     const Sides &sides;
-    Internal::RingBandIndex index;
+    std::vector<Box> boxes;
+    std::optional<Internal::RingBandIndex> index;
 };
 
-// For rings that keep apart: whether the rings nest as the faces say, as the loop finder
-// would nest their lines (a loop inside an even number of loops bounds a face, one inside
-// an odd number is a hole of the smallest loop around it). That is: a face's first ring
-// lies inside no other ring of its face, every other ring of a face inside its face's
-// first ring and no other ring of it, and a ring that lies inside another face's first
-// ring lies inside exactly one of that face's holes too (an island in a hole). The rings
-// around a ring's first point are those that go round it an odd number of times.
-bool nestAsFaces(const Sides &sides)
+bool lessXY(PlainPoint a, PlainPoint b)
+{
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
+PlainPoint middle(PlainPoint a, PlainPoint b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+// The rings with every corner that lies on the inside of a side of another ring put into
+// that side, in order along it: then rings touch only at corners of both. Absent where two
+// such corners tie along a side.
+std::optional<PlainRegion> nodedAtTouches(const Sides &sides, const std::vector<SideTouch> &inside)
+{
+    std::vector<Internal::Insertion> insertions;
+    insertions.reserve(inside.size());
+    for (const SideTouch &t : inside) {
+        const PlainPoint q = sides.region.points[t.corner];
+        insertions.push_back({t.side, Internal::alongEdge(q, sides.from(t.side), sides.to(t.side)), q});
+    }
+    return Internal::nodedRegion(sides, sides.region.points, std::move(insertions));
+}
+
+// Whether direction x from c lies strictly inside the counter-clockwise turn from the
+// direction `from` to the direction `to`, by exact signs (no direction along another).
+bool withinTurn(PlainPoint c, PlainPoint from, PlainPoint to, PlainPoint x)
+{
+    const int turn = Internal::orientation(c, from, to);
+    const int afterFrom = Internal::orientation(c, from, x);
+    const int beforeTo = Internal::orientation(c, x, to);
+    if (turn > 0) {
+        return afterFrom > 0 && beforeTo > 0;
+    }
+    if (turn < 0) {
+        return afterFrom > 0 || beforeTo > 0;
+    }
+    return afterFrom > 0; // a half turn
+}
+
+// For rings that touch only at corners of both: whether rings that pass a common corner
+// stay on their own sides of each other there, the two sides of each ring at the corner
+// bounding a turn that holds both sides of the other or neither. Rings that cross at a
+// corner of both are not valid.
+bool touchesWithoutCrossing(const Sides &sides, std::vector<PlainPoint> points)
+{
+    if (points.empty()) {
+        return true;
+    }
+    std::sort(points.begin(), points.end(), lessXY);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    // The corners at each touch, by touch.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> at; // (touch, corner)
+    for (std::uint32_t k = 0; k < sides.size(); ++k) {
+        const PlainPoint p = sides.from(k);
+        const auto it = std::lower_bound(points.begin(), points.end(), p, lessXY);
+        if (it != points.end() && *it == p) {
+            at.emplace_back(static_cast<std::uint32_t>(it - points.begin()), k);
+        }
+    }
+    std::sort(at.begin(), at.end());
+    for (std::size_t i = 0; i < at.size();) {
+        std::size_t j = i;
+        while (j < at.size() && at[j].first == at[i].first) {
+            ++j;
+        }
+        for (std::size_t x = i; x < j; ++x) {
+            const std::uint32_t a = at[x].second;
+            const PlainPoint c = sides.from(a), aOut = sides.to(a), aIn = sides.from(sides.previous[a]);
+            for (std::size_t y = x + 1; y < j; ++y) {
+                const std::uint32_t b = at[y].second;
+                const PlainPoint bOut = sides.to(b), bIn = sides.from(sides.previous[b]);
+                if (withinTurn(c, aOut, aIn, bOut) != withinTurn(c, aOut, aIn, bIn)) {
+                    return false;
+                }
+            }
+        }
+        i = j;
+    }
+    return true;
+}
+
+// For rings that keep apart or touch only at corners of them all: whether the rings nest
+// as the faces say, as the loop finder would nest their lines (a loop inside an even
+// number of loops bounds a face, one inside an odd number is a hole of the smallest loop
+// around it). That is: a face's first ring lies inside no other ring of its face, every
+// other ring of a face inside its face's first ring and no other ring of it, and a ring
+// that lies inside another face's first ring lies inside exactly one of that face's holes
+// too (an island in a hole). The rings around a ring's probe (its first corner that lies
+// on no other ring, as `touched` tells; the middle of its first side where every corner
+// does) are those that go round it an odd number of times.
+template <typename Touched>
+bool nestAsFaces(const Sides &sides, Touched &&touched)
 {
     const PlainRegion &rings = sides.region;
     if (rings.ringCount() < 2) {
@@ -585,7 +787,12 @@ bool nestAsFaces(const Sides &sides)
     for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
         const std::uint32_t face = faceOfRing[r];
         const std::uint32_t first = rings.faceBegin(face);
-        if (!bands.around(rings.points[rings.ringBegin(r)], r, found)) {
+        std::uint32_t k = rings.ringBegin(r);
+        while (k < rings.ringEnds[r] && touched(rings.points[k])) {
+            ++k;
+        }
+        const PlainPoint probe = k < rings.ringEnds[r] ? rings.points[k] : middle(sides.from(rings.ringBegin(r)), sides.to(rings.ringBegin(r)));
+        if (!bands.around(probe, r, found)) {
             return false;
         }
         // Face by face (the rings of a face follow each other): of its own face none for
@@ -760,12 +967,195 @@ PlainRegion mergedRings(const PlainRegion &rings, double near)
 // The faces of the rings where they make them as they stand (see plainFaces), their sides
 // held to the rule; the rings are taken over then, else left with their orientations
 // normalised where that was reached.
+constexpr std::uint32_t noGroup = std::numeric_limits<std::uint32_t>::max();
+
+// Appends face f of `from` to the region.
+void appendFace(PlainRegion &to, const PlainRegion &from, std::uint32_t f)
+{
+    for (std::uint32_t r = from.faceBegin(f); r < from.faceEnds[f]; ++r) {
+        to.points.insert(to.points.end(), from.points.begin() + from.ringBegin(r), from.points.begin() + from.ringEnds[r]);
+        to.ringEnds.push_back(static_cast<std::uint32_t>(to.points.size()));
+    }
+    to.faceEnds.push_back(static_cast<std::uint32_t>(to.ringEnds.size()));
+}
+
+// Whether the rings (normalised in orientation) make faces as they stand under the rule;
+// the rings are noded at touches then, and their `touching` set.
+bool ringsMakeFaces(PlainRegion &rings, double near, double reach, SideRule rule)
+{
+    rings.touching = false;
+    rings.touchPoints.clear();
+    if (rings.ringCount() == 1) {
+        // Sides that the star sweep finds near each other may still make a valid ring.
+        const std::optional<bool> apart = starApart(rings, 0, near);
+        if (apart == false && rule == SideRule::keepApart) {
+            return false;
+        }
+        return apart == true || Apartness(Sides(rings), reach, rule).holds();
+    }
+    Touches touches;
+    {
+        const Sides given(rings);
+        Apartness check(given, reach, rule);
+        if (!check.holds()) {
+            return false;
+        }
+        touches = std::move(check.touches);
+        if (!touches.inside.empty()) {
+            auto noded = nodedAtTouches(given, touches.inside);
+            if (!noded) {
+                return false;
+            }
+            rings = std::move(*noded);
+        }
+    }
+    const Sides sides(rings);
+    if (!touchesWithoutCrossing(sides, touches.points)) {
+        return false;
+    }
+    std::sort(touches.points.begin(), touches.points.end(), lessXY);
+    const auto touched = [&](PlainPoint p) {
+        return std::binary_search(touches.points.begin(), touches.points.end(), p, lessXY);
+    };
+    if (!nestAsFaces(sides, touched)) {
+        return false;
+    }
+    if (!touches.points.empty()) {
+        Internal::noteTouchPoints(rings, touched);
+    }
+    return true;
+}
+
+// The faces in groups whose boxes, widened by the distance, meet a box of the group only
+// (one group where every face may meet every other), each group in the faces' order.
+std::vector<std::vector<std::uint32_t>> facesThatMayMeet(const PlainRegion &rings, double distance)
+{
+    const auto faces = static_cast<std::uint32_t>(rings.faceCount());
+    std::vector<Box> boxes(faces);
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        for (std::uint32_t k = rings.ringBegin(rings.faceBegin(f)); k < rings.ringEnds[rings.faceEnds[f] - 1]; ++k) {
+            boxes[f].add(rings.points[k]);
+        }
+        boxes[f] = boxes[f].widened(distance);
+    }
+    // Union-find over the faces, from a sweep along the axis on which the faces lie
+    // farther apart for their size (along x, or with x and y swapped in the boxes).
+    Box whole;
+    double width = 0, height = 0;
+    for (const Box &b : boxes) {
+        whole.add({b.x0, b.y0});
+        whole.add({b.x1, b.y1});
+        width += b.x1 - b.x0;
+        height += b.y1 - b.y0;
+    }
+    if ((whole.y1 - whole.y0) * width > (whole.x1 - whole.x0) * height) {
+        for (Box &b : boxes) {
+            b = {b.y0, b.x0, b.y1, b.x1};
+        }
+    }
+    std::vector<std::uint32_t> parent(faces);
+    std::iota(parent.begin(), parent.end(), 0U);
+    const auto root = [&](std::uint32_t f) {
+        while (parent[f] != f) {
+            f = parent[f] = parent[parent[f]];
+        }
+        return f;
+    };
+    std::vector<std::uint32_t> byLeft(faces);
+    std::iota(byLeft.begin(), byLeft.end(), 0U);
+    std::sort(byLeft.begin(), byLeft.end(), [&](std::uint32_t a, std::uint32_t b) { return boxes[a].x0 < boxes[b].x0; });
+    std::vector<std::uint32_t> open; // faces whose boxes reach past the sweep
+    for (const std::uint32_t f : byLeft) {
+        std::erase_if(open, [&](std::uint32_t g) { return boxes[g].x1 < boxes[f].x0; });
+        for (const std::uint32_t g : open) {
+            if (boxes[g].meets(boxes[f])) {
+                const std::uint32_t a = root(f), b = root(g);
+                parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+        open.push_back(f);
+    }
+    std::vector<std::vector<std::uint32_t>> groups;
+    std::vector<std::uint32_t> groupOf(faces, noGroup);
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        std::uint32_t &g = groupOf[root(f)];
+        if (g == noGroup) {
+            g = static_cast<std::uint32_t>(groups.size());
+            groups.emplace_back();
+        }
+        groups[g].push_back(f);
+    }
+    return groups;
+}
+
+// The faces of the region, in the order given, as the region `copy` (its storage reused).
+void copyFaces(PlainRegion &copy, const PlainRegion &rings, const std::vector<std::uint32_t> &faces)
+{
+    copy.points.clear();
+    copy.ringEnds.clear();
+    copy.faceEnds.clear();
+    copy.tolerance = rings.tolerance;
+    for (const std::uint32_t f : faces) {
+        appendFace(copy, rings, f);
+    }
+}
+
+// ringsMakeFaces group by group (see facesThatMayMeet): faces whose boxes meet no other
+// face's are made on their own, their rings few and near each other in memory. The groups
+// go through one region in turn; only a group whose rings changed (touches put into
+// sides) keeps its own, to be put back in its faces' places.
+bool groupsMakeFaces(PlainRegion &rings, const std::vector<std::vector<std::uint32_t>> &groups, double near, double reach,
+                     SideRule rule)
+{
+    if (groups.size() == 1) {
+        return ringsMakeFaces(rings, near, reach, rule);
+    }
+    PlainRegion group;
+    std::vector<std::optional<PlainRegion>> changed(groups.size());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> placeOfFace(rings.faceCount()); // (group, face in it)
+    std::vector<PlainPoint> touches;
+    bool anyChanged = false;
+    for (std::uint32_t g = 0; g < groups.size(); ++g) {
+        copyFaces(group, rings, groups[g]);
+        const std::size_t given = group.points.size();
+        if (!ringsMakeFaces(group, near, reach, rule)) {
+            return false;
+        }
+        for (const std::uint32_t k : group.touchPoints) {
+            touches.push_back(group.points[k]);
+        }
+        if (group.points.size() != given) {
+            changed[g] = group;
+            anyChanged = true;
+        }
+        for (std::uint32_t i = 0; i < groups[g].size(); ++i) {
+            placeOfFace[groups[g][i]] = {g, i};
+        }
+    }
+    if (anyChanged) {
+        PlainRegion all;
+        all.tolerance = rings.tolerance;
+        all.points.reserve(rings.points.size());
+        all.ringEnds.reserve(rings.ringCount());
+        all.faceEnds.reserve(rings.faceCount());
+        for (std::uint32_t f = 0; f < rings.faceCount(); ++f) {
+            const auto [g, i] = placeOfFace[f];
+            appendFace(all, changed[g] ? *changed[g] : rings, changed[g] ? i : f);
+        }
+        rings = std::move(all);
+    }
+    rings.touching = false;
+    rings.touchPoints.clear();
+    if (!touches.empty()) {
+        std::sort(touches.begin(), touches.end(), lessXY);
+        Internal::noteTouchPoints(rings, [&](PlainPoint p) { return std::binary_search(touches.begin(), touches.end(), p, lessXY); });
+    }
+    return true;
+}
+
 std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule rule)
 {
-    // Simple rings keep only their corners apart by more than the vertex tolerance of the
-    // faces' topology.
-    const double near = rule == SideRule::keepSimple ? 2 * Internal::modelTolerance
-                                                     : 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
+    const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
         return std::nullopt;
     }
@@ -784,11 +1174,13 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule 
         if (end < begin + 3) {
             return std::nullopt;
         }
-        // Finite corners and sides of at least the distance.
+        // Finite corners and sides of at least the distance (under keepValid, of any
+        // length).
+        const double shortest2 = rule == SideRule::keepApart ? near * near : std::numeric_limits<double>::min();
         for (std::uint32_t k = begin; k < end; ++k) {
             const PlainPoint p = rings.points[k], q = rings.points[k + 1 == end ? begin : k + 1];
             const double dx = q.x - p.x, dy = q.y - p.y;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(dx * dx + dy * dy >= near * near)) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || p == q || !(dx * dx + dy * dy >= shortest2)) {
                 return std::nullopt;
             }
         }
@@ -801,20 +1193,12 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule 
             std::reverse(rings.points.begin() + begin, rings.points.begin() + end);
         }
     }
-    if (rings.ringCount() == 1) {
-        // Sides that the star sweep finds near each other may still keep clear.
-        const std::optional<bool> apart = starApart(rings, 0, near);
-        if (apart == false && rule == SideRule::keepApart) {
-            return std::nullopt;
-        }
-        if (apart != true && !Apartness(Sides(rings), near, rule).holds()) {
-            return std::nullopt;
-        }
-    } else {
-        const Sides sides(rings);
-        if (!Apartness(sides, near, rule).holds() || !nestAsFaces(sides)) {
-            return std::nullopt;
-        }
+    // Under keepValid the grid looks for corners of different rings within the tolerance.
+    const double reach = rule == SideRule::keepApart ? near : near / 2;
+    const bool made = rings.faceCount() == 1 ? ringsMakeFaces(rings, near, reach, rule)
+                                             : groupsMakeFaces(rings, facesThatMayMeet(rings, reach), near, reach, rule);
+    if (!made) {
+        return std::nullopt;
     }
     rings.tolerance = Internal::modelTolerance;
     return Internal::Access::plainBrep(std::move(rings), tolerance);
@@ -829,7 +1213,7 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
 {
-    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepSimple)) {
+    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepValid)) {
         return faces;
     }
     // Rings without narrow features are taken as they stand, or not at all.
@@ -854,7 +1238,7 @@ std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
     if (merged.faceCount() == 0) {
         return std::nullopt;
     }
-    return facesOfRings(merged, tolerance, SideRule::keepClear);
+    return facesOfRings(merged, tolerance, SideRule::keepValid);
 }
 
 std::optional<Brep> plainFace(PlainRegion rings, double tolerance)

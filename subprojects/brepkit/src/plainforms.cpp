@@ -2,6 +2,7 @@
 // the way between it and Open CASCADE's topology.
 
 #include "brepkitinternal.hpp"
+#include "plainrings.hpp"
 
 #include <vnstd/vnmeasure.hpp>
 
@@ -222,6 +223,7 @@ std::optional<PlainRegion> plainOfShape(const TopoDS_Shape &shape)
         }
         region.faceEnds.push_back(static_cast<std::uint32_t>(region.ringEnds.size()));
     }
+    noteTouchPoints(region); // the faces' loops may meet at points
     return region;
 }
 

@@ -23,6 +23,7 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -267,18 +268,22 @@ private:
     PointGrid grid;
 };
 
-// The clusters of ends that meet within the model's precision, where one holds an odd
-// number of ends (a gap in a chain of curves), joined with every cluster within the
-// tolerance of it; the new index of each cluster. A chain whose curves meet end to end
-// keeps every corner, however near another one lies (a needle's base, a short side): only
-// gaps close within the tolerance.
-std::vector<int> closeGaps(std::vector<Cluster> &clusters, double tolerance)
+// The clusters of ends that meet within the model's precision joined with every cluster
+// within the tolerance of them where one holds an odd number of ends (a gap in a chain of
+// curves), and with the one cluster of another chain within the tolerance where the two
+// chains come that near at that pair of corners alone (`chainOf`: clusters that curves
+// link share a chain); the new index of each cluster. A chain whose curves meet end to
+// end keeps every corner, however near another corner of its own lies (a needle's base, a
+// short side), and two chains that come near at several corners keep the strip between
+// them: only gaps close within the tolerance, and corners where two chains touch.
+std::vector<int> closeGaps(std::vector<Cluster> &clusters, const std::vector<int> &chainOf, double tolerance)
 {
     const std::size_t n = clusters.size();
     std::vector<int> root(n);
     std::iota(root.begin(), root.end(), 0);
-    // Curves that all meet end to end leave no gap.
-    if (std::all_of(clusters.begin(), clusters.end(), [](const Cluster &c) { return c.ends.size() % 2 == 0; })) {
+    // Curves that all meet end to end in one chain leave no gap.
+    if (std::all_of(clusters.begin(), clusters.end(), [](const Cluster &c) { return c.ends.size() % 2 == 0; }) &&
+        std::all_of(chainOf.begin(), chainOf.end(), [&](int c) { return c == chainOf.front(); })) {
         return root;
     }
     const auto find = [&](int i) {
@@ -292,17 +297,36 @@ std::vector<int> closeGaps(std::vector<Cluster> &clusters, double tolerance)
     for (std::size_t i = 0; i < n; ++i) {
         grid.insert(clusters[i].representative, static_cast<int>(i));
     }
+    std::vector<std::array<int, 4>> across; // (chain, other chain, cluster, other cluster) of near corners
     for (std::size_t i = 0; i < n; ++i) {
-        if (clusters[i].ends.size() % 2 == 0) {
-            continue;
-        }
+        const bool gap = clusters[i].ends.size() % 2 != 0;
         const gp_Pnt &p = clusters[i].representative;
         grid.around(p, [&](int j) {
-            if (clusters[static_cast<std::size_t>(j)].representative.SquareDistance(p) < tolerance * tolerance) {
+            const auto k = static_cast<std::size_t>(j);
+            if (!(clusters[k].representative.SquareDistance(p) < tolerance * tolerance)) {
+                return;
+            }
+            if (gap) {
                 const int a = find(static_cast<int>(i)), b = find(j);
                 root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+            } else if (chainOf[i] < chainOf[k]) {
+                across.push_back({chainOf[i], chainOf[k], static_cast<int>(i), j});
             }
         });
+    }
+    // Two chains that come that near at one corner only touch there; where they do at more,
+    // the strip between them is kept.
+    std::sort(across.begin(), across.end());
+    for (std::size_t a = 0; a < across.size();) {
+        std::size_t b = a + 1;
+        while (b < across.size() && across[b][0] == across[a][0] && across[b][1] == across[a][1]) {
+            ++b;
+        }
+        if (b == a + 1) {
+            const int u = find(across[a][2]), v = find(across[a][3]);
+            root[static_cast<std::size_t>(std::max(u, v))] = std::min(u, v);
+        }
+        a = b;
     }
     std::vector<int> index(n, -1);
     std::vector<Cluster> joined;
@@ -480,7 +504,23 @@ Result<std::vector<Cluster>> joinEnds(std::vector<Piece> &pieces, double toleran
     }
     std::vector<Cluster> clusters = std::move(meeting.clusters);
     if (tolerance > Internal::modelTolerance) {
-        const std::vector<int> index = closeGaps(clusters, tolerance);
+        // The chains: clusters linked by the curves between them.
+        std::vector<int> chainOf(clusters.size());
+        std::iota(chainOf.begin(), chainOf.end(), 0);
+        const auto chain = [&](int i) {
+            while (chainOf[static_cast<std::size_t>(i)] != i) {
+                i = chainOf[static_cast<std::size_t>(i)] = chainOf[static_cast<std::size_t>(chainOf[static_cast<std::size_t>(i)])];
+            }
+            return i;
+        };
+        for (const Piece &p : pieces) {
+            const int a = chain(p.startVertex), b = chain(p.endVertex);
+            chainOf[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+        }
+        for (std::size_t i = 0; i < chainOf.size(); ++i) {
+            chainOf[i] = chain(static_cast<int>(i));
+        }
+        const std::vector<int> index = closeGaps(clusters, chainOf, tolerance);
         for (Piece &p : pieces) {
             p.startVertex = index[static_cast<std::size_t>(p.startVertex)];
             p.endVertex = index[static_cast<std::size_t>(p.endVertex)];
@@ -879,6 +919,7 @@ Internal::PlainRegion plainOfLoops(const std::vector<FoundLoop> &loops)
         plain.faceEnds.push_back(static_cast<std::uint32_t>(plain.ringEnds.size()));
     }
     plain.tolerance = largest;
+    Internal::noteTouchPoints(plain); // loops that touch stay apart
     return plain;
 }
 

@@ -120,16 +120,20 @@ std::mutex &translationHere()
 
 } // namespace
 
-Result<StepModel> readStep(std::string_view text, std::ostream &messages, const ParallelFor &parallel)
+Result<StepModel> readStep(std::string_view text, std::ostream &messages, const ParallelFor &parallel,
+                           StepTranslationPlace place)
 {
     // The translator's state is global, so this process translates one text at a time; a
     // text that comes meanwhile is translated by a worker process at the same time, and
     // here only where no worker answers.
-    std::unique_lock here(translationHere(), std::try_to_lock);
-    if (!here.owns_lock()) {
+    std::unique_lock here(translationHere(), std::defer_lock);
+    const bool freeHere = place == StepTranslationPlace::firstFree && here.try_lock();
+    if (place == StepTranslationPlace::workerProcess || (place == StepTranslationPlace::firstFree && !freeHere)) {
         if (const auto answer = Internal::translateInWorker(text)) {
             return answered(*answer, messages);
         }
+    }
+    if (!here.owns_lock()) {
         here.lock();
     }
     const Internal::StepExchange *exchange = loadedExchange().exchange;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -55,10 +56,10 @@ Translation translation(const Result<StepModel> &model, std::string messages)
     return t;
 }
 
-Translation here(const std::string &text)
+Translation here(const std::string &text, StepTranslationPlace place = StepTranslationPlace::firstFree)
 {
     std::ostringstream messages;
-    const Result<StepModel> model = readStep(text, messages);
+    const Result<StepModel> model = readStep(text, messages, {}, place);
     return translation(model, messages.str());
 }
 
@@ -167,12 +168,17 @@ TEST(brepkitStepWorker, TextsReadTogetherGiveWhatTheyGiveOneAtATime)
     for (const auto &sample : samples()) {
         alone.push_back(here(sample.second));
     }
-    // Every sample twice, all at once: one is translated here, the others by workers.
-    const std::size_t count = 2 * samples().size();
+    // Every sample three times, all at once, each time asking for another place: those
+    // that take the first free translator, one here after another, the others by workers.
+    const std::array places{StepTranslationPlace::firstFree, StepTranslationPlace::thisProcess,
+                            StepTranslationPlace::workerProcess};
+    const std::size_t count = places.size() * samples().size();
     std::vector<Translation> together(count);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < count; ++i) {
-        threads.emplace_back([i, &together] { together[i] = here(samples()[i % samples().size()].second); });
+        threads.emplace_back([i, &together, &places] {
+            together[i] = here(samples()[i % samples().size()].second, places[i / samples().size()]);
+        });
     }
     for (std::thread &t : threads) {
         t.join();

@@ -4,6 +4,7 @@
 #include "vncad/vncadexception.hpp"
 
 #include <vngeo/d2/segment.hpp>
+#include <vnstd/lentthreads.hpp>
 #include <vnstd/vnexception.hpp>
 
 #include <spdlog/spdlog.h>
@@ -119,22 +120,32 @@ FlatPatternPlacement::FlatPatternPlacement(const BendGraph &graph)
 
 std::optional<Area> unfoldedArea(const BendGraph &graph, const FlatPatternPlacement &placement)
 {
-    std::vector<Area> pieces;
-    for (const Vertex v : boost::make_iterator_range(boost::vertices(graph))) {
-        pieces.push_back(placed(graph[v].area, placement.flangePlacements.at(v)));
-    }
+    // The flanges, then the bend zones, each placed (on threads lent to the caller).
+    const std::size_t flanges = boost::num_vertices(graph);
+    std::vector<Edge> bends;
     for (const Edge &e : boost::make_iterator_range(boost::edges(graph))) {
-        const auto &data = std::get<BendDataStandard>(graph[e].data);
-        pieces.push_back(placed(data.area, placement.bendPlacements.at(e)));
+        bends.push_back(e);
     }
+    std::vector<Area> pieces(flanges + bends.size());
+    vnstd::LentThreads::forEach(pieces.size(), [&](std::size_t i) {
+        if (i < flanges) {
+            pieces[i] = placed(graph[i].area, placement.flangePlacements.at(i));
+        } else {
+            const Edge &e = bends[i - flanges];
+            pieces[i] = placed(std::get<BendDataStandard>(graph[e].data).area, placement.bendPlacements.at(e));
+        }
+    });
     // United in pairs, then pairs of pairs: each union sees pieces of about equal size,
     // where one growing accumulator would make the work grow with the square of the count.
+    // The pairs of one round are united side by side on threads lent to the caller.
     try {
         while (pieces.size() > 1) {
+            vnstd::LentThreads::forEach(pieces.size() / 2, [&pieces](std::size_t k) {
+                vngeo::d2::booleanOperation(pieces[2 * k], std::move(pieces[2 * k + 1]), BooleanOperationType::unite);
+            });
             std::vector<Area> next;
             next.reserve((pieces.size() + 1) / 2);
             for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
-                vngeo::d2::booleanOperation(pieces[i], std::move(pieces[i + 1]), BooleanOperationType::unite);
                 next.push_back(std::move(pieces[i]));
             }
             if (pieces.size() % 2 == 1) {

@@ -198,6 +198,216 @@ std::pair<InnerOuterPolygon, InnerOuterPolygon> vertexTouchingPair(int n)
     return {star(Point2d(0, 0), 0), star(Point2d(2000, 0), pi)};
 }
 
+std::vector<InnerOuterPolygon> jitteredSquares(std::mt19937 &random, int m)
+{
+    std::uniform_real_distribution<double> shift(-0.1, 0.1);
+    std::uniform_real_distribution<double> angle(0, pi / 2);
+    std::vector<InnerOuterPolygon> squares;
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const double cx = i + shift(random);
+            const double cy = j + shift(random);
+            const double a = angle(random);
+            std::vector<Point2d> corners;
+            for (int k = 0; k < 4; ++k) {
+                const double t = a + (0.25 + 0.5 * k) * pi;
+                corners.emplace_back(cx + 0.6 * std::sqrt(2.0) * std::cos(t), cy + 0.6 * std::sqrt(2.0) * std::sin(t));
+            }
+            squares.push_back(region(polyline(corners)));
+        }
+    }
+    return squares;
+}
+
+InnerOuterPolygon notchedPart(int notches, Point2d corner)
+{
+    const double width = 4.0 * (notches + 1);
+    std::vector<Point2d> corners{Point2d(0, 0)};
+    for (int k = 1; k <= notches; ++k) {
+        const double x = 4.0 * k;
+        corners.insert(corners.end(), {Point2d(x, 0), Point2d(x, 2), Point2d(x + 0.01, 2), Point2d(x + 0.01, 0)});
+    }
+    corners.insert(corners.end(), {Point2d(width, 0), Point2d(width, 20)});
+    for (int k = notches; k >= 1; --k) {
+        const double x = 4.0 * k + 1;
+        corners.insert(corners.end(), {Point2d(x + 0.01, 20), Point2d(x + 0.01, 18), Point2d(x, 18), Point2d(x, 20)});
+    }
+    corners.emplace_back(0, 20);
+    for (Point2d &c : corners) {
+        c = Point2d(c.x() + corner.x(), c.y() + corner.y());
+    }
+    return region(polyline(corners));
+}
+
+InnerOuterPolygon touchingHolesPlate(int columns, int rows, Point2d corner)
+{
+    const double width = 10.0 * columns + 15;
+    const double height = 15.0 * (rows + 1);
+    const auto at = [&](double x, double y) { return Point2d(corner.x() + x, corner.y() + y); };
+    std::vector<Path> holes;
+    // The left side runs down through the rows' touching corners, a corner of its own at
+    // every other row's.
+    std::vector<Point2d> outline{at(0, 0), at(width, 0), at(width, height), at(0, height)};
+    for (int j = rows; j >= 1; --j) {
+        const double y = 15.0 * j;
+        if (j % 2 == 0) {
+            outline.push_back(at(0, y));
+        }
+        for (int i = 0; i < columns; ++i) {
+            const double x = 10.0 * i + 5;
+            holes.push_back(polyline({at(x - 5, y), at(x, y + 5), at(x + 5, y), at(x, y - 5)}));
+        }
+    }
+    return region(polyline(outline), holes);
+}
+
+namespace {
+
+// A glyph's contour: a start point, then lines and cubic Bezier curves to their end points;
+// the last one returns to the start or is closed by a line.
+struct GlyphStep
+{
+    bool curve = false;
+    Point2d c1, c2, to;
+};
+
+struct GlyphContour
+{
+    Point2d start;
+    std::vector<GlyphStep> steps;
+};
+
+GlyphStep lineTo(double x, double y)
+{
+    return {false, {}, {}, Point2d(x, y)};
+}
+
+GlyphStep curveTo(double x1, double y1, double x2, double y2, double x, double y)
+{
+    return {true, Point2d(x1, y1), Point2d(x2, y2), Point2d(x, y)};
+}
+
+// The ellipse about (cx, cy) as four cubic quarters, counter-clockwise from its right point.
+GlyphContour ellipse(double cx, double cy, double rx, double ry)
+{
+    const double k = 0.5522847498;
+    return {Point2d(cx + rx, cy),
+            {curveTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry),
+             curveTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy),
+             curveTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry),
+             curveTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy)}};
+}
+
+// The radius of the rounded feet of some letters' stems: a curve 0.008 long, whose pieces
+// are shorter than the kit's tolerance twice over from 40 pieces a curve on.
+constexpr double footRadius = 0.005;
+
+// The quarter circle from (x0, y0) to (x1, y1) that leaves the first along x and reaches
+// the second along y (or, not leavingAlongX, the other way round): a rounded corner.
+GlyphStep quarterRound(double x0, double y0, double x1, double y1, bool leavingAlongX)
+{
+    const double k = 0.5522847498;
+    const double dx = x1 - x0, dy = y1 - y0;
+    return leavingAlongX ? curveTo(x0 + k * dx, y0, x1, y1 - k * dy, x1, y1)
+                         : curveTo(x0, y0 + k * dy, x1 - k * dx, y1, x1, y1);
+}
+
+// The letters' contours in a box 6 wide and 10 high, the outline first.
+const std::vector<std::vector<GlyphContour>> &glyphs()
+{
+    static const std::vector<std::vector<GlyphContour>> all = {
+        // O
+        {ellipse(3, 5, 3, 5), ellipse(3, 5, 1.8, 3.7)},
+        // D
+        {{Point2d(0, 0), {lineTo(2.5, 0), curveTo(4.8, 0, 6, 2, 6, 5), curveTo(6, 8, 4.8, 10, 2.5, 10), lineTo(0, 10)}},
+         {Point2d(1.2, 1.2),
+          {lineTo(2.5, 1.2), curveTo(4, 1.2, 4.8, 2.6, 4.8, 5), curveTo(4.8, 7.4, 4, 8.8, 2.5, 8.8), lineTo(1.2, 8.8)}}},
+        // P: the stem's foot rounded on the right.
+        {{Point2d(0, 0),
+          {lineTo(1.2 - footRadius, 0), quarterRound(1.2 - footRadius, 0, 1.2, footRadius, true), lineTo(1.2, 4), lineTo(3, 4), curveTo(4.6, 4, 5.5, 5.3, 5.5, 7),
+           curveTo(5.5, 8.7, 4.6, 10, 3, 10), lineTo(0, 10)}},
+         {Point2d(1.2, 5.1),
+          {lineTo(3, 5.1), curveTo(3.8, 5.1, 4.3, 5.9, 4.3, 7), curveTo(4.3, 8.1, 3.8, 8.9, 3, 8.9), lineTo(1.2, 8.9)}}},
+        // A: the feet rounded on the inside.
+        {{Point2d(0, 0),
+          {lineTo(1.3 - footRadius, 0), quarterRound(1.3 - footRadius, 0, 1.3, footRadius, true), lineTo(1.9, 2.5),
+           lineTo(4.1, 2.5), lineTo(4.7, footRadius), quarterRound(4.7, footRadius, 4.7 + footRadius, 0, false), lineTo(6, 0),
+           lineTo(3.6, 10), lineTo(2.4, 10)}},
+         {Point2d(2.2, 3.6), {lineTo(3.8, 3.6), lineTo(3, 7.2)}}},
+        // B
+        {{Point2d(0, 0),
+          {lineTo(3, 0), curveTo(4.9, 0, 5.8, 1.2, 5.8, 2.6), curveTo(5.8, 3.9, 4.9, 4.9, 3.8, 5.2),
+           curveTo(4.8, 5.6, 5.4, 6.5, 5.4, 7.6), curveTo(5.4, 9, 4.4, 10, 3, 10), lineTo(0, 10)}},
+         {Point2d(1.2, 1.1),
+          {lineTo(2.9, 1.1), curveTo(3.9, 1.1, 4.5, 1.7, 4.5, 2.7), curveTo(4.5, 3.7, 3.9, 4.4, 2.9, 4.4), lineTo(1.2, 4.4)}},
+         {Point2d(1.2, 5.6),
+          {lineTo(2.8, 5.6), curveTo(3.7, 5.6, 4.2, 6.3, 4.2, 7.3), curveTo(4.2, 8.3, 3.7, 8.9, 2.8, 8.9), lineTo(1.2, 8.9)}}},
+        // 8
+        {{Point2d(3, 0),
+          {curveTo(4.8, 0, 6, 1.1, 6, 2.6), curveTo(6, 3.9, 5.2, 4.8, 4.2, 5.2), curveTo(5.1, 5.6, 5.6, 6.5, 5.6, 7.5),
+           curveTo(5.6, 9, 4.5, 10, 3, 10), curveTo(1.5, 10, 0.4, 9, 0.4, 7.5), curveTo(0.4, 6.5, 0.9, 5.6, 1.8, 5.2),
+           curveTo(0.8, 4.8, 0, 3.9, 0, 2.6), curveTo(0, 1.1, 1.2, 0, 3, 0)}},
+         ellipse(3, 2.6, 1.7, 1.5), ellipse(3, 7.5, 1.4, 1.3)},
+        // R: the stem's foot rounded on the right.
+        {{Point2d(0, 0),
+          {lineTo(1.2 - footRadius, 0), quarterRound(1.2 - footRadius, 0, 1.2, footRadius, true), lineTo(1.2, 4),
+           lineTo(2.6, 4), lineTo(4.6, 0), lineTo(6, 0), lineTo(3.9, 4.2), curveTo(5, 4.6, 5.6, 5.7, 5.6, 7.1), curveTo(5.6, 8.8, 4.6, 10, 3, 10), lineTo(0, 10)}},
+         {Point2d(1.2, 5.1),
+          {lineTo(3, 5.1), curveTo(3.8, 5.1, 4.4, 5.9, 4.4, 7), curveTo(4.4, 8.1, 3.8, 8.9, 3, 8.9), lineTo(1.2, 8.9)}}},
+    };
+    return all;
+}
+
+// The contour's corners with each curve cut into `pieces` lines, moved by `shift`.
+std::vector<Point2d> glyphCorners(const GlyphContour &contour, int pieces, Point2d shift)
+{
+    std::vector<Point2d> corners;
+    const auto put = [&](Point2d p) { corners.emplace_back(p.x() + shift.x(), p.y() + shift.y()); };
+    Point2d p = contour.start;
+    put(p);
+    for (std::size_t i = 0; i < contour.steps.size(); ++i) {
+        const GlyphStep &s = contour.steps[i];
+        for (int k = 1; s.curve && k < pieces; ++k) {
+            const double t = static_cast<double>(k) / pieces;
+            const double u = 1 - t;
+            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            put(Point2d(a * p.x() + b * s.c1.x() + c * s.c2.x() + d * s.to.x(),
+                        a * p.y() + b * s.c1.y() + c * s.c2.y() + d * s.to.y()));
+        }
+        p = s.to;
+        if (i + 1 < contour.steps.size() || !(p == contour.start)) {
+            put(p);
+        }
+    }
+    return corners;
+}
+
+// The corners as a contour of the orientation asked for.
+Path orientedPolyline(std::vector<Point2d> corners, bool counterClockwise)
+{
+    if ((Polygon(polyline(corners)).signedArea() > 0) != counterClockwise) {
+        std::reverse(corners.begin(), corners.end());
+    }
+    return polyline(corners);
+}
+
+} // namespace
+
+std::vector<InnerOuterPolygon> glyphLine(int letters, int pieces, Point2d corner)
+{
+    std::vector<InnerOuterPolygon> line;
+    for (int k = 0; k < letters; ++k) {
+        const auto &glyph = glyphs()[static_cast<std::size_t>(k) % glyphs().size()];
+        const Point2d at(corner.x() + 7.0 * k, corner.y());
+        std::vector<Path> holes;
+        for (std::size_t h = 1; h < glyph.size(); ++h) {
+            holes.push_back(orientedPolyline(glyphCorners(glyph[h], pieces, at), false));
+        }
+        line.push_back(region(orientedPolyline(glyphCorners(glyph.front(), pieces, at), true), holes));
+    }
+    return line;
+}
+
 Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners)
 {
     std::uniform_real_distribution<double> unit(0, 1);

@@ -72,6 +72,26 @@ std::pair<InnerOuterPolygon, InnerOuterPolygon> edgeSharingPair(int n);
 // Two stars of n corners (radii in [800, 1000], seeded) centred 2000 apart on the x axis
 // that meet at the one point (1000, 0), a corner of both.
 std::pair<InnerOuterPolygon, InnerOuterPolygon> vertexTouchingPair(int n);
+// m x m squares of side 1.2 on a grid of spacing 1 from the origin, each centre moved by
+// up to 0.1 in x and y and each square turned by an angle from [0, 90 degrees), drawn in
+// that order square by square: each overlaps its neighbours, and where three nearly meet
+// their union leaves specks.
+std::vector<InnerOuterPolygon> jitteredSquares(std::mt19937 &random, int m);
+// A part 4 (n + 1) wide and 20 high at `corner` with n notches 0.01 wide and 2 deep in its
+// lower side (at x = 4, 8, ...) and n more in its upper side, each 1 to the right of the
+// one below.
+InnerOuterPolygon notchedPart(int notches, Point2d corner);
+// A plate at `corner` with `rows` rows of `columns` square holes turned by 45 degrees (10
+// across the corners, 15 apart in height) whose corners touch the next hole's in the row,
+// the first touching the plate's left side in the middle of that side's stretch; 15 of the
+// plate lie right of each row and below and above the rows.
+InnerOuterPolygon touchingHolesPlate(int columns, int rows, Point2d corner);
+// A line of glyph-like letters 10 high, 7 apart from `corner` on: the outlines of seven
+// letters with one or two holes each (O, D, P, A, B, 8, R) in turn, their curves cubic
+// Bezier curves cut into `pieces` lines at even steps of their parameter. The stems of P,
+// R and A stand on feet rounded by 0.005, as drawn outlines often are: where the pieces
+// are many, those curves' lines are shorter than the kit's tolerance.
+std::vector<InnerOuterPolygon> glyphLine(int letters, int pieces, Point2d corner);
 // The region moved by (dx, dy), outline and holes.
 InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy);
 // A simple random star of about the size (radius) around the centre, with up to three

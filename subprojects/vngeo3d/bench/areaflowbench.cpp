@@ -30,6 +30,15 @@
 // - needles: a disc of radius 500 (256 lines) with n needles 100 long on a base of 1e-3
 //   (and 1e-5) and wedges between them, against the same turned by half a needle's
 //   spacing.
+// Families whose results once held rings that GEOS finds invalid (the program row's
+// counter `valid` is GEOS's verdict on its result, read back as polygons):
+// - notched parts: n notches 0.01 wide in each long side of a part, against the same
+//   moved by 1e-4 along them, which leaves slivers of 1e-4 between the notches;
+// - plates of touching holes: rows of square holes turned by 45 degrees whose corners touch
+//   the next hole's and the plate's side, against the same plate moved by (3.7, 2.1);
+// - text: a line of 200 glyph-like letters with one or two holes each, their cubic curves
+//   cut into n lines each, against the same moved by 0.12 along the line (tops and
+//   bottoms of the letters on one line with the copy's).
 // Families of real and collinear outlines, seeded by the size:
 // - unions of n copies of the flat parts of the sample drawings (front panel, cover and
 //   motor bracket, their arcs cut into chords of at most 0.01 sagitta, with their holes),
@@ -57,7 +66,16 @@
 // buffered by 40, less the union of n / 2 random discs of radius 6, in a box whose area
 // grows with n, the seed changing with n), all their regions given to createArea at once
 // against createArea of each region alone and GEOS's multipolygon made from the same
-// coordinates.
+// coordinates; and n seeded star-shaped parts of 60 corners with nine square holes each
+// on a grid, all at once against each alone and against GEOS's multipolygon with its
+// validity check (what createArea decides of the rings).
+//
+// Making a region that GEOS checks: the plate of touching holes, createArea against GEOS's
+// polygon with its validity check.
+//
+// A boolean fed its own results: n jittered squares united with their neighbours level by
+// level up a tree (createArea of each, booleanOperation), the last union read back, against
+// GEOS's union of the same pairs.
 
 #include "regionfamilies.hpp"
 #include "shapefixtures.hpp"
@@ -109,7 +127,10 @@ enum Family {
     thinNeedles,
     outlineUnions,
     cutSheets,
-    combs
+    combs,
+    notchedParts,
+    touchingHoles,
+    textLines
 };
 
 // Each operand is one region or several.
@@ -424,6 +445,17 @@ const Operands &operands(Family family, int n)
         single(std::move(first), comb(random, n, true));
         break;
     }
+    case notchedParts:
+        single(vngeotest::notchedPart(n, Point2d(0, 0)), vngeotest::notchedPart(n, Point2d(1e-4, 0)));
+        break;
+    case touchingHoles: {
+        const int m = static_cast<int>(std::lround(std::sqrt(n)));
+        single(vngeotest::touchingHolesPlate(m, m, Point2d(0, 0)), vngeotest::touchingHolesPlate(m, m, Point2d(3.7, 2.1)));
+        break;
+    }
+    case textLines:
+        o = {vngeotest::glyphLine(200, n, Point2d(0, 0)), vngeotest::glyphLine(200, n, Point2d(0.12, 0))};
+        break;
     case needles:
     case thinNeedles: {
         const double base = family == needles ? 1e-3 : 1e-5;
@@ -450,6 +482,20 @@ void readPolygon(const Polygon &p, ReadBack &read)
     }
 }
 
+// The result's polygons read point by point, and its area.
+ReadBack readBack(const Area &result)
+{
+    ReadBack read;
+    for (const InnerOuterPolygon &r : vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4)) {
+        readPolygon(r.outerPolygon, read);
+        for (const Polygon &h : r.innerPolygons) {
+            readPolygon(h, read);
+        }
+    }
+    read.area = result.area();
+    return read;
+}
+
 // One region is made as one region, several as a vector of regions.
 Area makeArea(const std::vector<InnerOuterPolygon> &regions)
 {
@@ -457,6 +503,8 @@ Area makeArea(const std::vector<InnerOuterPolygon> &regions)
 }
 
 double geosArea(Family family, int operation, int n);
+// Whether GEOS finds the regions a valid multipolygon.
+bool geosValid(const std::vector<InnerOuterPolygon> &regions);
 
 void programWay(benchmark::State &state, Family family)
 {
@@ -472,14 +520,7 @@ void programWay(benchmark::State &state, Family family)
             state.SkipWithError(e.what().c_str());
             return;
         }
-        read = {};
-        for (const InnerOuterPolygon &r : vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4)) {
-            readPolygon(r.outerPolygon, read);
-            for (const Polygon &h : r.innerPolygons) {
-                readPolygon(h, read);
-            }
-        }
-        read.area = result.area();
+        read = readBack(result);
         benchmark::DoNotOptimize(read);
     }
     state.counters["area"] = read.area;
@@ -493,6 +534,9 @@ void programWay(benchmark::State &state, Family family)
             }
         }
         state.counters["areaDifference"] = std::abs(read.area - peer) / scale;
+        Area result = makeArea(o.first);
+        booleanOperation(result, makeArea(o.second), operation);
+        state.counters["valid"] = geosValid(vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4)) ? 1 : 0;
     }
 }
 
@@ -535,6 +579,28 @@ GEOSGeometry *geosOperation(GEOSContextHandle_t geos, int operation, const GEOSG
            : operation == 1 ? GEOSIntersection_r(geos, a, b)
            : operation == 2 ? GEOSDifference_r(geos, a, b)
                             : GEOSSymDifference_r(geos, a, b);
+}
+
+bool geosValid(const std::vector<InnerOuterPolygon> &regions)
+{
+    // GEOS makes no ring of fewer than three points.
+    for (const InnerOuterPolygon &r : regions) {
+        if (r.outerPolygon.path.size() < 3 ||
+            std::any_of(r.innerPolygons.begin(), r.innerPolygons.end(), [](const Polygon &h) { return h.path.size() < 3; })) {
+            return false;
+        }
+    }
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::vector<GEOSGeometry *> parts;
+    for (const InnerOuterPolygon &r : regions) {
+        parts.push_back(geosPolygon(geos, r));
+    }
+    GEOSGeometry *all =
+        GEOSGeom_createCollection_r(geos, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size()));
+    const bool valid = all != nullptr && GEOSisValid_r(geos, all) == 1;
+    GEOSGeom_destroy_r(geos, all);
+    GEOS_finish_r(geos);
+    return valid;
 }
 
 double geosArea(Family family, int operation, int n)
@@ -730,6 +796,213 @@ void geosRegion(benchmark::State &state, const std::string &label)
     state.SetLabel(label);
 }
 
+// ---- regions made and checked, and a boolean fed its own results --------------------
+
+// Parts on a sheet: n seeded star-shaped outlines of 60 corners (radii 12 to 14) with nine
+// square holes of side 1, on a grid of spacing 30.
+const std::vector<InnerOuterPolygon> &sheetParts(int n)
+{
+    static std::map<int, std::vector<InnerOuterPolygon>> made;
+    auto [it, added] = made.try_emplace(n);
+    if (!added) {
+        return it->second;
+    }
+    std::mt19937 random(static_cast<std::mt19937::result_type>(20270101 + n));
+    const int columns = static_cast<int>(std::ceil(std::sqrt(n)));
+    for (int k = 0; k < n; ++k) {
+        const Point2d c(30.0 * (k % columns), 30.0 * (k / columns));
+        std::vector<Path> holes;
+        for (int h = 0; h < 9; ++h) {
+            holes.push_back(vngeotest::rectangle(c.x() - 6 + 4 * (h % 3), c.y() - 6 + 4 * (h / 3), c.x() - 5 + 4 * (h % 3),
+                                                 c.y() - 5 + 4 * (h / 3)));
+        }
+        it->second.push_back(vngeotest::region(vngeotest::simpleRandomStar(random, c, 12, 14, 60, false), holes));
+    }
+    return it->second;
+}
+
+// GEOS's polygons (or multipolygon) made from the regions' coordinates and checked for
+// validity, timed.
+void timeGeosValidPolygons(benchmark::State &state, const std::vector<InnerOuterPolygon> &regions)
+{
+    GEOSContextHandle_t geos = GEOS_init_r();
+    bool valid = true;
+    for (auto _ : state) {
+        GEOSGeometry *g = geosOperand(geos, regions);
+        valid = GEOSisValid_r(geos, g) == 1;
+        benchmark::DoNotOptimize(valid);
+        GEOSGeom_destroy_r(geos, g);
+    }
+    GEOS_finish_r(geos);
+    state.counters["valid"] = valid ? 1 : 0;
+}
+
+// createArea of all regions at once, or of each alone (the sum).
+void timeMaking(benchmark::State &state, const std::vector<InnerOuterPolygon> &regions, bool each)
+{
+    double area = 0;
+    for (auto _ : state) {
+        area = 0;
+        if (each) {
+            for (const InnerOuterPolygon &r : regions) {
+                area += vngeo::d2::createArea(r).area();
+            }
+        } else {
+            area = makeArea(regions).area();
+        }
+        benchmark::DoNotOptimize(area);
+    }
+    state.counters["area"] = area;
+}
+
+const std::vector<InnerOuterPolygon> &touchingPlate(int n)
+{
+    static std::map<int, std::vector<InnerOuterPolygon>> made;
+    auto [it, added] = made.try_emplace(n);
+    if (added) {
+        const int m = static_cast<int>(std::lround(std::sqrt(n)));
+        it->second.push_back(vngeotest::touchingHolesPlate(m, m, Point2d(0, 0)));
+    }
+    return it->second;
+}
+
+// The squares of a tree of unions: n jittered squares (a square number) of side 1.2 on a
+// grid of spacing 1, seeded by n.
+const std::vector<InnerOuterPolygon> &treeSquares(int n)
+{
+    static std::map<int, std::vector<InnerOuterPolygon>> made;
+    auto [it, added] = made.try_emplace(n);
+    if (added) {
+        std::mt19937 random(static_cast<std::mt19937::result_type>(20261231 + n));
+        it->second = vngeotest::jitteredSquares(random, static_cast<int>(std::lround(std::sqrt(n))));
+    }
+    return it->second;
+}
+
+// Neighbours united pairwise, level by level, until one is left; `unite` joins two.
+template <typename T, typename Unite>
+T unitedUpTheTree(std::vector<T> level, Unite &&unite)
+{
+    while (level.size() > 1) {
+        std::vector<T> next;
+        for (std::size_t k = 0; k + 1 < level.size(); k += 2) {
+            next.push_back(unite(std::move(level[k]), std::move(level[k + 1])));
+        }
+        if (level.size() % 2 == 1) {
+            next.push_back(std::move(level.back()));
+        }
+        level = std::move(next);
+    }
+    return std::move(level.front());
+}
+
+void programUnionTree(benchmark::State &state)
+{
+    const std::vector<InnerOuterPolygon> &squares = treeSquares(static_cast<int>(state.range(0)));
+    const auto united = [&] {
+        std::vector<Area> level;
+        for (const InnerOuterPolygon &s : squares) {
+            level.push_back(vngeo::d2::createArea(s));
+        }
+        return unitedUpTheTree(std::move(level), [](Area a, Area b) {
+            booleanOperation(a, std::move(b), BooleanOperationType::unite);
+            return a;
+        });
+    };
+    ReadBack read;
+    for (auto _ : state) {
+        const Area result = united();
+        read = readBack(result);
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["area"] = read.area;
+    state.counters["points"] = static_cast<double>(read.points);
+    state.counters["valid"] = geosValid(vngeo::d2::innerOuterPolygons(united(), 1e-4, 1e-4, 1e-4)) ? 1 : 0;
+}
+
+void geosUnionTree(benchmark::State &state, const std::string &label)
+{
+    const std::vector<InnerOuterPolygon> &squares = treeSquares(static_cast<int>(state.range(0)));
+    GEOSContextHandle_t geos = GEOS_init_r();
+    ReadBack read;
+    for (auto _ : state) {
+        std::vector<GEOSGeometry *> level;
+        for (const InnerOuterPolygon &s : squares) {
+            level.push_back(geosPolygon(geos, s));
+        }
+        GEOSGeometry *result = unitedUpTheTree(std::move(level), [&](GEOSGeometry *a, GEOSGeometry *b) {
+            GEOSGeometry *u = GEOSUnion_r(geos, a, b);
+            GEOSGeom_destroy_r(geos, a);
+            GEOSGeom_destroy_r(geos, b);
+            return u;
+        });
+        read = {};
+        benchpeer::readGeosPolygons(geos, result, read);
+        GEOSArea_r(geos, result, &read.area);
+        benchmark::DoNotOptimize(read);
+        GEOSGeom_destroy_r(geos, result);
+    }
+    GEOS_finish_r(geos);
+    state.counters["area"] = read.area;
+    state.counters["points"] = static_cast<double>(read.points);
+    state.SetLabel(label);
+}
+
+using RegionsOf = const std::vector<InnerOuterPolygon> &(*)(int);
+
+// A row of region making of the regions of size n: createArea of them all at once or of
+// each alone, or GEOS's polygons with their validity check; labelled where the label is
+// given.
+void registerMaking(const char *name, RegionsOf regionsOf, int n, bool geos, bool each, const std::string &label)
+{
+    benchmark::RegisterBenchmark(name, [=](benchmark::State &state) {
+        const std::vector<InnerOuterPolygon> &regions = regionsOf(static_cast<int>(state.range(0)));
+        if (geos) {
+            timeGeosValidPolygons(state, regions);
+        } else {
+            timeMaking(state, regions, each);
+        }
+        if (!label.empty()) {
+            state.SetLabel(label);
+        }
+    })->Arg(n)->Unit(benchmark::kMillisecond);
+}
+
+// The rows of region making and of the tree of unions.
+void registerMakingAndTree()
+{
+    for (const int n : {64, 1024, 16384}) {
+        const std::string label = "compare|areaOfTouchingHoles|making a region (program: createArea; peer: GEOS polygon "
+                                  "of coordinate sequences and its validity check)|a plate with n square holes in rows "
+                                  "that touch each other at corners and the plate's side (at its corners and inside "
+                                  "it)";
+        registerMaking("areaOfTouchingHoles", touchingPlate, n, false, false, "");
+        registerMaking("geosValidPlateOfTouchingHoles", touchingPlate, n, true, false, label);
+    }
+    for (const int n : {8, 56, 200, 3000}) {
+        const std::string what = "compare|areaOfSheetParts|making the regions of several parts (program: createArea of "
+                                 "all regions at once; peer: ";
+        const std::string input = ")|n star-shaped parts of 60 corners with nine square holes each, on a grid (seeded "
+                                  "by n)";
+        registerMaking("areaOfSheetParts", sheetParts, n, false, false, "");
+        registerMaking("geosValidSheetParts", sheetParts, n, true, false,
+                       what + "GEOS multipolygon of coordinate sequences and its validity check" + input);
+        registerMaking("areaOfEachSheetPart", sheetParts, n, false, true,
+                       what + "the sum of createArea of each region alone" + input);
+    }
+    for (const int n : {1024, 10000}) {
+        const std::string label = "compare|unionTreeOfJitteredSquares|a boolean fed its own results (program: createArea "
+                                  "of each square, booleanOperation unite of neighbours up a tree, innerOuterPolygons "
+                                  "and area of the last; peer: GEOS polygons, GEOSUnion up the same tree, rings read "
+                                  "back and area)|n squares of side 1.2 on a grid of spacing 1, centres moved by up to "
+                                  "0.1, turned at random (seeded by n)";
+        benchmark::RegisterBenchmark("unionTreeOfJitteredSquares", programUnionTree)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("geosUnionTreeOfJitteredSquares", [label](benchmark::State &state) {
+            geosUnionTree(state, label);
+        })->Arg(n)->Unit(benchmark::kMillisecond);
+    }
+}
+
 const char *const operationNames[4] = {"unite", "intersect", "subtract", "symmetricDifference"};
 
 const bool registered = [] {
@@ -794,7 +1067,19 @@ const bool registered = [] {
          "on the first one's base line and whose base on its tips' line",
          {256, 2048, 16384, 49152}},
         {blobPairs, "areaWayOfBlobs", "geosWayOfBlobs",
-         "two blobs with holes of n buffered random points less n / 2 small discs, of two seeds", {100, 400, 1600}},
+         "two blobs with holes of n buffered random points less n / 2 small discs, of two seeds", {100, 400, 1600, 6400}},
+        {notchedParts, "areaWayOfNotchedParts", "geosWayOfNotchedParts",
+         "a part with n notches 0.01 wide in each long side and the same moved by 1e-4 along them: slivers of 1e-4 "
+         "between the notches",
+         {250, 2500, 25000}},
+        {touchingHoles, "areaWayOfTouchingHoles", "geosWayOfTouchingHoles",
+         "a plate with n square holes in rows that touch each other at corners and the plate's side (at its corners "
+         "and inside it), and the same moved by (3.7, 2.1)",
+         {64, 1024, 16384}},
+        {textLines, "areaWayOfText", "geosWayOfText",
+         "a line of 200 glyph-like letters 10 high with one or two holes each, their cubic curves cut into n lines "
+         "each (13,000 to 350,000 points in both), and the same moved by 0.12 along the line",
+         {4, 10, 40, 75, 133}},
     };
     for (const int n : {1000, 10000, 100000}) {
         const std::string label = "compare|areaOfWavyDisc|making a region from its ring (program: createArea; peer: "
@@ -823,6 +1108,7 @@ const bool registered = [] {
             state.SetLabel(eachLabel);
         })->Arg(n)->Unit(benchmark::kMillisecond);
     }
+    registerMakingAndTree();
     for (const auto &f : families) {
         for (const int n : f.sizes) {
             for (int operation = 0; operation < 4; ++operation) {

@@ -376,26 +376,6 @@ TEST(AreaFamilies, PolygonsReadAsTheRingsJoinedAndMerged)
     }
 }
 
-// The rings as brepkit takes them.
-brepkit::PlainRegion plainRings(const std::vector<InnerOuterPolygon> &regions)
-{
-    brepkit::PlainRegion rings;
-    const auto add = [&](const Polygon &p) {
-        for (const Segment &s : p.path) {
-            rings.points.push_back({s.from.x(), s.from.y()});
-        }
-        rings.ringEnds.push_back(static_cast<std::uint32_t>(rings.points.size()));
-    };
-    for (const InnerOuterPolygon &r : regions) {
-        add(r.outerPolygon);
-        for (const Polygon &h : r.innerPolygons) {
-            add(h);
-        }
-        rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
-    }
-    return rings;
-}
-
 // Rings make a region as they stand exactly where shapely finds their sides apart by
 // twice the tolerance (neighbours but at their common corner): a circle of 400 corners
 // with a zig-zag of steps that leave a fraction or a multiple of that distance, a comb of

@@ -17,6 +17,15 @@ Request lines (numbers as text); a ring is a list of segments
   xor A B                     -> xor A B <area of the symmetric difference>
   beyond A B D                -> beyond A B <area of the symmetric difference farther than D
                                  from A's boundary>
+  apart ID D                  -> apart ID 1|0: whether no two sides of the region's rings come
+                                 nearer than D, but for neighbours at their common corner
+                                 (each one's other end at least D from the other side)
+  valid ID                    -> valid ID 1|0 <GEOS's reason>: whether the faces of region ID, as
+                                 given (not united), make a valid multipolygon for GEOS
+  cells ID DX DY ANGLE I J ...   define ID as GEOS's union of the unit squares [I, I + 1] x [J, J + 1],
+                                 turned by ANGLE about the origin and moved by (DX, DY)
+  rings ID                    -> rings ID then, for each polygon of ID, "F n x y ..." for its shell
+                                 and "H n x y ..." for each hole (n points, the first not repeated)
   stray A B D                 -> stray A B <the length of either region's boundary that lies
                                  farther than D from the other's boundary: 0 where their
                                  Hausdorff distance is at most D>
@@ -28,6 +37,7 @@ import sys
 
 from shapely.geometry import LineString, MultiPolygon, Point, Polygon
 from shapely.ops import unary_union
+from shapely.validation import explain_validity
 
 # The arcs' densification is shared with the 2-D oracle, beside the 2-D core's tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vngeo", "tests"))
@@ -131,6 +141,26 @@ def main():
             a, b = get(t[1]), get(t[2])
             band = a.boundary.buffer(float(t[3]), 4) if not a.is_empty else MultiPolygon()
             answers.append("beyond %s %s %.17g" % (t[1], t[2], a.symmetric_difference(b).difference(band).area))
+        elif command == "valid":
+            given = MultiPolygon([Polygon(shell, holes) for shell, holes in faces.get(t[1], [])])
+            reason = explain_validity(given)
+            answers.append("valid %s %d %s" % (t[1], reason == "Valid Geometry", reason))
+        elif command == "cells":
+            dx, dy, angle = (float(v) for v in t[2:5])
+            c, s = math.cos(angle), math.sin(angle)
+            squares = []
+            for i, j in zip(t[5::2], t[6::2]):
+                corners = [(int(i) + u, int(j) + v) for u, v in ((0, 0), (1, 0), (1, 1), (0, 1))]
+                squares.append(Polygon([(x * c - y * s + dx, x * s + y * c + dy) for x, y in corners]))
+            regions[t[1]] = unary_union(squares)
+        elif command == "rings":
+            words = ["rings", t[1]]
+            r = get(t[1])
+            for polygon in getattr(r, "geoms", [r]) if not r.is_empty else []:
+                for kind, ring in [("F", polygon.exterior)] + [("H", h) for h in polygon.interiors]:
+                    points = list(ring.coords)[:-1]
+                    words += [kind, str(len(points))] + ["%.17g %.17g" % p for p in points]
+            answers.append(" ".join(words))
         elif command == "stray":
             a, b, d = get(t[1]).boundary, get(t[2]).boundary, float(t[3])
             if a.is_empty or b.is_empty:

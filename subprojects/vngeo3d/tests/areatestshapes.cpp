@@ -16,6 +16,25 @@ Area areaOf(const std::vector<InnerOuterPolygon> &regions)
     return vngeo::d2::createArea(regions);
 }
 
+brepkit::PlainRegion plainRings(const std::vector<InnerOuterPolygon> &regions)
+{
+    brepkit::PlainRegion rings;
+    const auto add = [&](const Polygon &p) {
+        for (const Segment &s : p.path) {
+            rings.points.push_back({s.from.x(), s.from.y()});
+        }
+        rings.ringEnds.push_back(static_cast<std::uint32_t>(rings.points.size()));
+    };
+    for (const InnerOuterPolygon &r : regions) {
+        add(r.outerPolygon);
+        for (const Polygon &h : r.innerPolygons) {
+            add(h);
+        }
+        rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
+    }
+    return rings;
+}
+
 // ---- the shapely reference ---------------------------------------------------------------------
 
 std::vector<std::string> askOracle(const std::vector<std::string> &requests)

@@ -5,6 +5,7 @@
 
 #include "shapefixtures.hpp"
 
+#include <brepkit/brepkit.hpp>
 #include <vngeo3d/d2/area.hpp>
 #include <vngeo3d/d2/areaconversion.hpp>
 
@@ -35,6 +36,8 @@ using vngeotest::simpleRandomStar;
 
 Area areaOf(const InnerOuterPolygon &r);
 Area areaOf(const std::vector<InnerOuterPolygon> &regions);
+// The regions' rings as brepkit takes them (corners as they stand, faces in order).
+brepkit::PlainRegion plainRings(const std::vector<InnerOuterPolygon> &regions);
 
 // ---- the shapely reference -------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The helping loop: every index once, helpers that start late touch nothing, loops nested
-// in helpers finish, and a body's exception reaches the caller after all bodies ended.
+// in helpers finish, and a body's exception reaches the caller after all bodies ended. The
+// loop lent to a thread: used for its scope only, never by the bodies it runs.
 
+#include "vnstd/lentthreads.hpp"
 #include "vnstd/vnparallel.hpp"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,53 @@ struct Threads
         }
     }
 };
+
+TEST(LentThreads, TheLoopServesItsScopeAndNoBodyNests)
+{
+    const auto thisThread = std::this_thread::get_id();
+    std::vector<std::size_t> order;
+    vnstd::LentThreads::forEach(4, [&](std::size_t i) {
+        EXPECT_EQ(std::this_thread::get_id(), thisThread);
+        order.push_back(i);
+    });
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3})) << "without a lent loop: in order, here";
+
+    std::atomic<int> loops{0};
+    std::atomic<int> inner{0};
+    {
+        // A loop that runs every body on a thread of its own.
+        const vnstd::LentThreads lent([&](std::size_t count, const std::function<void(std::size_t)> &body) {
+            ++loops;
+            std::vector<std::thread> threads;
+            for (std::size_t i = 0; i < count; ++i) {
+                threads.emplace_back([&body, i] { body(i); });
+            }
+            for (std::thread &t : threads) {
+                t.join();
+            }
+        });
+        std::vector<int> seen(8, 0);
+        vnstd::LentThreads::forEach(8, [&](std::size_t i) {
+            ++seen[i];
+            EXPECT_NE(std::this_thread::get_id(), thisThread);
+            // A loop inside a body runs on the body's thread, in order.
+            const auto bodyThread = std::this_thread::get_id();
+            vnstd::LentThreads::forEach(3, [&](std::size_t) {
+                EXPECT_EQ(std::this_thread::get_id(), bodyThread);
+                ++inner;
+            });
+        });
+        EXPECT_EQ(seen, std::vector<int>(8, 1));
+        EXPECT_EQ(loops, 1);
+        EXPECT_EQ(inner, 24);
+        // So does a loop on the lending thread inside a scope that lends nothing.
+        const vnstd::LentThreads none{vnstd::ParallelLoop{}};
+        vnstd::LentThreads::forEach(2, [&](std::size_t) { EXPECT_EQ(std::this_thread::get_id(), thisThread); });
+        EXPECT_EQ(loops, 1);
+    }
+    vnstd::LentThreads::forEach(2, [&](std::size_t) { EXPECT_EQ(std::this_thread::get_id(), thisThread); });
+    EXPECT_EQ(loops, 1) << "the loop is lent for its scope only";
+}
 
 } // namespace
 

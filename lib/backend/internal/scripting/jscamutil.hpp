@@ -47,6 +47,8 @@ public:
     W_INVOKABLE(createLst)
     QVariant createLstJob(QVariant twoDimRep, QVariant parameters);
     W_INVOKABLE(createLstJob)
+    QVariant contourAreas(QVariant twoDimRep);
+    W_INVOKABLE(contourAreas)
 };
 
 } // namespace zorv::backend

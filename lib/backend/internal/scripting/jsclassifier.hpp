@@ -42,10 +42,17 @@ struct StepBytesRead
     bool threw = false;
     std::vector<std::string> warnings;
 };
-// The translation's per-body work runs on `parallel`'s threads.
-[[nodiscard]] StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel = {});
+// The translation's per-body work runs on `parallel`'s threads, the translation where
+// `place` says.
+[[nodiscard]] StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel = {},
+                                                 brepkit::StepTranslationPlace place = {});
 [[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> takeStepBytesRead(StepBytesRead read,
                                                                      std::vector<std::string> *warnings = nullptr);
+// Finishes the solids of a tree that was read (kit B-rep, tessellation, mesh), the
+// solids (the most faces first) and each one's faces on `parallel`'s threads, so that reads
+// side by side also finish side by side. A solid whose step throws is left where it
+// stopped: the handler finishes it as any other, and reports its failure.
+void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFor &parallel);
 
 // The script object zorv.classifier: which kind of input a file's bytes hold.
 class JsClassifier : public JsBase<JsClassifier>

@@ -393,6 +393,23 @@ QVariant JsCamUtil::twoDimRepVolume(QVariant twoDimRep)
     });
 }
 
+QVariant JsCamUtil::contourAreas(QVariant twoDimRep)
+{
+    return scriptCall(*this, "contourAreas", [&] {
+        const auto representation = fromQVariant<RepresentationPtr>(**activeReferencer, twoDimRep);
+        QVariantList areas;
+        if (representation->isNesting()) {
+            raiseScriptError(QStringLiteral("cam.util.contourAreas() must not be called for nestings"));
+            return QVariant(areas);
+        }
+        areas.reserve(static_cast<qsizetype>(representation->innerOuterPolygons.size()));
+        for (const auto &contour : representation->innerOuterPolygons) {
+            areas.push_back(contour.area());
+        }
+        return QVariant(areas);
+    });
+}
+
 QVariant JsCamUtil::boundingBox2(QVariant twoDimRep)
 {
     return scriptCall(*this, "boundingBox2", [&] {

@@ -88,6 +88,12 @@ constexpr FunctionDoc functions[] = {
                 "the nesting descriptor, the index of the placed part in `nesting()`, the part descriptor, the index "
                 "of the hole in the part's `innerPolygons` (-1 for its outline), its width and height, its `Box2` on "
                 "the sheet and why no lead-in fits.  The log names each of them in a warning.\n"},
+    {.name = "contourAreas",
+     .parameters = {twoDimRep},
+     .resultDescription = "The area of each contour, holes taken off, in the order of `extractInnerOuterPolygons`",
+     .description = "Compute the area of every contour of the 2D geometry",
+     .details = "The same numbers as `zorv.geo.util.volume` of each contour, without carrying the contours to "
+                "the script.\nPre-condition:  TwoDimRepresentation does *not* correspond to a sheet node.\n"},
 };
 
 } // namespace

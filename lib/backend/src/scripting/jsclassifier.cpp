@@ -6,8 +6,10 @@
 #include <zorvbase/graph/documentfile.hpp>
 
 #include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeo3d/d3/prebrep.hpp>
 #include <vngeo3d/d3/step.hpp>
 #include <vngeogeo/d2/geo/geodrawing.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -16,7 +18,9 @@
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -46,13 +50,14 @@ bool looksLikeStep(const QByteArray &data)
 
 } // namespace
 
-StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel)
+StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel,
+                                   brepkit::StepTranslationPlace place)
 {
     StepBytesRead read;
     try {
         // Read where the bytes lie: a model of 100 MB copied is 100 MB more at the peak.
         auto result = vngeo::d3::assemblyFromStep(
-            std::string_view(data.constData(), static_cast<std::size_t>(data.size())), parallel);
+            std::string_view(data.constData(), static_cast<std::size_t>(data.size())), parallel, place);
         read.warnings = std::move(result.warnings);
         if (result.ok) {
             read.assembly = std::move(result.assembly);
@@ -65,6 +70,27 @@ StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::Parall
         read.threw = true;
     }
     return read;
+}
+
+void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFor &parallel)
+{
+    std::vector<std::shared_ptr<vngeo::d3::PreBrep>> preBreps = vngeo::d3::collectPreBreps(root);
+    std::sort(preBreps.begin(), preBreps.end());
+    preBreps.erase(std::unique(preBreps.begin(), preBreps.end()), preBreps.end());
+    std::stable_sort(preBreps.begin(), preBreps.end(),
+                     [](const auto &a, const auto &b) { return a->faceCount() > b->faceCount(); });
+    brepkit::forEachIndex(parallel, preBreps.size(), [&](std::size_t i) {
+        vngeo::d3::PreBrep &preBrep = *preBreps[i];
+        try {
+            preBrep.buildKitBrep(parallel);
+            brepkit::forEachIndex(parallel, static_cast<std::size_t>(preBrep.tessellationTaskCount()),
+                                  [&preBrep](std::size_t face) { preBrep.runTessellationTask(static_cast<int>(face)); });
+            preBrep.finalize(parallel);
+        } catch (const std::exception &) {
+            // left unfinished for its owner
+        } catch (const VNexception &) {
+        }
+    });
 }
 
 std::shared_ptr<vngeo::d3::Assembly> takeStepBytesRead(StepBytesRead read, std::vector<std::string> *warnings)

@@ -30,6 +30,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <spdlog/spdlog.h>
@@ -40,8 +41,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -1033,6 +1036,15 @@ std::shared_ptr<vngeo::d3::Assembly> JsDocumentGraphManipulator::layeredAssembly
 
 std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<AddInput> &inputs)
 {
+    // A document read into an empty document (one cleared, say) starts afresh: what undo
+    // kept from before goes first, so that the documents before and after are never held
+    // at once (two large documents would double the memory the load needs).
+    const bool readsDocument = std::any_of(inputs.begin(), inputs.end(), [](const AddInput &input) {
+        return std::holds_alternative<InputContent<InputType::documentGraph>>(input.content);
+    });
+    if (readsDocument && documentGraph->vertexCount() == 0) {
+        undoHistory->forgetEarlierSteps();
+    }
     ManipulationScope scope(*this, "addImpl");
     std::vector<AddResult> results;
     // The ids of the inputs whose command went to the handler, in input order.
@@ -1045,16 +1057,50 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
         SPDLOG_ERROR("graphManipulator.add(): Cannot add content: \"{}\".", vnenum::toString<AddResultStatus>(status));
         results.push_back({id, status, {}, {}});
     };
-    // The STEP texts are read at once on the pool, each as soon as a thread is free (the
-    // translations of separate texts run side by side, see brepkit::readStep); their
-    // outcomes are taken in input order, so the commands and the log keep that order.
+    // With threads, the STEP texts are read at once on the pool, the longest first, each as
+    // soon as a thread is free, and each reading task finishes its solids. The translations
+    // of separate texts run side by side (see brepkit::readStep): on a pool of several
+    // threads the longest text has this process's translator, the others go to worker
+    // processes. Their outcomes are taken in input order, so the commands and the log keep
+    // that order.
     std::vector<QFuture<StepBytesRead>> stepReads;
     if (useThreads) {
+        std::vector<QByteArray> texts;
         for (const auto &input : inputs) {
             if (const auto *content = std::get_if<InputContent<InputType::assembly>>(&input.content)) {
-                stepReads.push_back(QtConcurrent::run(
-                    [data = content->data] { return readStepBytesQuietly(data, poolParallelFor()); }));
+                texts.push_back(content->data);
             }
+        }
+        std::vector<std::size_t> order(texts.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&texts](std::size_t a, std::size_t b) { return texts[a].size() > texts[b].size(); });
+        stepReads.resize(texts.size());
+        const bool sideBySide = texts.size() > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1;
+        for (const std::size_t k : order) {
+            using Place = brepkit::StepTranslationPlace;
+            const Place place = !sideBySide ? Place::firstFree : k == order.front() ? Place::thisProcess : Place::workerProcess;
+            stepReads[k] = QtConcurrent::run([data = texts[k], place] {
+                StepBytesRead read = readStepBytesQuietly(data, poolParallelFor(), place);
+                if (read.assembly) {
+                    finishStepSolids(*read.assembly, poolParallelFor());
+                }
+                return read;
+            });
+        }
+        // The bending steps of the parts read ask the table of bend deductions, whose
+        // default is parsed once in a process: at the process's first add of STEP texts, a
+        // thread that the translations leave idle parses it meanwhile. A failure here is
+        // left to the step that asks for it.
+        static std::atomic<bool> deductionsAsked = false;
+        if (!texts.empty() && QThreadPool::globalInstance()->maxThreadCount() > static_cast<int>(texts.size())
+            && !deductionsAsked.exchange(true)) {
+            QThreadPool::globalInstance()->start([] {
+                try {
+                    (void)zorv::rowapi::defaultBendDeductions();
+                } catch (...) {
+                }
+            });
         }
     }
     std::size_t stepReadsTaken = 0;

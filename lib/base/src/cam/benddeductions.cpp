@@ -18,13 +18,18 @@
 #include <vncad/flatlayout.hpp>
 #include <vncad/part.hpp>
 #include <vncad/sheet.hpp>
+#include <vnstd/lentthreads.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <numbers>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace zorv::cam {
 
@@ -272,106 +277,164 @@ CornerPieces bendEndCornerPieces(const Area &flange, const Area &zone, bool stee
     return {};
 }
 
+namespace {
+
+// A bend with the radius of its deduction: its new zone, frames and data, and the pieces
+// that move between it and its flanges, all made from the bend and its flanges as the
+// graph holds them. The bends of a graph are worked out so side by side; their flanges
+// then take the pieces in the order of the bends.
+struct ChangedBend
+{
+    Vertex source = 0;
+    Vertex target = 0;
+    BendDataStandard data;
+    Frame2 sourceFrame;
+    Frame2 targetFrame;
+    // A lengthened zone: what it takes from its flanges, placed.
+    std::optional<std::pair<Area, Area>> cuts;
+    // A shortened zone: what its flanges take from it, placed.
+    std::optional<std::pair<Area, Area>> ends;
+};
+
+ChangedBend changedBend(const BendGraph &graph, const vncad::bendgraph::Edge &edge, const BendDeduction &d,
+                        double t)
+{
+    const double r = d.innerRadius;
+    const double halfThickness = t / 2;
+    const double reliefReach = 2.5 * t;
+    ChangedBend c;
+    c.source = boost::source(edge, graph);
+    c.target = boost::target(edge, graph);
+    const Vertex s = c.source;
+    const Vertex g = c.target;
+    const vncad::bendgraph::Bend &bend = graph[edge];
+    BendDataStandard data = std::get<BendDataStandard>(bend.data);
+    Frame2 sourceFrame = vncad::bendgraph::sideOf(bend, s).coordinateSystem;
+    Frame2 targetFrame = vncad::bendgraph::sideOf(bend, g).coordinateSystem;
+
+    // More than a half turn is bent as a half turn: the zone beyond it is dropped and
+    // the target flange moves up to the half turn's end.
+    if (std::abs(data.angle) > pi) {
+        const auto box = data.area.tightBoundingBox();
+        if (box.isEmpty()) {
+            data = BendDataStandard(data.outerRadius, pi, std::move(data.area), 0);
+        } else {
+            const double rho = data.unfoldedRadius(t);
+            const double a = std::abs(data.angle) * rho + 0.1;
+            const double b = pi * rho;
+            Area zone(data.area);
+            subtract(zone, boxArea(std::min(a, b), box.lower.y(), std::max(a, b), box.upper.y()));
+            targetFrame = shifted(targetFrame, (std::abs(data.angle) - pi) * rho);
+            data = BendDataStandard(data.outerRadius, data.angle > 0 ? pi : -pi, std::move(zone), 0);
+        }
+    }
+
+    const double R = data.outerRadius;
+    const double angle = data.angle;
+    const double absAngle = std::abs(angle);
+    const double delta = t + r - R;
+    const double oldRadius = angle < 0 ? R : R - t;
+    const double newRadius = angle < 0 ? t + r : r;
+    if (delta > radiusTolerance) {
+        const double sideGrowth = absAngle < pi ? delta * std::tan(absAngle / 2) : delta;
+        const double zoneLength = absAngle * oldRadius;
+        const Area sourceLocal = transformed(graph[s].area, vncad::bendgraph::rigidInverse(sourceFrame));
+        const Area targetLocal = transformed(graph[g].area, vncad::bendgraph::rigidInverse(targetFrame));
+        auto pieces = bendZoneGrowthPieces(data.area, sourceLocal, targetLocal, halfThickness, reliefReach,
+                                           zoneLength, sideGrowth, sideGrowth);
+        Area zone(data.area);
+        unite(pieces.addition, std::move(zone));
+        c.cuts.emplace(transformed(pieces.sourceCut, sourceFrame), transformed(pieces.targetCut, targetFrame));
+        Area remapped = remapGrownZone(std::move(pieces.addition), oldRadius, newRadius, absAngle);
+        const Frame2 newSource = shifted(sourceFrame, -sideGrowth);
+        targetFrame = shifted(targetFrame, (R - t - r) * absAngle + sideGrowth);
+        sourceFrame = newSource;
+        data = BendDataStandard(t + r, angle, std::move(remapped), 0);
+    } else if (delta < -radiusTolerance && absAngle * oldRadius > 0) {
+        // A bend without width (angle 0) has no zone to shorten.
+        Area zone = vncad::bendgraph::mapBendArea(Area(data.area), oldRadius, newRadius, absAngle);
+        const auto b = zone.tightBoundingBox();
+        const double q = absAngle < pi ? std::abs(delta * std::tan(angle / 2)) : std::abs(delta);
+        const double y0 = b.lower.y() - 0.1;
+        const double y1 = b.upper.y() + 0.1;
+        const double end = absAngle * newRadius;
+        const Frame2 newSource = shifted(sourceFrame, q);
+        const Frame2 newTarget = shifted(targetFrame, (oldRadius - newRadius) * absAngle - q);
+        if (!b.isEmpty()) {
+            c.ends.emplace(transformed(intersected(zone, boxArea(-(q + 0.1), y0, 0, y1)), newSource),
+                           transformed(intersected(zone, boxArea(end, y0, end + q, y1)), newTarget));
+            subtract(zone, boxArea(-(q + 0.1), y0, 0, y1));
+            subtract(zone, boxArea(end, y0, end + q, y1));
+        }
+        sourceFrame = newSource;
+        targetFrame = newTarget;
+        data = BendDataStandard(t + r, angle, std::move(zone), 0);
+    }
+
+    const double sideRadius = data.angle > 0 ? r : t + r;
+    data.outerRadius = t + r;
+    data.flatWidthCorrection = std::abs(data.angle) * (t + r) + d.roundDeduction - std::abs(data.angle) * sideRadius;
+    c.data = std::move(data);
+    c.sourceFrame = sourceFrame;
+    c.targetFrame = targetFrame;
+    return c;
+}
+
+} // namespace
+
 std::optional<BendGraph> bendGraphWithDeductions(const BendGraph &graph, const std::vector<BendDeduction> &deductions,
                                                  double thickness)
 {
-    BendGraph result(graph);
     if (deductions.size() != boost::num_edges(graph)) {
         return std::nullopt;
     }
-    const double t = thickness;
-    const double halfThickness = t / 2;
-    const double reliefReach = 2.5 * t;
-
-    std::size_t index = 0;
+    std::vector<vncad::bendgraph::Edge> edges;
     for (const auto edge : boost::make_iterator_range(boost::edges(graph))) {
-        const BendDeduction &d = deductions[index++];
-        const double r = d.innerRadius;
-        if (r <= radiusTolerance) {
+        edges.push_back(edge);
+    }
+    // The bends side by side (on threads lent to the caller), a failure kept with its bend;
+    // then in order, so that the first refusal or failure is the one a walk in order meets.
+    // A bend whose inner radius is none refuses the deductions.
+    std::vector<std::optional<ChangedBend>> changed(edges.size());
+    std::vector<std::exception_ptr> failures(edges.size());
+    vnstd::LentThreads::forEach(edges.size(), [&](std::size_t i) {
+        if (deductions[i].innerRadius <= radiusTolerance) {
+            return;
+        }
+        try {
+            changed[i] = changedBend(graph, edges[i], deductions[i], thickness);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    });
+    BendGraph result(graph);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (failures[i]) {
+            std::rethrow_exception(failures[i]);
+        }
+        if (!changed[i]) {
             return std::nullopt;
         }
-        const Vertex s = boost::source(edge, graph);
-        const Vertex g = boost::target(edge, graph);
-        const vncad::bendgraph::Bend &bend = graph[edge];
-        BendDataStandard data = std::get<BendDataStandard>(bend.data);
-        Frame2 sourceFrame = vncad::bendgraph::sideOf(bend, s).coordinateSystem;
-        Frame2 targetFrame = vncad::bendgraph::sideOf(bend, g).coordinateSystem;
-        Area sourceArea = flatArea(result, s);
-        Area targetArea = flatArea(result, g);
-
-        // More than a half turn is bent as a half turn: the zone beyond it is dropped and
-        // the target flange moves up to the half turn's end.
-        if (std::abs(data.angle) > pi) {
-            const auto box = data.area.tightBoundingBox();
-            if (box.isEmpty()) {
-                data = BendDataStandard(data.outerRadius, pi, std::move(data.area), 0);
-            } else {
-                const double rho = data.unfoldedRadius(t);
-                const double a = std::abs(data.angle) * rho + 0.1;
-                const double b = pi * rho;
-                Area zone(data.area);
-                subtract(zone, boxArea(std::min(a, b), box.lower.y(), std::max(a, b), box.upper.y()));
-                targetFrame = shifted(targetFrame, (std::abs(data.angle) - pi) * rho);
-                data = BendDataStandard(data.outerRadius, data.angle > 0 ? pi : -pi, std::move(zone), 0);
-            }
+        ChangedBend &c = *changed[i];
+        Area sourceArea = flatArea(result, c.source);
+        Area targetArea = flatArea(result, c.target);
+        if (c.cuts) {
+            subtract(sourceArea, std::move(c.cuts->first));
+            subtract(targetArea, std::move(c.cuts->second));
         }
-
-        const double R = data.outerRadius;
-        const double angle = data.angle;
-        const double absAngle = std::abs(angle);
-        const double delta = t + r - R;
-        const double oldRadius = angle < 0 ? R : R - t;
-        const double newRadius = angle < 0 ? t + r : r;
-        if (delta > radiusTolerance) {
-            const double sideGrowth = absAngle < pi ? delta * std::tan(absAngle / 2) : delta;
-            const double zoneLength = absAngle * oldRadius;
-            const Area sourceLocal = transformed(graph[s].area, vncad::bendgraph::rigidInverse(sourceFrame));
-            const Area targetLocal = transformed(graph[g].area, vncad::bendgraph::rigidInverse(targetFrame));
-            auto pieces = bendZoneGrowthPieces(data.area, sourceLocal, targetLocal, halfThickness, reliefReach,
-                                               zoneLength, sideGrowth, sideGrowth);
-            Area zone(data.area);
-            unite(pieces.addition, std::move(zone));
-            subtract(sourceArea, transformed(pieces.sourceCut, sourceFrame));
-            subtract(targetArea, transformed(pieces.targetCut, targetFrame));
-            Area remapped = remapGrownZone(std::move(pieces.addition), oldRadius, newRadius, absAngle);
-            const Frame2 newSource = shifted(sourceFrame, -sideGrowth);
-            targetFrame = shifted(targetFrame, (R - t - r) * absAngle + sideGrowth);
-            sourceFrame = newSource;
-            data = BendDataStandard(t + r, angle, std::move(remapped), 0);
-        } else if (delta < -radiusTolerance && absAngle * oldRadius > 0) {
-            // A bend without width (angle 0) has no zone to shorten.
-            Area zone = vncad::bendgraph::mapBendArea(Area(data.area), oldRadius, newRadius, absAngle);
-            const auto b = zone.tightBoundingBox();
-            const double q = absAngle < pi ? std::abs(delta * std::tan(angle / 2)) : std::abs(delta);
-            const double y0 = b.lower.y() - 0.1;
-            const double y1 = b.upper.y() + 0.1;
-            const double end = absAngle * newRadius;
-            const Frame2 newSource = shifted(sourceFrame, q);
-            const Frame2 newTarget = shifted(targetFrame, (oldRadius - newRadius) * absAngle - q);
-            if (!b.isEmpty()) {
-                unite(targetArea, transformed(intersected(zone, boxArea(end, y0, end + q, y1)), newTarget));
-                unite(sourceArea, transformed(intersected(zone, boxArea(-(q + 0.1), y0, 0, y1)), newSource));
-                subtract(zone, boxArea(-(q + 0.1), y0, 0, y1));
-                subtract(zone, boxArea(end, y0, end + q, y1));
-            }
-            sourceFrame = newSource;
-            targetFrame = newTarget;
-            data = BendDataStandard(t + r, angle, std::move(zone), 0);
+        if (c.ends) {
+            unite(targetArea, std::move(c.ends->second));
+            unite(sourceArea, std::move(c.ends->first));
         }
-
-        const double sideRadius = data.angle > 0 ? r : t + r;
-        data.outerRadius = t + r;
-        data.flatWidthCorrection =
-            std::abs(data.angle) * (t + r) + d.roundDeduction - std::abs(data.angle) * sideRadius;
-
-        vncad::bendgraph::Bend changed;
-        changed.data = std::move(data);
-        const bool sourceOnLhs = bend.lhs.vertex == s;
-        changed.lhs = {bend.lhs.vertex, sourceOnLhs ? sourceFrame : targetFrame};
-        changed.rhs = {bend.rhs.vertex, sourceOnLhs ? targetFrame : sourceFrame};
-        *vncad::bendgraph::bendOfEdge(result, s, g) = std::move(changed);
-        result[s].area = std::move(sourceArea);
-        result[g].area = std::move(targetArea);
+        const vncad::bendgraph::Bend &bend = graph[edges[i]];
+        vncad::bendgraph::Bend moved;
+        moved.data = std::move(c.data);
+        const bool sourceOnLhs = bend.lhs.vertex == c.source;
+        moved.lhs = {bend.lhs.vertex, sourceOnLhs ? c.sourceFrame : c.targetFrame};
+        moved.rhs = {bend.rhs.vertex, sourceOnLhs ? c.targetFrame : c.sourceFrame};
+        *vncad::bendgraph::bendOfEdge(result, c.source, c.target) = std::move(moved);
+        result[c.source].area = std::move(sourceArea);
+        result[c.target].area = std::move(targetArea);
     }
     return result;
 }

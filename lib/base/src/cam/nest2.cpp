@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -102,41 +103,181 @@ void mix(std::size_t &seed, double value)
     seed ^= std::hash<std::uint64_t>{}(bits) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-// Equal parts hash alike but for coordinates beside a grid line: the segment ends of
-// every contour on the grid, and the rotations.
+// Equal parts hash alike, wherever they lie and however they are turned, but for measures
+// beside a grid line: the counts of their contours and segments, and their area and the
+// length of their outline on the grid (such parts then stay parts of their own).
 std::size_t partHash(const NestorInput::Part &part)
 {
     std::size_t seed = part.iop.innerPolygons.size();
     const auto onGrid = [&seed](double v) { mix(seed, std::round(v / partHashGrid)); };
-    const auto path = [&](const vngeo::d2::Path &segments) {
-        mix(seed, static_cast<double>(segments.size()));
-        for (const Segment &s : segments) {
-            onGrid(s.from.x());
-            onGrid(s.from.y());
-            onGrid(s.to.x());
-            onGrid(s.to.y());
-        }
-    };
-    path(part.iop.outerPolygon.path);
+    mix(seed, static_cast<double>(part.iop.outerPolygon.path.size()));
     for (const auto &hole : part.iop.innerPolygons) {
-        path(hole.path);
+        mix(seed, static_cast<double>(hole.path.size()));
     }
-    for (const double r : part.fixedRotations) {
-        mix(seed, r);
+    double outline = 0;
+    for (const Segment &segment : part.iop.outerPolygon.path) {
+        outline += segment.length;
     }
+    onGrid(outline);
+    onGrid(part.iop.area());
     return seed;
 }
 
-// The input with the parts that are equal (the same contour within the tolerance and the
-// same rotations) as one part whose counts are their sums, nested with the contour of the
-// first of them, and the caller's parts of each, ascending. The engine nests equal parts
-// as instances of one part (in clusters on the sheet step), while n copies of a part as
-// parts of their own cost it the no-fit polygons of every pair: n squared. A group whose
-// counts would pass the 32-bit range starts a new one.
+// A turn about the origin and a shift: p goes to turn * p + shift.
+using Motion = vngeo::CoordinateSystem<double, 2>;
+
+vngeo::Point2d moved(const Motion &m, const vngeo::Point2d &p)
+{
+    const auto &r = m.unitaryMatrix;
+    return {r(0, 0) * p.x() + r(0, 1) * p.y() + m.origin[0], r(1, 0) * p.x() + r(1, 1) * p.y() + m.origin[1]};
+}
+
+// Whether the segment t is s moved by m, within the tolerance.
+bool movedSegment(const Motion &m, const Segment &s, const Segment &t)
+{
+    if (s.type != t.type || !nearPoint(moved(m, s.from), t.from) || !nearPoint(moved(m, s.to), t.to)) {
+        return false;
+    }
+    return s.type == Segment::Type::line || nearPoint(moved(m, s.center), t.center);
+}
+
+// Whether path b is path a moved by m, starting at segment `start` of b.
+bool movedPath(const Motion &m, const vngeo::d2::Path &a, const vngeo::d2::Path &b, std::size_t start)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!movedSegment(m, a[i], b[(start + i) % n])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the closed path b is path a moved by m, from whichever of its segments it starts.
+bool movedRing(const Motion &m, const vngeo::d2::Path &a, const vngeo::d2::Path &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (a.empty()) {
+        return true;
+    }
+    const vngeo::Point2d first = moved(m, a.front().from);
+    for (std::size_t k = 0; k < b.size(); ++k) {
+        if (nearPoint(first, b[k].from) && movedPath(m, a, b, k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+vngeo::Vector2d chord(const Segment &s)
+{
+    return s.to - s.from;
+}
+
+double chordLength(const Segment &s)
+{
+    const vngeo::Vector2d c = chord(s);
+    return std::hypot(c[0], c[1]);
+}
+
+// Chords shorter than this give no direction to turn a part by.
+constexpr double shortestTurningChord = 1e-3;
+
+// The motion that takes contour a onto contour b (every segment of b that of a moved, holes
+// in the same order, each ring from any of its segments), if there is one: the longest
+// chord of a's outline is turned onto each chord of b's outline of its type and length.
+std::optional<Motion> motionBetween(const InnerOuterPolygon &a, const InnerOuterPolygon &b)
+{
+    const auto &outerA = a.outerPolygon.path;
+    const auto &outerB = b.outerPolygon.path;
+    if (outerA.size() != outerB.size() || outerA.empty() || a.innerPolygons.size() != b.innerPolygons.size()) {
+        return std::nullopt;
+    }
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; i < outerA.size(); ++i) {
+        if (chordLength(outerA[i]) > chordLength(outerA[anchor])) {
+            anchor = i;
+        }
+    }
+    const double length = chordLength(outerA[anchor]);
+    if (length < shortestTurningChord) {
+        return std::nullopt;
+    }
+    const vngeo::Vector2d from = chord(outerA[anchor]);
+    for (std::size_t k = 0; k < outerB.size(); ++k) {
+        if (outerB[k].type != outerA[anchor].type || std::abs(chordLength(outerB[k]) - length) > equalPartTolerance) {
+            continue;
+        }
+        const vngeo::Vector2d to = chord(outerB[k]);
+        const double angle = std::atan2(to[1], to[0]) - std::atan2(from[1], from[0]);
+        Motion m;
+        m.unitaryMatrix(0, 0) = std::cos(angle);
+        m.unitaryMatrix(1, 0) = std::sin(angle);
+        m.unitaryMatrix(0, 1) = -std::sin(angle);
+        m.unitaryMatrix(1, 1) = std::cos(angle);
+        const vngeo::Point2d turned = moved(m, outerA[anchor].from);
+        m.origin = outerB[k].from - turned;
+        const std::size_t start = (k + outerB.size() - anchor) % outerB.size();
+        if (!movedPath(m, outerA, outerB, start)) {
+            continue;
+        }
+        const bool holes = std::equal(a.innerPolygons.begin(), a.innerPolygons.end(), b.innerPolygons.begin(),
+                                      [&m](const auto &p, const auto &q) { return movedRing(m, p.path, q.path); });
+        if (holes) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+// The angle of the motion's turn in degrees, in [0, 360).
+double turnDegrees(const Motion &m)
+{
+    const double degrees = std::atan2(m.unitaryMatrix(1, 0), m.unitaryMatrix(0, 0)) / radiansPerDegree;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+// Two angles in degrees that differ by whole turns within this count as one.
+constexpr double equalTurnDegrees = 1e-7;
+
+bool sameAngle(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return d <= equalTurnDegrees || 360.0 - d <= equalTurnDegrees;
+}
+
+// Whether part b, which is part a moved by m, nests at the places of a with its own
+// rotations: each of b's fixed rotations turned by m is a's in the same order, or both
+// take the quarter turns that parts without fixed rotations take and m turns by quarters.
+bool rotationsAgree(const NestorInput::Part &a, const NestorInput::Part &b, const Motion &m)
+{
+    const double turn = turnDegrees(m);
+    if (a.fixedRotations.empty() && b.fixedRotations.empty()) {
+        return !a.iop.outerPolygon.isCircle() && sameAngle(std::round(turn / 90) * 90, turn);
+    }
+    return a.fixedRotations.size() == b.fixedRotations.size()
+        && std::equal(a.fixedRotations.begin(), a.fixedRotations.end(), b.fixedRotations.begin(),
+                      [turn](double ra, double rb) { return sameAngle(rb + turn, ra); });
+}
+
+// The input with the parts that are equal as one part whose counts are their sums, nested
+// with the contour of the first of them, and the caller's parts of each, ascending. The
+// engine nests equal parts as instances of one part (in clusters on the sheet step), while
+// n copies of a part as parts of their own cost it the no-fit polygons of every pair: n
+// squared. Parts are equal when their contours are the same within the tolerance and their
+// rotations too; or when one is the first turned and moved (the flat parts of one solid
+// imported turned), and its rotations turned with it are the first's: such a member keeps
+// its own contour, and `motions` takes the first's contour onto it. A group whose counts
+// would pass the 32-bit range starts a new one.
 struct EqualParts
 {
     NestorInput input;
     std::vector<std::vector<std::size_t>> members;
+    // For each member of each group, the motion from the group's contour to its own; none
+    // for a member that takes the group's contour.
+    std::vector<std::vector<std::optional<Motion>>> motions;
 };
 
 EqualParts equalParts(const NestorInput &input)
@@ -150,23 +291,65 @@ EqualParts equalParts(const NestorInput &input)
         const NestorInput::Part &part = input.parts[i];
         const std::size_t hash = partHash(part);
         const auto [from, to] = byHash.equal_range(hash);
-        const auto found = std::find_if(from, to, [&](const auto &entry) {
-            const NestorInput::Part &group = groups.input.parts[entry.second];
+        const auto room = [&](std::size_t g) {
+            const NestorInput::Part &group = groups.input.parts[g];
             return std::int64_t{group.minCount} + part.minCount <= countLimit
-                && std::int64_t{group.maxCount} + part.maxCount <= countLimit && samePart(group, part);
-        });
-        if (found == to) {
+                && std::int64_t{group.maxCount} + part.maxCount <= countLimit;
+        };
+        // A group equal in place comes before a turned one.
+        std::optional<std::size_t> joined;
+        std::optional<Motion> motion;
+        for (auto at = from; at != to && !joined; ++at) {
+            if (room(at->second) && samePart(groups.input.parts[at->second], part)) {
+                joined = at->second;
+            }
+        }
+        for (auto at = from; at != to && !joined; ++at) {
+            const NestorInput::Part &group = groups.input.parts[at->second];
+            if (!room(at->second)) {
+                continue;
+            }
+            motion = motionBetween(input.parts[groups.members[at->second].front()].iop, part.iop);
+            if (motion && rotationsAgree(group, part, *motion)) {
+                joined = at->second;
+            } else {
+                motion.reset();
+            }
+        }
+        if (!joined) {
             byHash.emplace(hash, groups.input.parts.size());
             groups.input.parts.push_back(part);
             groups.members.push_back({i});
+            groups.motions.push_back({std::nullopt});
             continue;
         }
-        NestorInput::Part &group = groups.input.parts[found->second];
+        NestorInput::Part &group = groups.input.parts[*joined];
         group.minCount += part.minCount;
         group.maxCount += part.maxCount;
-        groups.members[found->second].push_back(i);
+        groups.members[*joined].push_back(i);
+        groups.motions[*joined].push_back(motion);
     }
     return groups;
+}
+
+// The placement of a member whose contour is the group's moved by m, for an instance of
+// the group placed by p: p after the inverse of m.
+vngeo::CoordinateSystem<double, 2> placementOfMoved(const vngeo::CoordinateSystem<double, 2> &p, const Motion &m)
+{
+    const auto &a = p.unitaryMatrix;
+    const auto &r = m.unitaryMatrix;
+    vngeo::CoordinateSystem<double, 2> result;
+    // a * r^T, with r^T the inverse of the turn.
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t j = 0; j < 2; ++j) {
+            result.unitaryMatrix(i, j) = a(i, 0) * r(j, 0) + a(i, 1) * r(j, 1);
+        }
+    }
+    const auto &b = result.unitaryMatrix;
+    const auto &d = m.origin;
+    result.origin[0] = p.origin[0] - (b(0, 0) * d[0] + b(0, 1) * d[1]);
+    result.origin[1] = p.origin[1] - (b(1, 0) * d[0] + b(1, 1) * d[1]);
+    return result;
 }
 
 // The nesting of the grouped input told in the caller's parts: every member of a group is
@@ -186,6 +369,8 @@ NestingResult perCallerPart(NestingResult &&grouped, const EqualParts &groups, c
     std::vector<std::vector<std::uint32_t>> positions(grouped.parts.size());
     const std::vector<std::size_t> none;
     std::vector<const std::vector<std::size_t> *> membersOf(grouped.parts.size(), &none);
+    // The motion from the group's contour to each part of the result, for members turned.
+    std::vector<std::optional<Motion>> motionOf;
     for (std::size_t p = 0; p < grouped.parts.size(); ++p) {
         const NestingResult::Part &part = grouped.parts[p];
         if (part.partIndex >= 0 && static_cast<std::size_t>(part.partIndex) < groups.members.size()) {
@@ -193,11 +378,16 @@ NestingResult perCallerPart(NestingResult &&grouped, const EqualParts &groups, c
         }
         if (membersOf[p]->empty()) {
             positions[p].push_back(static_cast<std::uint32_t>(result.parts.size()));
+            motionOf.emplace_back();
             result.parts.push_back(part);
         }
-        for (const std::size_t member : *membersOf[p]) {
+        for (std::size_t k = 0; k < membersOf[p]->size(); ++k) {
+            const std::size_t member = (*membersOf[p])[k];
+            const std::optional<Motion> &motion = groups.motions[static_cast<std::size_t>(part.partIndex)][k];
             positions[p].push_back(static_cast<std::uint32_t>(result.parts.size()));
-            result.parts.push_back({part.contour, static_cast<std::int32_t>(member), part.area, part.extraValue});
+            motionOf.push_back(motion);
+            result.parts.push_back({motion ? vngeo::d2::oriented(input.parts[member].iop, 1) : part.contour,
+                                    static_cast<std::int32_t>(member), part.area, part.extraValue});
         }
     }
     // How many instances each member takes.
@@ -251,7 +441,10 @@ NestingResult perCallerPart(NestingResult &&grouped, const EqualParts &groups, c
             NestingResult::Nesting layout{nesting.boundaryIndex, {}, 1};
             layout.nestedParts.reserve(nesting.nestedParts.size());
             for (const auto &instance : nesting.nestedParts) {
-                layout.nestedParts.push_back({nextMember(instance.partIndex), instance.placement});
+                const std::uint32_t member = nextMember(instance.partIndex);
+                const std::optional<Motion> &motion = motionOf[member];
+                layout.nestedParts.push_back(
+                    {member, motion ? placementOfMoved(instance.placement, *motion) : instance.placement});
             }
             NestingResult::Nesting *last = sheet > 0 ? &result.nestings.back() : nullptr;
             if (last && last->nestedParts.size() == layout.nestedParts.size()

@@ -7,6 +7,8 @@
 #include <vnstd/vndigraph.hpp>
 
 #include <vngeo3d/d3/solidsreadahead.hpp>
+#include <vngeo3d/d3/textswrittenahead.hpp>
+#include <vnstd/vnparallel.hpp>
 
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -827,6 +830,43 @@ void logFailure(const std::string &message)
     SPDLOG_ERROR("Document file cannot be read: {}", message);
 }
 
+// A stream buffer that takes every byte and keeps none.
+class DiscardingBuffer : public std::streambuf
+{
+protected:
+    std::streamsize xsputn(const char *, std::streamsize count) override { return count; }
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+// The texts of the graph's solids and areas that are not kept yet (those of parts imported
+// since the last save: a first save writes them all), written on the pool's threads: a pass
+// of the archive that writes no text finds them, and the save's own pass then copies them.
+void writeTextsAhead(const DocumentGraph &graph)
+{
+    vngeo::d3::TextsWrittenAhead texts;
+    try {
+        DiscardingBuffer discarded;
+        std::ostream stream(&discarded);
+        const vngeo::d3::TextsWrittenAhead::Gathering gathering(texts);
+        cereal::PortableBinaryOutputArchive archive(stream);
+        archive(FileHeader{});
+        archive(graph);
+    } catch (...) {
+        // The save's own pass meets the failure in its place.
+        return;
+    }
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const auto helpers = static_cast<std::size_t>(std::max(pool->maxThreadCount(), 1));
+    try {
+        texts.write([pool, helpers](std::size_t count, const std::function<void(std::size_t)> &body) {
+            vnstd::helpingFor(
+                count, helpers, [pool](std::function<void()> task) { pool->start(std::move(task)); }, body);
+        });
+    } catch (...) {
+        // Likewise: a text the kit cannot write fails the save where it is stored.
+    }
+}
+
 } // namespace
 
 std::ostream &writeFileSignature(std::ostream &stream)
@@ -860,6 +900,7 @@ std::optional<std::string> documentFileBytes(const DocumentGraph &graph)
     {
         // Representations of old forms are written built again (memory keeps its own).
         const cam::RepresentationRebuilds rebuilds;
+        writeTextsAhead(graph);
         DeflatingPipe pipe(bytes);
         std::ostream archiveStream(&pipe);
         {

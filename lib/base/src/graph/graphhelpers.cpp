@@ -67,12 +67,26 @@ QString documentGraphText(const std::shared_ptr<const DocumentGraph> &graph)
 
 namespace {
 
+// Whether s is the stock that v is cut from, which nests v among its other parts.
+bool isStockOf(const DocumentGraph &graph, vngraph::Vertex s, vngraph::Vertex v)
+{
+    using cam::WorkStepType;
+    const WorkStepType source = graph.node(s).workStepType();
+    const WorkStepType target = graph.node(v).workStepType();
+    return (source == WorkStepType::sheet && target == WorkStepType::sheetCutting)
+        || (source == WorkStepType::tube && target == WorkStepType::tubeCutting);
+}
+
 template <typename StateOf>
-GraphNodeProcessingState limitOfSources(const DocumentGraph &graph, vngraph::Vertex v, StateOf stateOf)
+GraphNodeProcessingState limitOfSources(const DocumentGraph &graph, vngraph::Vertex v, StateOf stateOf,
+                                       bool leaveOutStock = false)
 {
     GraphNodeProcessingState m = GraphNodeProcessingState::Finished;
     for (const auto &a : graph.inArcs(v)) {
-        m = std::min(m, stateOf(DocumentGraph::source(a)));
+        const vngraph::Vertex s = DocumentGraph::source(a);
+        if (!leaveOutStock || !isStockOf(graph, s, v)) {
+            m = std::min(m, stateOf(s));
+        }
     }
     return std::max(m, GraphNodeProcessingState::FillFromSources);
 }
@@ -82,6 +96,12 @@ GraphNodeProcessingState limitOfSources(const DocumentGraph &graph, vngraph::Ver
 GraphNodeProcessingState sourceLimit(const DocumentGraph &graph, vngraph::Vertex v)
 {
     return limitOfSources(graph, v, [&graph](vngraph::Vertex s) { return graph.node(s).processingState(); });
+}
+
+GraphNodeProcessingState fallLimit(const DocumentGraph &graph, vngraph::Vertex v)
+{
+    return limitOfSources(
+        graph, v, [&graph](vngraph::Vertex s) { return graph.node(s).processingState(); }, true);
 }
 
 StateFalls fallsBelowSources(const DocumentGraph &graph, const std::vector<vngraph::Vertex> &order)
@@ -96,7 +116,8 @@ StateFalls fallsBelowSources(const DocumentGraph &graph, const std::vector<vngra
         const vngraph::Vertex v = *it;
         const GraphNodeProcessingState s = states[v];
         const GraphNodeProcessingState limit =
-            std::min(s, limitOfSources(graph, v, [&states](vngraph::Vertex x) { return states[x]; }));
+            std::min(s, limitOfSources(
+                            graph, v, [&states](vngraph::Vertex x) { return states[x]; }, true));
         GraphNodeProcessingState capped = s;
         capProcessingState(capped, limit);
         if (capped != s) {

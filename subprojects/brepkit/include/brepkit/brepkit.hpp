@@ -297,6 +297,11 @@ struct PlainRegion
     // The largest tolerance of the vertices and edges that the points come from: nearer
     // than that, two of them may count as one.
     double tolerance = 0;
+    // Whether rings share points (a hole touching its outline or another hole, faces
+    // meeting at a corner), and the points (their indices in `points`, ascending) that
+    // another ring passes too.
+    bool touching = false;
+    std::vector<std::uint32_t> touchPoints;
 
     [[nodiscard]] std::size_t faceCount() const { return faceEnds.size(); }
     [[nodiscard]] std::size_t ringCount() const { return ringEnds.size(); }
@@ -381,8 +386,9 @@ private:
 // loops, joining ends that lie within the tolerance, and nests them: a loop inside an
 // even number of loops bounds a face, one inside an odd number is a hole of the smallest
 // loop around it. Ends that meet each other (within the model's precision) keep their own
-// vertex however near another one lies, so a loop drawn end to end keeps every corner;
-// only where ends leave a gap do they join within the tolerance. A loop is taken however
+// vertex however near another corner of their chain of curves lies, so a loop drawn end
+// to end keeps every corner; only where ends leave a gap, or where corners of different
+// chains come within the tolerance, do they join (at their mean). A loop is taken however
 // thin; only one without area (a curve run there and back) is refused. The curves are
 // flattened into z = 0. Fails when a curve end meets no other end, when every loop is
 // without area, or when there are no curves.
@@ -403,16 +409,17 @@ std::optional<Brep> plainFace(PlainRegion rings, double tolerance);
 // sides as lines, in the order given. Absent also where a face's outer ring lies inside
 // another ring, or a hole inside a ring but its own face's outer ring.
 std::optional<Brep> plainFaces(PlainRegion rings, double tolerance);
-// plainFaces, but with rings taken as they stand wherever they are simple: sides may come
-// as near to each other as they like (a needle, a sliver triangle, a side shorter than
-// the tolerance) as long as none crosses, touches or folds back onto another and the
-// corners stay apart by more than the vertex tolerance of the faces' topology (the loop
-// finder keeps such rings as they stand too). Only rings that are not simple so are taken
-// with their features narrower than twice the tolerance merged: a side shorter than that
-// loses a corner, the tip of a needle or of a wedge whose sides come that near to each
-// other goes with the thin triangle between them, and a ring that keeps no area goes (a
-// face with its holes). What the faces gain or lose then lies within that distance of
-// the rings given. Absent where the merged rings do not make faces either.
+// plainFaces, but for any rings that are valid polygons, however thin: sides of any length
+// (a side shorter than the tolerance), as near to each other as they come without meeting
+// (a needle, a sliver triangle), rings touching other rings at single points (a corner
+// inside another ring's side becomes a corner of that side too) without crossing there,
+// and corners of different rings one point or at least the tolerance apart; such rings
+// keep their corners and their area exactly. Where the rings do not make faces so, the
+// same for the rings with their features narrower than twice the tolerance merged: a side
+// shorter than that loses a corner, the tip of a needle or of a wedge whose sides come that
+// near to each other goes with the thin triangle between them, and a ring that keeps no
+// area goes (a face with its holes). What the faces gain or lose then lies within that
+// distance of the rings given. Absent where the merged rings do not make faces either.
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance);
 
 // The rectangle [0, width] x [0, height] of the placement's xy-plane as one face.

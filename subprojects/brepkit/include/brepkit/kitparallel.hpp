@@ -1,6 +1,7 @@
 #pragma once
 
-// How the kit's callers lend it threads for the work of one call.
+// How the kit's callers lend it threads for the work of one call, and where a STEP
+// translation runs.
 
 #include <cstddef>
 #include <functional>
@@ -26,5 +27,24 @@ inline void forEachIndex(const ParallelFor &parallel, std::size_t count, const s
         body(i);
     }
 }
+
+} // namespace brepkit
+
+namespace brepkit {
+
+// Where readStep translates a text. The translator keeps global state, so this process runs
+// one translation at a time; a worker process (brepkitstepworker) translates another at the
+// same time, after its own start.
+enum class StepTranslationPlace {
+    // Here when no translation runs here, else in a worker, else here after the running one.
+    firstFree,
+    // Here, after the translation that runs here: the longest of several texts read at
+    // once, whose per-body work has `parallel`'s threads here and whose model needs no
+    // passing back.
+    thisProcess,
+    // In a worker, else here: the other texts read at once, which leave this process's
+    // translator to the one that gains most from it.
+    workerProcess,
+};
 
 } // namespace brepkit

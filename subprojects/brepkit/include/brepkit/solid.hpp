@@ -388,8 +388,9 @@ enum class StepRefusal : int {
 // clean, no assembly may contain
 // itself, the transfer must report no failure, and every body must come out valid, a
 // solid closed. The bodies are oriented and checked on `parallel`'s threads; the model
-// is the same with or without them.
-Result<StepModel> readStep(std::string_view text, std::ostream &messages, const ParallelFor &parallel = {});
+// is the same with or without them, and wherever `place` has it translated.
+Result<StepModel> readStep(std::string_view text, std::ostream &messages, const ParallelFor &parallel = {},
+                           StepTranslationPlace place = StepTranslationPlace::firstFree);
 // Turns a body into a solid with the tolerance; the body's colours become face colours.
 Result<Solid> convertStepBody(const StepBody &body, double tolerance, std::ostream &messages);
 

@@ -594,16 +594,22 @@ Path joinedPieces(std::vector<Segment> &&loop)
     return joined;
 }
 
-} // namespace
+// ---- the stages of the union --------------------------------------------------------------
 
-std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+// The boundary segments of the regions, each running with its region on its left: outer
+// loops counter-clockwise, holes clockwise. A full circle goes in as two half circles, so
+// that its pieces have ends. Regions whose outer loop encloses less than the tolerance
+// are left out.
+struct Boundary
 {
-    // Every edge runs with its region on its left: outer loops counter-clockwise, holes
-    // clockwise. A full circle goes in as two half circles, so that its pieces have ends.
     std::vector<Edge> edges;
-    std::vector<RingSet> rings(regions.size());
-    double magnitude = 0;
-    double largestRadius = 0;
+    double magnitude = 0;     // the largest coordinate
+    double largestRadius = 0; // of the arcs
+};
+
+Boundary boundaryOf(const std::vector<InnerOuterPolygon> &regions)
+{
+    Boundary b;
     const auto gather = [&](const Polygon &loop, bool outer, std::uint32_t region) {
         if (loop.path.empty()) {
             return;
@@ -616,18 +622,18 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             if (!isFinite(s) || (!isArc(s) && s.from == s.to)) {
                 continue;
             }
-            magnitude = std::max({magnitude, std::abs(s.from.x()), std::abs(s.from.y()), std::abs(s.to.x()), std::abs(s.to.y())});
+            b.magnitude = std::max({b.magnitude, std::abs(s.from.x()), std::abs(s.from.y()), std::abs(s.to.x()), std::abs(s.to.y())});
             if (isArc(s)) {
-                largestRadius = std::max(largestRadius, s.radius);
+                b.largestRadius = std::max(b.largestRadius, s.radius);
             }
             if (isArc(s) && squaredDistance(s.from, s.to) < coincidentSquared) {
                 const Point2d opposite = s.center + (s.center - s.from);
                 for (const Segment &half : {arcOnCircle(s.from, opposite, s.center, s.radius, s.type),
                                             arcOnCircle(opposite, s.from, s.center, s.radius, s.type)}) {
-                    edges.push_back({half, region});
+                    b.edges.push_back({half, region});
                 }
             } else {
-                edges.push_back({s, region});
+                b.edges.push_back({s, region});
             }
         }
     };
@@ -640,198 +646,246 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             gather(inner, false, r);
         }
     }
-    const double merge = mergeDistance(magnitude, largestRadius);
+    return b;
+}
 
-    // Cuts of every pair of edges whose boxes meet.
+// The edges cut at their crossings and where ends lie on them, into pieces between the
+// points of the arrangement: the ends of the edges (point 2k and 2k + 1 for edge k), then
+// the cuts; points nearer than the merge distance are one, the first of a cluster (its
+// root) standing for it.
+struct Arrangement
+{
+    std::vector<Edge> edges;
+    double merge = 0;
     std::vector<BoxEntry> edgeBoxes;
-    edgeBoxes.reserve(edges.size());
-    for (std::uint32_t k = 0; k < edges.size(); ++k) {
-        edgeBoxes.emplace_back(grownBox(boundingBox(edges[k].segment), 2 * merge), k);
-    }
+    BoxTree tree;
     std::vector<Cut> cuts;
-    const BoxTree tree(edgeBoxes.begin(), edgeBoxes.end());
-    {
-        std::vector<std::uint32_t> near;
-        std::vector<BoxEntry> found;
-        for (std::uint32_t i = 0; i < edges.size(); ++i) {
-            found.clear();
-            tree.query(bgi::intersects(edgeBoxes[i].first), std::back_inserter(found));
-            near.clear();
-            for (const BoxEntry &f : found) {
-                if (f.second > i) {
-                    near.push_back(f.second);
-                }
-            }
-            std::sort(near.begin(), near.end());
-            for (const std::uint32_t j : near) {
-                cutPair(edges, i, j, merge, cuts);
-            }
-        }
-    }
-
-    // The points of the arrangement: the ends of the edges (point 2k and 2k + 1 for edge
-    // k), then the cuts; points nearer than the merge distance are one.
     std::vector<Point2d> points;
-    points.reserve(2 * edges.size() + cuts.size());
-    for (const Edge &e : edges) {
-        points.push_back(e.segment.from);
-        points.push_back(e.segment.to);
+    std::vector<std::uint32_t> root;
+    std::vector<Piece> pieces;
+    std::vector<Segment> pieceSegments;
+};
+
+// The cuts of every pair of edges whose boxes meet, and the box tree of the edges.
+void cutEdges(Arrangement &a)
+{
+    a.edgeBoxes.reserve(a.edges.size());
+    for (std::uint32_t k = 0; k < a.edges.size(); ++k) {
+        a.edgeBoxes.emplace_back(grownBox(boundingBox(a.edges[k].segment), 2 * a.merge), k);
     }
-    for (const Cut &c : cuts) {
-        points.push_back(c.point);
-    }
-    std::vector<std::uint32_t> root = clusterRoots(points, merge);
-    // A crossing of two edges that lies within the merge distance of a third edge cuts it
-    // too (ends near an edge already do): else that edge would pass the point that merging
-    // made of the crossing without meeting it, and a piece beside it could be kept on one
-    // side of the point and dropped on the other.
-    {
-        const std::size_t made = cuts.size();
-        std::vector<BoxEntry> found;
-        for (std::size_t c = 0; c < made; ++c) {
-            const std::uint32_t at = root[2 * edges.size() + c];
-            if (at != 2 * edges.size() + c) {
-                continue; // each point once, as the first of its cluster
+    a.tree = BoxTree(a.edgeBoxes.begin(), a.edgeBoxes.end());
+    std::vector<std::uint32_t> near;
+    std::vector<BoxEntry> found;
+    for (std::uint32_t i = 0; i < a.edges.size(); ++i) {
+        found.clear();
+        a.tree.query(bgi::intersects(a.edgeBoxes[i].first), std::back_inserter(found));
+        near.clear();
+        for (const BoxEntry &f : found) {
+            if (f.second > i) {
+                near.push_back(f.second);
             }
-            const Point2d p = points[at];
-            found.clear();
-            tree.query(bgi::intersects(PointType(p.x(), p.y())), std::back_inserter(found));
-            for (const BoxEntry &f : found) {
-                const Segment &s = edges[f.second].segment;
-                if (f.second != cuts[c].edge && s.isNearInterior(p, merge) && root[2 * f.second] != at &&
-                    root[2 * f.second + 1] != at) {
-                    cuts.push_back({f.second, p});
-                    points.push_back(p);
-                    root.push_back(at);
-                }
+        }
+        std::sort(near.begin(), near.end());
+        for (const std::uint32_t j : near) {
+            cutPair(a.edges, i, j, a.merge, a.cuts);
+        }
+    }
+}
+
+// The points of the arrangement clustered. A crossing of two edges that lies within the
+// merge distance of a third edge cuts it too (ends near an edge already do): else that
+// edge would pass the point that merging made of the crossing without meeting it, and a
+// piece beside it could be kept on one side of the point and dropped on the other.
+void mergePoints(Arrangement &a)
+{
+    const std::size_t ends = 2 * a.edges.size();
+    a.points.reserve(ends + a.cuts.size());
+    for (const Edge &e : a.edges) {
+        a.points.push_back(e.segment.from);
+        a.points.push_back(e.segment.to);
+    }
+    for (const Cut &c : a.cuts) {
+        a.points.push_back(c.point);
+    }
+    a.root = clusterRoots(a.points, a.merge);
+    const std::size_t made = a.cuts.size();
+    std::vector<BoxEntry> found;
+    for (std::size_t c = 0; c < made; ++c) {
+        const std::uint32_t at = a.root[ends + c];
+        if (at != ends + c) {
+            continue; // each point once, as the first of its cluster
+        }
+        const Point2d p = a.points[at];
+        found.clear();
+        a.tree.query(bgi::intersects(PointType(p.x(), p.y())), std::back_inserter(found));
+        for (const BoxEntry &f : found) {
+            const Segment &s = a.edges[f.second].segment;
+            if (f.second != a.cuts[c].edge && s.isNearInterior(p, a.merge) && a.root[2 * f.second] != at &&
+                a.root[2 * f.second + 1] != at) {
+                a.cuts.push_back({f.second, p});
+                a.points.push_back(p);
+                a.root.push_back(at);
             }
         }
     }
+}
 
-    // The pieces of each edge between its cuts, sorted along it.
-    std::vector<std::uint32_t> cutOrder(cuts.size());
-    for (std::uint32_t k = 0; k < cuts.size(); ++k) {
+// The pieces of each edge between its cuts, in order along it, and their segments.
+void cutIntoPieces(Arrangement &a)
+{
+    std::vector<std::uint32_t> cutOrder(a.cuts.size());
+    for (std::uint32_t k = 0; k < a.cuts.size(); ++k) {
         cutOrder[k] = k;
     }
     std::stable_sort(cutOrder.begin(), cutOrder.end(),
-                     [&cuts](std::uint32_t a, std::uint32_t b) { return cuts[a].edge < cuts[b].edge; });
-    std::vector<Piece> pieces;
-    pieces.reserve(edges.size() + cuts.size());
+                     [&a](std::uint32_t x, std::uint32_t y) { return a.cuts[x].edge < a.cuts[y].edge; });
+    a.pieces.reserve(a.edges.size() + a.cuts.size());
     std::vector<std::pair<double, std::uint32_t>> onEdge;
-    const auto cutPoint = [&](std::uint32_t c) { return static_cast<std::uint32_t>(2 * edges.size() + c); };
-    for (std::size_t k = 0, c = 0; k < edges.size(); ++k) {
-        const Segment &s = edges[k].segment;
+    const auto cutPoint = [&](std::uint32_t c) { return static_cast<std::uint32_t>(2 * a.edges.size() + c); };
+    for (std::size_t k = 0, c = 0; k < a.edges.size(); ++k) {
+        const Segment &s = a.edges[k].segment;
         onEdge.clear();
-        std::uint32_t at = root[2 * k];
-        const std::uint32_t end = root[2 * k + 1];
+        std::uint32_t at = a.root[2 * k];
+        const std::uint32_t end = a.root[2 * k + 1];
         // A cut at an end (which for an arc may measure a whole turn along it) cuts nothing.
-        for (; c < cutOrder.size() && cuts[cutOrder[c]].edge == k; ++c) {
-            const std::uint32_t p = root[cutPoint(cutOrder[c])];
+        for (; c < cutOrder.size() && a.cuts[cutOrder[c]].edge == k; ++c) {
+            const std::uint32_t p = a.root[cutPoint(cutOrder[c])];
             if (p != at && p != end) {
-                onEdge.emplace_back(along(s, cuts[cutOrder[c]].point), p);
+                onEdge.emplace_back(along(s, a.cuts[cutOrder[c]].point), p);
             }
         }
         std::sort(onEdge.begin(), onEdge.end());
         for (const auto &[t, p] : onEdge) {
             if (p != at) {
-                pieces.push_back({at, p, static_cast<std::uint32_t>(k)});
+                a.pieces.push_back({at, p, static_cast<std::uint32_t>(k)});
                 at = p;
             }
         }
         if (at != end) {
-            pieces.push_back({at, end, static_cast<std::uint32_t>(k)});
+            a.pieces.push_back({at, end, static_cast<std::uint32_t>(k)});
         }
     }
-    std::vector<Segment> pieceSegments;
-    pieceSegments.reserve(pieces.size());
-    for (const Piece &p : pieces) {
-        pieceSegments.push_back(pieceSegment(edges[p.edge].segment, points[p.from], points[p.to]));
+    a.pieceSegments.reserve(a.pieces.size());
+    for (const Piece &p : a.pieces) {
+        a.pieceSegments.push_back(pieceSegment(a.edges[p.edge].segment, a.points[p.from], a.points[p.to]));
     }
-    // Each region as its pieces bound it, with the points merged: whether a piece's middle
-    // lies in another region is then decided on the same arrangement as the walk below,
-    // where the other region's pieces meet it at shared points only. Decided on the
-    // regions' own edges instead, a piece that merging moved onto another region's
-    // boundary (within the merge distance, as near-tangent sides of tiny segments' buffers
-    // are) could fall on either side, and the boundary could lose a piece at a point where
-    // its neighbour was kept.
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        rings[edges[pieces[k].edge].region].add(pieceSegments[k]);
-    }
+}
 
-    // Equal pieces side by side: lines by their two ends, arcs by their ends taken
-    // counter-clockwise and their centre. Arcs through the same two points whose centres
-    // lie within this distance are one arc: they part by less than that. An arc that parts
-    // from its chord by less than the merge distance counts as its chord, so that pieces of
-    // two circles or of a circle and a line that merging made to share both ends are one
-    // piece: their middles lie within rounding of each other's regions' boundaries.
-    const double sameCentre = 16 * merge;
-    struct Key
-    {
-        std::uint32_t low;
-        std::uint32_t high;
-        bool arc;
-        bool forward; // the piece runs from low to high (an arc: counter-clockwise)
-        std::uint32_t piece;
-    };
-    std::vector<Key> keys;
-    keys.reserve(pieces.size());
-    for (std::uint32_t k = 0; k < pieces.size(); ++k) {
-        const Piece &p = pieces[k];
-        const Segment &s = pieceSegments[k];
-        if (isArc(s) && 2 * s.radius * squareOf(std::sin(0.25 * sweepAngle(s))) >= merge) {
+// Each region as its pieces bound it, with the points merged: whether a piece's middle
+// lies in another region is then decided on the same arrangement as the walk, where the
+// other region's pieces meet it at shared points only. Decided on the regions' own edges
+// instead, a piece that merging moved onto another region's boundary (within the merge
+// distance, as near-tangent sides of tiny segments' buffers are) could fall on either side,
+// and the boundary could lose a piece at a point where its neighbour was kept.
+std::vector<RingSet> regionsOfPieces(const Arrangement &a, std::size_t regionCount)
+{
+    std::vector<RingSet> rings(regionCount);
+    for (std::size_t k = 0; k < a.pieces.size(); ++k) {
+        rings[a.edges[a.pieces[k].edge].region].add(a.pieceSegments[k]);
+    }
+    return rings;
+}
+
+// A piece by its ends: lines by their two ends, arcs by their ends taken counter-clockwise
+// (and their centre, compared apart).
+struct PieceKey
+{
+    std::uint32_t low;
+    std::uint32_t high;
+    bool arc;
+    bool forward; // the piece runs from low to high (an arc: counter-clockwise)
+    std::uint32_t piece;
+};
+
+// The pieces' keys, equal pieces side by side. An arc that parts from its chord by less
+// than the merge distance counts as its chord, so that pieces of two circles or of a
+// circle and a line that merging made to share both ends are one piece: their middles lie
+// within rounding of each other's regions' boundaries.
+std::vector<PieceKey> sortedPieceKeys(const Arrangement &a)
+{
+    std::vector<PieceKey> keys;
+    keys.reserve(a.pieces.size());
+    for (std::uint32_t k = 0; k < a.pieces.size(); ++k) {
+        const Piece &p = a.pieces[k];
+        const Segment &s = a.pieceSegments[k];
+        if (isArc(s) && 2 * s.radius * squareOf(std::sin(0.25 * sweepAngle(s))) >= a.merge) {
             const bool ccw = s.type == Segment::Type::arcCcw;
             keys.push_back({ccw ? p.from : p.to, ccw ? p.to : p.from, true, ccw, k});
         } else {
             keys.push_back({std::min(p.from, p.to), std::max(p.from, p.to), false, p.from < p.to, k});
         }
     }
-    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        return a.low != b.low ? a.low < b.low : a.high != b.high ? a.high < b.high : a.arc != b.arc ? a.arc < b.arc : a.piece < b.piece;
+    std::sort(keys.begin(), keys.end(), [](const PieceKey &x, const PieceKey &y) {
+        return x.low != y.low ? x.low < y.low : x.high != y.high ? x.high < y.high : x.arc != y.arc ? x.arc < y.arc : x.piece < y.piece;
     });
+    return keys;
+}
 
-    // A piece bounds the union where one side of it is covered and the other is not. Its
-    // own edges cover one side each; any other region that holds its middle covers both.
+// For each region, the regions whose boxes meet its box (as [start[r], start[r + 1]) of
+// `regions`): only they can hold the middle of a piece on its boundary.
+struct MeetingRegions
+{
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> regions;
+};
+
+MeetingRegions meetingRegions(const std::vector<RingSet> &rings)
+{
     std::vector<BoxEntry> regionBoxes;
-    for (std::uint32_t r = 0; r < regions.size(); ++r) {
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
         if (!rings[r].empty()) {
             regionBoxes.emplace_back(grownBox(rings[r].bounds(), 0), r);
         }
     }
-    // The regions whose boxes meet each region's box: only they can hold the middle of a
-    // piece on its boundary.
-    std::vector<std::uint32_t> meetingStart(regions.size() + 1, 0);
-    std::vector<std::uint32_t> meeting;
-    {
-        const BoxTree regionTree(regionBoxes.begin(), regionBoxes.end());
-        std::vector<BoxEntry> found;
-        std::size_t next = 0;
-        for (std::uint32_t r = 0; r < regions.size(); ++r) {
-            meetingStart[r] = static_cast<std::uint32_t>(meeting.size());
-            if (next < regionBoxes.size() && regionBoxes[next].second == r) {
-                found.clear();
-                regionTree.query(bgi::intersects(regionBoxes[next].first), std::back_inserter(found));
-                for (const BoxEntry &f : found) {
-                    if (f.second != r) {
-                        meeting.push_back(f.second);
-                    }
+    MeetingRegions m;
+    m.start.assign(rings.size() + 1, 0);
+    const BoxTree regionTree(regionBoxes.begin(), regionBoxes.end());
+    std::vector<BoxEntry> found;
+    std::size_t next = 0;
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        m.start[r] = static_cast<std::uint32_t>(m.regions.size());
+        if (next < regionBoxes.size() && regionBoxes[next].second == r) {
+            found.clear();
+            regionTree.query(bgi::intersects(regionBoxes[next].first), std::back_inserter(found));
+            for (const BoxEntry &f : found) {
+                if (f.second != r) {
+                    m.regions.push_back(f.second);
                 }
-                ++next;
             }
+            ++next;
         }
-        meetingStart[regions.size()] = static_cast<std::uint32_t>(meeting.size());
     }
-    std::vector<Segment> boundary;
-    std::vector<std::uint32_t> boundaryFrom;
-    std::vector<std::uint32_t> boundaryTo;
+    m.start[rings.size()] = static_cast<std::uint32_t>(m.regions.size());
+    return m;
+}
+
+// The pieces that bound the union, each directed with the union on its left, with the
+// points it runs between.
+struct UnionBoundary
+{
+    std::vector<Segment> pieces;
+    std::vector<std::uint32_t> from;
+    std::vector<std::uint32_t> to;
+};
+
+// A piece bounds the union where one side of it is covered and the other is not. Its own
+// edges cover one side each; any other region that holds its middle covers both. Arcs
+// through the same two points whose centres lie within 16 merge distances are one arc:
+// they part by less than that.
+UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &keys, std::vector<RingSet> &rings)
+{
+    const MeetingRegions meeting = meetingRegions(rings);
+    const double sameCentre = 16 * a.merge;
+    UnionBoundary boundary;
     std::vector<std::uint32_t> owners;
     std::vector<bool> grouped(keys.size(), false);
     for (std::size_t g = 0; g < keys.size(); ++g) {
         if (grouped[g]) {
             continue;
         }
-        const Key &lead = keys[g];
-        const Segment &leadSegment = pieceSegments[lead.piece];
-        const Segment &leadEdge = edges[pieces[lead.piece].edge].segment;
+        const PieceKey &lead = keys[g];
+        const Segment &leadSegment = a.pieceSegments[lead.piece];
+        const Segment &leadEdge = a.edges[a.pieces[lead.piece].edge].segment;
         int forward = 0;
         int backward = 0;
         owners.clear();
@@ -839,64 +893,111 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             if (grouped[k]) {
                 continue;
             }
-            const Segment &s = edges[pieces[keys[k].piece].edge].segment;
+            const Segment &s = a.edges[a.pieces[keys[k].piece].edge].segment;
             if (lead.arc && squaredDistance(s.center, leadEdge.center) > squareOf(sameCentre)) {
                 continue;
             }
             grouped[k] = true;
             (keys[k].forward == lead.forward ? forward : backward) += 1;
-            owners.push_back(edges[pieces[keys[k].piece].edge].region);
+            owners.push_back(a.edges[a.pieces[keys[k].piece].edge].region);
         }
         if (forward > 0 && backward > 0) {
             continue;
         }
         const Point2d m = halfway(leadSegment);
         bool covered = false;
-        for (std::uint32_t k = meetingStart[owners.front()]; !covered && k < meetingStart[owners.front() + 1]; ++k) {
-            const std::uint32_t r = meeting[k];
+        for (std::uint32_t k = meeting.start[owners.front()]; !covered && k < meeting.start[owners.front() + 1]; ++k) {
+            const std::uint32_t r = meeting.regions[k];
             covered = std::find(owners.begin(), owners.end(), r) == owners.end() && rings[r].encloses(m);
         }
         if (covered) {
             continue;
         }
-        const Piece &p = pieces[lead.piece];
+        const Piece &p = a.pieces[lead.piece];
         if (forward > 0) {
-            boundary.push_back(leadSegment);
-            boundaryFrom.push_back(p.from);
-            boundaryTo.push_back(p.to);
+            boundary.pieces.push_back(leadSegment);
+            boundary.from.push_back(p.from);
+            boundary.to.push_back(p.to);
         } else {
             Path one{leadSegment};
-            boundary.push_back(reversed(std::move(one)).front());
-            boundaryFrom.push_back(p.to);
-            boundaryTo.push_back(p.from);
+            boundary.pieces.push_back(reversed(std::move(one)).front());
+            boundary.from.push_back(p.to);
+            boundary.to.push_back(p.from);
         }
     }
+    return boundary;
+}
 
-    // The boundary walked into loops: at each point the walk leaves by the piece that
-    // turns most to the left, which keeps outer loops that touch at a point apart; a loop
-    // that passes a point twice (holes that touch each other or their outer loop there)
-    // is then cut there into loops that pass each point once.
-    std::vector<std::uint32_t> leavingStart(points.size() + 1, 0);
-    for (const std::uint32_t v : boundaryFrom) {
-        ++leavingStart[v + 1];
-    }
-    for (std::size_t v = 0; v < points.size(); ++v) {
-        leavingStart[v + 1] += leavingStart[v];
-    }
-    std::vector<std::uint32_t> leaving(boundary.size());
-    {
-        std::vector<std::uint32_t> fill(leavingStart.begin(), leavingStart.end() - 1);
-        for (std::uint32_t k = 0; k < boundary.size(); ++k) {
-            leaving[fill[boundaryFrom[k]]++] = k;
-        }
-    }
-    std::vector<bool> used(boundary.size(), false);
-    std::vector<std::uint32_t> run;                     // the pieces of a loop since its start
-    std::vector<std::int64_t> runAt(points.size(), -1); // where each point starts a piece of the run
+// The loops of the union's boundary, outer loops (counter-clockwise) apart from holes.
+struct UnionLoops
+{
     std::vector<Polygon> outers;
     std::vector<Polygon> holes;
+};
+
+// The pieces of a walked loop as polygons that pass each point once: where the loop comes
+// back to a point (holes that touch each other or their outer loop there) the stretch
+// since it was there is a loop of its own. Every loop that encloses more than rounding is
+// kept, however small: a hole between a few regions is part of the union's shape.
+void keepLoopsOfWalk(const UnionBoundary &b, const std::vector<std::uint32_t> &loop, double merge,
+                     std::vector<std::int64_t> &runAt, UnionLoops &loops)
+{
+    const auto keepLoop = [&](std::vector<std::uint32_t>::const_iterator begin, std::vector<std::uint32_t>::const_iterator end) {
+        std::vector<Segment> segments;
+        for (auto it = begin; it != end; ++it) {
+            segments.push_back(b.pieces[*it]);
+        }
+        Polygon polygon(joinedPieces(std::move(segments)));
+        const double area = polygon.signedArea();
+        if (area > merge * merge) {
+            loops.outers.push_back(std::move(polygon));
+        } else if (area < -merge * merge) {
+            loops.holes.push_back(std::move(polygon));
+        }
+    };
+    std::vector<std::uint32_t> run; // the pieces of the loop since its start
+    for (const std::uint32_t k : loop) {
+        const std::uint32_t v = b.from[k];
+        if (const std::int64_t p = runAt[v]; p >= 0) {
+            keepLoop(run.begin() + p, run.end());
+            for (auto it = run.begin() + p; it != run.end(); ++it) {
+                runAt[b.from[*it]] = -1;
+            }
+            run.resize(static_cast<std::size_t>(p));
+        }
+        runAt[v] = static_cast<std::int64_t>(run.size());
+        run.push_back(k);
+    }
+    keepLoop(run.begin(), run.end());
+    for (const std::uint32_t k : run) {
+        runAt[b.from[k]] = -1;
+    }
+}
+
+// The boundary walked into loops: at each point the walk leaves by the piece that turns
+// most to the left, which keeps outer loops that touch at a point apart; a loop that
+// passes a point twice is then cut there (keepLoopsOfWalk).
+UnionLoops walkedLoops(const UnionBoundary &b, std::size_t pointCount, double merge)
+{
+    std::vector<std::uint32_t> leavingStart(pointCount + 1, 0);
+    for (const std::uint32_t v : b.from) {
+        ++leavingStart[v + 1];
+    }
+    for (std::size_t v = 0; v < pointCount; ++v) {
+        leavingStart[v + 1] += leavingStart[v];
+    }
+    std::vector<std::uint32_t> leaving(b.pieces.size());
+    {
+        std::vector<std::uint32_t> fill(leavingStart.begin(), leavingStart.end() - 1);
+        for (std::uint32_t k = 0; k < b.pieces.size(); ++k) {
+            leaving[fill[b.from[k]]++] = k;
+        }
+    }
+    std::vector<bool> used(b.pieces.size(), false);
+    std::vector<std::int64_t> runAt(pointCount, -1); // where each point starts a piece of the run
+    UnionLoops loops;
     constexpr double turn = 2 * std::numbers::pi;
-    for (std::uint32_t first = 0; first < boundary.size(); ++first) {
+    for (std::uint32_t first = 0; first < b.pieces.size(); ++first) {
         if (used[first]) {
             continue;
         }
@@ -905,8 +1006,8 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
         std::uint32_t at = first;
         bool closed = false;
         for (;;) {
-            const std::uint32_t v = boundaryTo[at];
-            const Point2d in = tangentAt(boundary[at], boundary[at].to);
+            const std::uint32_t v = b.to[at];
+            const Point2d in = tangentAt(b.pieces[at], b.pieces[at].to);
             const double back = std::atan2(-in.y(), -in.x());
             std::optional<std::uint32_t> best;
             double bestTurn = 0;
@@ -916,7 +1017,7 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
                 if (used[k] && k != first) {
                     continue;
                 }
-                const Point2d out = tangentAt(boundary[k], boundary[k].from);
+                const Point2d out = tangentAt(b.pieces[k], b.pieces[k].from);
                 double clockwise = back - std::atan2(out.y(), out.x());
                 while (clockwise <= 0) {
                     clockwise += turn;
@@ -924,7 +1025,7 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
                 while (clockwise > turn) {
                     clockwise -= turn;
                 }
-                const double c = curvature(boundary[k]);
+                const double c = curvature(b.pieces[k]);
                 if (!best || clockwise < bestTurn - 1e-12 || (clockwise <= bestTurn + 1e-12 && c > bestCurvature)) {
                     best = k;
                     bestTurn = clockwise;
@@ -943,46 +1044,19 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             at = *best;
         }
         if (!closed) {
-            ZORV_CHECK(vnstd::checkFailed("region union", "the boundary does not close at (" + std::to_string(boundary[at].to.x()) + ", " + std::to_string(boundary[at].to.y()) + ")"));
+            ZORV_CHECK(vnstd::checkFailed("region union", "the boundary does not close at (" + std::to_string(b.pieces[at].to.x()) + ", " + std::to_string(b.pieces[at].to.y()) + ")"));
             continue;
         }
-        // Every loop that encloses more than rounding is kept, however small: a hole
-        // between a few regions is part of the union's shape.
-        const auto keepLoop = [&](std::vector<std::uint32_t>::const_iterator begin,
-                                  std::vector<std::uint32_t>::const_iterator end) {
-            std::vector<Segment> segments;
-            for (auto it = begin; it != end; ++it) {
-                segments.push_back(boundary[*it]);
-            }
-            Polygon polygon(joinedPieces(std::move(segments)));
-            const double area = polygon.signedArea();
-            if (area > merge * merge) {
-                outers.push_back(std::move(polygon));
-            } else if (area < -merge * merge) {
-                holes.push_back(std::move(polygon));
-            }
-        };
-        run.clear();
-        for (const std::uint32_t k : loop) {
-            const std::uint32_t v = boundaryFrom[k];
-            if (const std::int64_t p = runAt[v]; p >= 0) {
-                keepLoop(run.begin() + p, run.end());
-                for (auto it = run.begin() + p; it != run.end(); ++it) {
-                    runAt[boundaryFrom[*it]] = -1;
-                }
-                run.resize(static_cast<std::size_t>(p));
-            }
-            runAt[v] = static_cast<std::int64_t>(run.size());
-            run.push_back(k);
-        }
-        keepLoop(run.begin(), run.end());
-        for (const std::uint32_t k : run) {
-            runAt[boundaryFrom[k]] = -1;
-        }
+        keepLoopsOfWalk(b, loop, merge, runAt, loops);
     }
+    return loops;
+}
 
-    // Every hole goes to the smallest outer loop around the middle of its first piece
-    // (which lies on no other loop: loops share points only).
+// Every hole goes to the smallest outer loop around the middle of its first piece (which
+// lies on no other loop: loops share points only).
+std::vector<InnerOuterPolygon> regionsOfLoops(UnionLoops &&loops)
+{
+    std::vector<Polygon> &outers = loops.outers;
     std::vector<InnerOuterPolygon> united(outers.size());
     std::vector<RingSet> outerRings(outers.size());
     std::vector<BoxEntry> outerBoxes;
@@ -993,7 +1067,7 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
         outerBoxes.emplace_back(grownBox(outerRings[k].bounds(), 0), k);
     }
     const BoxTree outerTree(outerBoxes.begin(), outerBoxes.end());
-    for (Polygon &hole : holes) {
+    for (Polygon &hole : loops.holes) {
         const Segment &s = hole.path.front();
         const Point2d m = halfway(s);
         std::optional<std::uint32_t> parent;
@@ -1011,6 +1085,22 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
         united[k].outerPolygon = std::move(outers[k]);
     }
     return united;
+}
+
+} // namespace
+
+std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+{
+    Boundary boundary = boundaryOf(regions);
+    Arrangement a;
+    a.edges = std::move(boundary.edges);
+    a.merge = mergeDistance(boundary.magnitude, boundary.largestRadius);
+    cutEdges(a);
+    mergePoints(a);
+    cutIntoPieces(a);
+    std::vector<RingSet> rings = regionsOfPieces(a, regions.size());
+    const UnionBoundary united = unionBoundary(a, sortedPieceKeys(a), rings);
+    return regionsOfLoops(walkedLoops(united, a.points.size(), a.merge));
 }
 
 std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d)

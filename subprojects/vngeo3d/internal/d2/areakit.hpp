@@ -39,7 +39,9 @@ namespace vngeo::d2 {
 // The loop as a closed polygon: circular edges become arcs (those shorter than
 // 2 pi 1e-4 are dropped), other edges polylines of lines at least minLength long;
 // the pieces are joined into a closed chain and neighbours merged within
-// mergeTolerance. Absent when fewer than three lines (and no arc) remain.
+// mergeTolerance; a loop of lines that the merge would leave with fewer than three (a
+// sliver thinner than mergeTolerance) keeps its corners instead. Absent when fewer than
+// three lines (and no arc) are given, or when the chain taken bounds no area.
 [[nodiscard]] std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLength,
                                                    double chordTolerance, double mergeTolerance);
 

@@ -338,19 +338,30 @@ bool operator==(const Area &a, const Area &b)
 
 // ---- the stored text --------------------------------------------------------------------------------
 
+bool Area::keepsText() const
+{
+    return !impl || impl->keptText() != nullptr;
+}
+
+void Area::keepText() const
+{
+    if (!impl || impl->keptText()) {
+        return;
+    }
+    std::ostringstream written;
+    kitCheck(impl->brep.write(written), "Writing the area failed");
+    auto text = std::make_shared<const std::string>(std::move(written).str());
+    const std::lock_guard lock(impl->textMutex);
+    impl->text = std::move(text);
+}
+
 void Area::save(std::ostream &stream) const
 {
     if (!impl) {
         return;
     }
-    std::shared_ptr<const std::string> text = impl->keptText();
-    if (!text) {
-        std::ostringstream written;
-        kitCheck(impl->brep.write(written), "Writing the area failed");
-        text = std::make_shared<const std::string>(std::move(written).str());
-        const std::lock_guard lock(impl->textMutex);
-        impl->text = text;
-    }
+    keepText();
+    const std::shared_ptr<const std::string> text = impl->keptText();
     stream.write(text->data(), static_cast<std::streamsize>(text->size()));
     if (!stream) {
         throw VNexception("Writing the area failed: the output stream failed");

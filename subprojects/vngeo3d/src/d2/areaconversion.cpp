@@ -7,11 +7,14 @@
 #include "d2/areakit.hpp"
 
 #include <spdlog/spdlog.h>
+#include <vnstd/vnexactsign.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -90,22 +93,40 @@ void appendPolyline(Path &segments, std::span<const Point2d> points, Point2d sta
     }
 }
 
+// Whether a chain has enough pieces to bound something: three lines, or an arc among
+// fewer pieces.
+bool enoughPieces(const Path &chain)
+{
+    const bool hasArc = std::any_of(chain.begin(), chain.end(), [](const Segment &s) { return isArc(s); });
+    return !chain.empty() && (chain.size() > 2 || hasArc);
+}
+
+// The closed chain as a polygon where it bounds an area: absent for fewer than three lines
+// (and no arc), and for a chain that runs there and back.
+std::optional<Polygon> boundingPolygon(Path &&chain)
+{
+    if (!enoughPieces(chain)) {
+        return std::nullopt;
+    }
+    Polygon polygon(std::move(chain));
+    if (polygon.signedArea() == 0) {
+        return std::nullopt;
+    }
+    return polygon;
+}
+
 // The pieces of a loop joined into a closed chain, neighbours merged within the
-// tolerance; absent when fewer than three lines (and no arc) remain.
+// tolerance. A loop of lines thinner than the merge's straightness (a sliver triangle),
+// which merging leaves with fewer than three lines, keeps its corners instead. Absent when
+// fewer than three lines (and no arc) are given, or when the chain taken bounds no area.
 std::optional<Polygon> closedPolygon(Path &&segments, double mergeTolerance)
 {
-    const bool hasArc = std::any_of(segments.begin(), segments.end(), [](const Segment &s) { return isArc(s); });
-    if (segments.empty() || (segments.size() <= 2 && !hasArc)) {
+    if (!enoughPieces(segments)) {
         return std::nullopt;
     }
     Path path = joined(segments, true);
     Path merged = mergeSegments(path, mergeTolerance);
-    // A loop of lines thinner than the merge's straightness (a sliver triangle) keeps its
-    // corners: merged, it would keep no area.
-    if (merged.size() <= 2 && !hasArc) {
-        return Polygon(std::move(path));
-    }
-    return Polygon(std::move(merged));
+    return boundingPolygon(enoughPieces(merged) ? std::move(merged) : std::move(path));
 }
 
 } // namespace
@@ -155,10 +176,9 @@ bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
     return true;
 }
 
-// The regions of lines only whose rings bound one face each, as they stand or with
-// their features narrower than the kit's tolerance merged, without the search for loops
-// among loose curves; absent otherwise.
-std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
+// The regions' rings as point rings, one face each; absent where a side is an arc or a
+// ring does not close.
+std::optional<brepkit::PlainRegion> ringsOfRegions(std::span<const InnerOuterPolygon> regions)
 {
     brepkit::PlainRegion rings;
     std::size_t count = 0;
@@ -184,7 +204,135 @@ std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
         }
         rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
     }
-    auto faces = brepkit::plainFacesMerging(std::move(rings), conversionTolerance);
+    return rings;
+}
+
+// The rings with corners of different rings that lie nearer than `distance` to each other
+// (and are not alike) made one point, as the loop finder joins the corners where two
+// chains of curves touch that near: each group of such corners goes to their mean, and a
+// ring's corner that comes onto its predecessor goes. Absent where no corners are that
+// near, where a ring keeps fewer than three corners, or where coordinates are not finite.
+std::optional<brepkit::PlainRegion> nearCornersJoined(const brepkit::PlainRegion &rings, double distance)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(rings.points.size());
+    std::vector<std::uint32_t> ringOf(n);
+    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+        std::fill(ringOf.begin() + rings.ringBegin(r), ringOf.begin() + rings.ringEnds[r], r);
+    }
+    // The corners by the cell of side `distance` that holds them: corners that near lie in
+    // the same or neighbouring cells.
+    struct Cell
+    {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::uint32_t k = 0;
+        bool operator<(const Cell &o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : k < o.k; }
+    };
+    std::vector<Cell> cells(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const double cx = std::floor(rings.points[k].x / distance);
+        const double cy = std::floor(rings.points[k].y / distance);
+        if (!(std::abs(cx) < 1e18) || !(std::abs(cy) < 1e18)) {
+            return std::nullopt;
+        }
+        cells[k] = {static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy), k};
+    }
+    std::sort(cells.begin(), cells.end());
+    // Groups of joined corners, each led by its lowest index.
+    std::vector<std::uint32_t> leader(n);
+    std::iota(leader.begin(), leader.end(), 0U);
+    const auto leaderOf = [&](std::uint32_t k) {
+        while (leader[k] != k) {
+            k = leader[k] = leader[leader[k]];
+        }
+        return k;
+    };
+    bool joined = false;
+    const double limit = distance * distance;
+    for (const Cell &c : cells) {
+        const brepkit::PlainPoint p = rings.points[c.k];
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                auto it = std::lower_bound(cells.begin(), cells.end(), Cell{c.x + dx, c.y + dy, 0});
+                for (; it != cells.end() && it->x == c.x + dx && it->y == c.y + dy; ++it) {
+                    const brepkit::PlainPoint q = rings.points[it->k];
+                    const double ex = p.x - q.x, ey = p.y - q.y;
+                    if (it->k <= c.k || ringOf[it->k] == ringOf[c.k] || p == q || !(ex * ex + ey * ey < limit)) {
+                        continue;
+                    }
+                    const std::uint32_t a = leaderOf(c.k), b = leaderOf(it->k);
+                    leader[std::max(a, b)] = std::min(a, b);
+                    joined = true;
+                }
+            }
+        }
+    }
+    if (!joined) {
+        return std::nullopt;
+    }
+    // Each group's point: the mean of its corners, summed in the order of the sides' ends
+    // as the loop finder sums the curve ends it joins.
+    std::vector<brepkit::PlainPoint> sum(n, {0, 0});
+    std::vector<std::uint32_t> ends(n, 0);
+    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+        const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+        for (std::uint32_t k = begin; k < end; ++k) {
+            for (const std::uint32_t corner : {k, k + 1 == end ? begin : k + 1}) {
+                const std::uint32_t g = leaderOf(corner);
+                sum[g].x += rings.points[corner].x;
+                sum[g].y += rings.points[corner].y;
+                ++ends[g];
+            }
+        }
+    }
+    const auto pointOf = [&](std::uint32_t k) {
+        const std::uint32_t g = leaderOf(k);
+        return ends[g] <= 2 ? rings.points[k] : brepkit::PlainPoint{sum[g].x / ends[g], sum[g].y / ends[g]};
+    };
+    brepkit::PlainRegion result;
+    result.tolerance = rings.tolerance;
+    result.faceEnds = rings.faceEnds;
+    result.points.reserve(n);
+    result.ringEnds.reserve(rings.ringCount());
+    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+        const std::size_t first = result.points.size();
+        for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+            const brepkit::PlainPoint p = pointOf(k);
+            if (result.points.size() == first || !(result.points.back() == p)) {
+                result.points.push_back(p);
+            }
+        }
+        while (result.points.size() > first + 1 && result.points.back() == result.points[first]) {
+            result.points.pop_back();
+        }
+        if (result.points.size() < first + 3) {
+            return std::nullopt;
+        }
+        result.ringEnds.push_back(static_cast<std::uint32_t>(result.points.size()));
+    }
+    return result;
+}
+
+// The regions of lines only whose rings bound one face each, as they stand or with
+// their features narrower than the kit's tolerance merged, without the search for loops
+// among loose curves; absent otherwise. Rings that do so only once corners of different
+// rings nearer than the tolerance are one point are taken so.
+std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
+{
+    auto rings = ringsOfRegions(regions);
+    if (!rings) {
+        return std::nullopt;
+    }
+    if (auto faces = brepkit::plainFacesMerging(std::move(*rings), conversionTolerance)) {
+        return Area(std::move(*faces));
+    }
+    // The rings again as given: the failed attempt may have turned or noded them.
+    rings = ringsOfRegions(regions);
+    auto joined = nearCornersJoined(*rings, conversionTolerance);
+    if (!joined) {
+        return std::nullopt;
+    }
+    auto faces = brepkit::plainFacesMerging(std::move(*joined), conversionTolerance);
     if (!faces) {
         return std::nullopt;
     }
@@ -251,14 +399,72 @@ std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLen
 
 namespace {
 
+// Rings that merging left with at most this many lines are checked for sides that cross:
+// merging both sides of a thin sliver along a curve may make them cross each other.
+constexpr std::size_t checkedMergedLines = 64;
+
+// Whether two sides of the closed chain of lines that are not neighbours meet, or two
+// neighbours fold onto each other, by exact signs.
+bool meetsItself(const Path &chain)
+{
+    const std::size_t n = chain.size();
+    const auto sign = [](Point2d a, Point2d b, Point2d c) {
+        return vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
+    };
+    const auto within = [](Point2d a, Point2d b, Point2d c) {
+        return std::min(a.x(), b.x()) <= c.x() && c.x() <= std::max(a.x(), b.x()) && std::min(a.y(), b.y()) <= c.y() &&
+               c.y() <= std::max(a.y(), b.y());
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d p0 = chain[i].from, p1 = chain[i].to;
+        // The next side must not run back along this one.
+        const Point2d q1 = chain[i + 1 == n ? 0 : i + 1].to;
+        const double back = (p0.x() - p1.x()) * (q1.x() - p1.x()) + (p0.y() - p1.y()) * (q1.y() - p1.y());
+        if (sign(p0, p1, q1) == 0 && back > 0) {
+            return true;
+        }
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n) {
+                continue; // neighbours across the closing corner
+            }
+            const Point2d r0 = chain[j].from, r1 = chain[j].to;
+            const int o1 = sign(p0, p1, r0), o2 = sign(p0, p1, r1), o3 = sign(r0, r1, p0), o4 = sign(r0, r1, p1);
+            if ((o1 * o2 < 0 && o3 * o4 < 0) || (o1 == 0 && within(p0, p1, r0)) || (o2 == 0 && within(p0, p1, r1)) ||
+                (o3 == 0 && within(r0, r1, p0)) || (o4 == 0 && within(r0, r1, p1))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The ring's sides between its points as they stand.
+std::optional<Polygon> ringAsItStands(const brepkit::PlainRegion &plain, std::uint32_t ring)
+{
+    const std::uint32_t begin = plain.ringBegin(ring), end = plain.ringEnds[ring];
+    Path sides;
+    sides.reserve(end - begin);
+    for (std::uint32_t k = begin; k < end; ++k) {
+        const brepkit::PlainPoint p = plain.points[k], q = plain.points[k + 1 == end ? begin : k + 1];
+        sides.emplace_back(Point2d(p.x, p.y), Point2d(q.x, q.y));
+    }
+    return boundingPolygon(std::move(sides));
+}
+
 // The ring's points as a closed polygon: what closedPolygon gives for its sides taken one
 // by one as appendPolyline takes a line edge, in one pass that makes only the segments
 // that remain after merging. A side shorter than minLength is bridged from where the
 // chain is; joining moves a segment's start onto the previous segment's end; runs of
-// lines that canMergeLines accepts become one.
+// lines that canMergeLines accepts become one. A corner where another ring touches this
+// one (`touching`, by point, where given) is neither bridged nor merged away unless it lies
+// exactly on the merged line: else the rings would cross or touch along a side there. A
+// ring thinner than the merge's straightness, which merging would leave with fewer than
+// three lines, keeps its corners (only its short sides bridged); a ring of few lines whose
+// merged sides would meet each other is given as it stands.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
-                                          double mergeTolerance)
+                                          double mergeTolerance, const std::vector<bool> *touching)
 {
+    const auto stays = [&](std::uint32_t k) { return touching && (*touching)[k]; };
     const double minLengthSquared = minLength * minLength;
     const std::uint32_t begin = plain.ringBegin(ring);
     const std::uint32_t end = plain.ringEnds[ring];
@@ -267,9 +473,18 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     {
         Point2d from;
         Point2d to;
+        std::vector<Point2d> touches; // corners of touching rings merged into it
+    };
+    // Whether the line may become `from` to `to`: every touch it holds stays on it exactly.
+    const auto keepsTouches = [](const std::vector<Point2d> &touches, Point2d from, Point2d to) {
+        return std::all_of(touches.begin(), touches.end(), [&](Point2d t) {
+            return vnexact::orientation(from.x(), from.y(), to.x(), to.y(), t.x(), t.y()) == 0;
+        });
     };
     Path merged;
     merged.reserve(end - begin);
+    // Whether the first and the last merged line hold touches (the closing merge joins them).
+    bool firstTouches = false, lastTouches = false;
     std::size_t lines = 0;
     // The chain with its first line starting at `first` where given (the closing join),
     // merged into `merged` where `merge`; returns the last line's end.
@@ -278,36 +493,51 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         lines = 0;
         std::optional<Line> run;
         Point2d last;
-        const auto take = [&](Point2d from, Point2d to) {
+        bool lastStays = false; // the chain's end is a corner that stays
+        const auto take = [&](Point2d from, Point2d to, bool toStays) {
             if (lines > 0 && !sameCoordinates(from, last)) {
                 from = last;
             } else if (lines == 0 && first) {
                 from = *first;
             }
             ++lines;
+            const bool junctionStays = lastStays;
             last = to;
+            lastStays = toStays;
             if (run && merge && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
-                run->to = to;
-                return;
+                if (junctionStays) {
+                    run->touches.push_back(from);
+                }
+                if (keepsTouches(run->touches, run->from, to)) {
+                    run->to = to;
+                    return;
+                }
+                if (junctionStays) {
+                    run->touches.pop_back();
+                }
             }
             if (run) {
+                firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
                 merged.emplace_back(run->from, run->to);
             }
-            run = Line{from, to};
+            run = Line{from, to, {}};
         };
         for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t next = k + 1 == end ? begin : k + 1;
             const Point2d p = at(k);
-            const Point2d q = at(k + 1 == end ? begin : k + 1);
+            const Point2d q = at(next);
             if (squaredDistance(q, p) >= minLengthSquared) {
-                take(p, q);
+                take(p, q, stays(next));
                 continue;
             }
             const Point2d from = lines == 0 ? p : last;
-            if (squaredDistance(q, from) >= coincidentSquared) {
-                take(from, q);
+            if (squaredDistance(q, from) >= coincidentSquared || (stays(next) && !(q == from))) {
+                take(from, q, stays(next));
             }
         }
         if (run) {
+            firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
+            lastTouches = !run->touches.empty();
             merged.emplace_back(run->from, run->to);
         }
         return last;
@@ -319,20 +549,38 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     if (!sameCoordinates(merged.front().from, last)) {
         walk(last, true);
     }
-    if (merged.size() >= 2 && canMergeLines(merged.back().from, merged.back().to, merged.front().from,
-                                            merged.front().to, mergeTolerance)) {
+    const bool closingKeepsTouches = !firstTouches && !lastTouches &&
+                                     (!stays(begin) || keepsTouches({merged.front().from}, merged.back().from, merged.front().to));
+    if (merged.size() >= 2 && closingKeepsTouches &&
+        canMergeLines(merged.back().from, merged.back().to, merged.front().from, merged.front().to, mergeTolerance)) {
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
     }
-    // A ring thinner than the merge's straightness (a sliver triangle) keeps its corners:
-    // merged, it would keep no area.
     if (merged.size() < 3) {
+        // A ring thinner than the merge's straightness (a sliver triangle) keeps its
+        // corners: merged, it would keep no area.
         walk(last, false);
+    } else if (merged.size() <= checkedMergedLines && merged.size() < end - begin && meetsItself(merged)) {
+        return ringAsItStands(plain, ring);
     }
     if (merged.size() < merged.capacity() / 2) {
         merged.shrink_to_fit();
     }
-    return Polygon(std::move(merged));
+    return boundingPolygon(std::move(merged));
+}
+
+// For a region whose rings touch: for each point, whether another ring passes it. Empty
+// where no rings touch.
+std::vector<bool> touchingCorners(const brepkit::PlainRegion &plain)
+{
+    std::vector<bool> touching;
+    if (!plain.touchPoints.empty()) {
+        touching.assign(plain.points.size(), false);
+        for (const std::uint32_t k : plain.touchPoints) {
+            touching[k] = true;
+        }
+    }
+    return touching;
 }
 
 // innerOuterPolygons of a region whose faces are known as point rings.
@@ -341,9 +589,11 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
 {
     std::vector<InnerOuterPolygon> result;
     result.reserve(plain.faceCount());
+    const std::vector<bool> touching = touchingCorners(plain);
+    const std::vector<bool> *stays = touching.empty() ? nullptr : &touching;
     for (std::size_t f = 0; f < plain.faceCount(); ++f) {
         const std::uint32_t first = plain.faceBegin(f);
-        auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance);
+        auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance, stays);
         if (!outer || outer->path.empty()) {
             SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
             continue;
@@ -352,7 +602,7 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
         region.outerPolygon = std::move(*outer);
         region.innerPolygons.reserve(plain.faceEnds[f] - first - 1);
         for (std::uint32_t r = first + 1; r < plain.faceEnds[f]; ++r) {
-            auto hole = plainRingToPolygon(plain, r, minLength, mergeTolerance);
+            auto hole = plainRingToPolygon(plain, r, minLength, mergeTolerance, stays);
             if (hole && !hole->path.empty()) {
                 region.innerPolygons.push_back(std::move(*hole));
             }

@@ -113,6 +113,12 @@ std::shared_ptr<const std::string> BrepSharedData::kitBrepText() const
     return kitText;
 }
 
+bool BrepSharedData::keepsKitBrepText() const
+{
+    const std::lock_guard lock(kitTextMutex);
+    return kitText != nullptr;
+}
+
 void BrepSharedData::setKitBrepText(std::string text)
 {
     const std::lock_guard lock(kitTextMutex);

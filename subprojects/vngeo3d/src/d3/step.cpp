@@ -103,10 +103,10 @@ void flattenStepAssembly(const std::shared_ptr<Assembly> &node)
 namespace {
 
 StepImportResult importStep(std::string_view text, StepHeader &header, std::ostream &messages,
-                            const brepkit::ParallelFor &parallel = {})
+                            const brepkit::ParallelFor &parallel = {}, brepkit::StepTranslationPlace place = {})
 {
     StepImportResult result;
-    auto model = brepkit::readStep(text, messages, parallel);
+    auto model = brepkit::readStep(text, messages, parallel, place);
     if (!model) {
         messages << model.error().message << '\n';
         result.status = model.error().code > 0 ? model.error().code : 1;
@@ -148,11 +148,12 @@ std::shared_ptr<Assembly> readStep(std::string_view text, StepHeader &header, st
     return importStep(text, header, messages).assembly;
 }
 
-StepImportResult assemblyFromStep(std::string_view text, const brepkit::ParallelFor &parallel)
+StepImportResult assemblyFromStep(std::string_view text, const brepkit::ParallelFor &parallel,
+                                  brepkit::StepTranslationPlace place)
 {
     StepHeader header;
     std::ostringstream messages;
-    return importStep(text, header, messages, parallel);
+    return importStep(text, header, messages, parallel, place);
 }
 
 std::optional<std::string> writeStep(const StepHeader &header, const std::shared_ptr<const Assembly> &root,

@@ -34,9 +34,18 @@ bool capProcessingStates(DocumentGraph &graph, const std::vector<vngraph::Vertex
 // FillFromSources or before, then the smallest source state.
 [[nodiscard]] GraphNodeProcessingState sourceLimit(const DocumentGraph &graph, vngraph::Vertex v);
 
-// The vertices above the limit of their sources, each source taken at the state it falls
-// to itself, and the limits they fall to (for capProcessingStates): one walk of `order`
-// (topologicalOrder of the graph) from its end, so a fall reaches the whole downstream.
+// The limit to which a vertex falls when its sources fall: the limit of its sources but the
+// stock it is cut from (the sheet of a sheet cutting, the tube of a tube cutting). Cutting
+// takes nothing from the stock's nesting, so stock that nests again (a part added to it,
+// taken off or counted anew) keeps the results of the parts cut from it, instead of
+// making every one anew; a cutting still to be filled waits for its stock all the same
+// (mayStartNextState takes every source).
+[[nodiscard]] GraphNodeProcessingState fallLimit(const DocumentGraph &graph, vngraph::Vertex v);
+
+// The vertices above their fall limits (fallLimit), each source taken at the state it
+// falls to itself, and the limits they fall to (for capProcessingStates): one walk of
+// `order` (topologicalOrder of the graph) from its end, so a fall reaches the whole
+// downstream.
 struct StateFalls
 {
     std::vector<vngraph::Vertex> vertices;

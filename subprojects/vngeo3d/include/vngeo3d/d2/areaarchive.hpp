@@ -5,6 +5,7 @@
 
 #include "vngeo3d/d2/area.hpp"
 #include "vngeo3d/d3/archive.hpp"
+#include "vngeo3d/d3/textswrittenahead.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/string.hpp>
@@ -18,6 +19,12 @@ namespace vngeo::d2 {
 template <typename Archive>
 void save(Archive &archive, const Area &area, std::uint32_t /*version*/)
 {
+    // A pass that gathers the texts still to write records the area and writes none.
+    if (d3::TextsWrittenAhead *ahead = d3::TextsWrittenAhead::current()) {
+        ahead->add(area);
+        archive(cereal::make_nvp("text", std::string()));
+        return;
+    }
     std::ostringstream text;
     text.precision(19);
     area.save(text);

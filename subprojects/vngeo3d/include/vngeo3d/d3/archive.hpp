@@ -12,6 +12,7 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/polybrep.hpp"
 #include "vngeo3d/d3/solidsreadahead.hpp"
+#include "vngeo3d/d3/textswrittenahead.hpp"
 
 #include <vngeo/vngeoarchive.hpp>
 #include <vnstd/vnexception.hpp>
@@ -249,7 +250,13 @@ template <typename Archive>
 void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*/)
 {
     if constexpr (cereal::traits::is_output_serializable<cereal::BinaryData<char *>, Archive>::value) {
-        archive(cereal::make_nvp("str", *data.kitBrepText()));
+        // A pass that gathers the texts still to write records the solid and writes none.
+        if (TextsWrittenAhead *ahead = TextsWrittenAhead::current()) {
+            ahead->add(data);
+            archive(cereal::make_nvp("str", std::string()));
+        } else {
+            archive(cereal::make_nvp("str", *data.kitBrepText()));
+        }
     } else {
         std::ostringstream text;
         data.writeKitBrep(text);

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] std::shared_ptr<const std::string> kitBrepText() const;
     // Keeps the packed form from which the topology was just read (only while not shared).
     void setKitBrepText(std::string text);
+    // Whether the packed form is written and kept already.
+    [[nodiscard]] bool keepsKitBrepText() const;
 
     std::unique_ptr<detail::BrepTopology> topology;
     std::shared_future<PolyBrep> polyBrep;

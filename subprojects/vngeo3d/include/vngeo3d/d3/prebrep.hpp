@@ -36,6 +36,7 @@ public:
 
     [[nodiscard]] int faceCount() const { return faces; }
     // 0 created, 1 converted, 2 tessellation prepared, 3 finalised.
+    static constexpr int finishedState = 3;
     [[nodiscard]] int state() const { return current; }
     // What the translator said while converting.
     [[nodiscard]] std::string messages() const { return messageStream.str(); }

@@ -42,8 +42,10 @@ struct StepImportResult
     std::vector<std::string> warnings;
 };
 
-// The translation's per-body work runs on `parallel`'s threads (see brepkit::readStep).
-[[nodiscard]] StepImportResult assemblyFromStep(std::string_view text, const brepkit::ParallelFor &parallel = {});
+// The translation's per-body work runs on `parallel`'s threads, the translation where
+// `place` says (see brepkit::readStep).
+[[nodiscard]] StepImportResult assemblyFromStep(std::string_view text, const brepkit::ParallelFor &parallel = {},
+                                                brepkit::StepTranslationPlace place = {});
 // Fills the header positions the file gives; the translator's messages go to the
 // stream. Null on failure.
 [[nodiscard]] std::shared_ptr<Assembly> readStep(std::string_view text, StepHeader &header, std::ostream &messages);
