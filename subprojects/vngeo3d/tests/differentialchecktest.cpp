@@ -20,8 +20,6 @@ struct Row
     Family family;
     unsigned seed;
     int size;
-    // What the row finds until it is mended, where every seed of its family finds it.
-    const char *finds = nullptr;
 };
 
 std::string rowName(const testing::TestParamInfo<Row> &info)
@@ -37,7 +35,6 @@ class DifferentialCheck : public testing::TestWithParam<Row>
 TEST_P(DifferentialCheck, agreesWithGeos)
 {
     const Row &row = GetParam();
-    SCOPED_TRACE(row.finds != nullptr ? std::string("finds until mended: ") + row.finds : std::string());
     const geomcheck::CaseResult result = geomcheck::runCase(row.family, row.seed, row.size);
     std::ostringstream notes;
     for (const std::string &note : result.notes) {
@@ -54,11 +51,6 @@ TEST_P(DifferentialCheck, agreesWithGeos)
     }
 }
 
-// Rings that touch at points, and features narrower than the Areas' tolerance.
-constexpr const char *touchingRings = "results of booleans and region making with rings that touch themselves";
-constexpr const char *thinFeatures = "region making loses spikes and notches narrower than 1e-4; the offset of the regions "
-                                     "inwards is refused";
-
 INSTANTIATE_TEST_SUITE_P(Families, DifferentialCheck,
                          testing::Values(Row{Family::randomWalks, 1, 100}, Row{Family::randomWalks, 2, 400},
                                          Row{Family::fractalRings, 1, 100}, Row{Family::fractalRings, 2, 400},
@@ -66,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Families, DifferentialCheck,
                                          Row{Family::footprints, 1, 80}, Row{Family::footprints, 2, 300},
                                          Row{Family::glyphOutlines, 1, 300}, Row{Family::glyphOutlines, 3, 80},
                                          Row{Family::needles, 3, 80}, Row{Family::needles, 5, 300},
-                                         Row{Family::touchingHoles, 1, 80, touchingRings},
-                                         Row{Family::touchingHoles, 2, 300, touchingRings},
-                                         Row{Family::degenerateRings, 1, 80, thinFeatures},
-                                         Row{Family::degenerateRings, 2, 300, thinFeatures},
+                                         Row{Family::touchingHoles, 1, 80},
+                                         Row{Family::touchingHoles, 2, 300},
+                                         Row{Family::degenerateRings, 1, 80},
+                                         Row{Family::degenerateRings, 2, 300},
                                          Row{Family::farParts, 3, 300}, Row{Family::farParts, 5, 80},
                                          Row{Family::arcParts, 1, 200}, Row{Family::arcParts, 6, 80}),
                          rowName);
