@@ -59,16 +59,19 @@ bench-nesting-long:
 	bash bench/nesting.sh $(BUILD_DIR) --long
 
 # The libFuzzer targets (clang, ASan and UBSan) in their own build folder, each run for
-# FUZZ_SECONDS.
+# FUZZ_SECONDS; then the differential check of the plain geometry against GEOS on new
+# seeds for FUZZ_SECONDS, built in $(BUILD_DIR) (a release build, so that its costs
+# compare with GEOS's).
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
-fuzz:
+fuzz: configure
 	@bash scripts/install-deps.sh --fuzz
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZORV_FUZZ=ON -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target base_blobtables_fuzz base_legacytables_fuzz base_tablejson_fuzz base_documentfile_fuzz \
 	  vngeo_dxf_fuzz vngeo_geo_fuzz brepkit_step_fuzz backend_scriptvalue_fuzz
-	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vngeo_differential_check
+	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(BUILD_DIR)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer (leak checks
 # on) in its own build folder; pass ctest options with ARGS="...".

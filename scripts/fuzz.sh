@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a ZORV_FUZZ build for a while, each on a scratch copy of
-# its seed corpus, with bounded memory. Usage: scripts/fuzz.sh [fuzz-build-dir] [seconds]
+# its seed corpus, with bounded memory; then, given a release build that holds it, the
+# differential check of the plain geometry against GEOS on new seeds for as long.
+# Usage: scripts/fuzz.sh [fuzz-build-dir] [seconds] [release-build-dir]
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-300}
+release=${3:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 build=$(cd "$build" && pwd)
@@ -39,4 +42,11 @@ for target in base_blobtables base_legacytables base_tablejson base_documentfile
     -artifact_prefix="$build/fuzz-artifacts/$target-" \
     "$work/$target" "$seeds") || status=1
 done
+# Every finding of the check is printed with the family, operation, seed and size that
+# run it again (vngeo_differential_check --family F --seed S --size N).
+if [ -n "$release" ]; then
+  check=$(find "$release" -name vngeo_differential_check -type f -executable | head -n 1)
+  echo "== vngeo_differential_check ($seconds s)"
+  "$check" --seconds "$seconds" --quiet || status=1
+fi
 exit $status

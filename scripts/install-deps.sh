@@ -23,6 +23,8 @@ packages=(
   libreadline-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev curl
+  # GEOS's C API, beside which the differential check of the plain geometry runs
+  libgeos-dev
   # outside references of the tests (run by /usr/bin/python3, see cmake/ZorvPython.cmake)
   python3 python3-shapely python3-ezdxf python3-networkx python3-numpy
   # draco's command-line decoder reads the compressed meshes back; node runs the glTF
@@ -43,7 +45,7 @@ packages=(
 # Benchmark peers (make bench): the command-line timer, the HTTP load generator, the
 # servers and engines the program is compared with, and the 2-D geometry peers.
 bench_packages=(
-  hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev libeigen3-dev python3-pyclipper
+  hyperfine wrk nginx nodejs python3-shapely libcgal-dev libeigen3-dev python3-pyclipper
   libnest2d-dev libpolyclipping-dev libnlopt-cxx-dev
 )
 

@@ -608,8 +608,10 @@ bool continues(const CarrierOf &a, const CarrierOf &b, double tolerance)
     }
 }
 
-// One edge for a run of pieces that continue each other, in the walk's direction.
-TopoDS_Edge joinedRun(const std::vector<TopoDS_Edge> &run, const CarrierOf &carrier)
+// One edge for a run of pieces that continue each other, in the walk's direction; absent
+// where the run's ends do not lie on the carrier within their tolerance (arcs of circles
+// whose centres differ by less than the tolerance but more than the vertices allow).
+std::optional<TopoDS_Edge> joinedRun(const std::vector<TopoDS_Edge> &run, const CarrierOf &carrier)
 {
     const TopoDS_Vertex start = walkStart(run.front());
     const TopoDS_Vertex end = walkEnd(run.back());
@@ -622,6 +624,9 @@ TopoDS_Edge joinedRun(const std::vector<TopoDS_Edge> &run, const CarrierOf &carr
     }
     BRepBuilderAPI_MakeEdge edge(carrier.circle, carrier.counterClockwise ? start : end,
                                  carrier.counterClockwise ? end : start);
+    if (edge.Error() == BRepBuilderAPI_PointProjectionFailed) {
+        return std::nullopt;
+    }
     if (!edge.IsDone()) {
         throw Standard_Failure("continuing arcs could not be joined");
     }
@@ -656,7 +661,10 @@ std::vector<TopoDS_Edge> withJoinedRuns(const std::vector<TopoDS_Edge> &loop,
     }
     if (all) {
         // One closed run: a full circle (lines cannot close on their own).
-        return {joinedRun(loop, carriers.front())};
+        if (auto circle = joinedRun(loop, carriers.front())) {
+            return {*circle};
+        }
+        return loop;
     }
     std::size_t first = 0;
     while (joins[first]) {
@@ -664,15 +672,23 @@ std::vector<TopoDS_Edge> withJoinedRuns(const std::vector<TopoDS_Edge> &loop,
     }
     std::vector<TopoDS_Edge> result;
     std::vector<TopoDS_Edge> run;
+    const auto flush = [&](const CarrierOf &carrier) {
+        std::optional<TopoDS_Edge> joined = run.size() == 1 ? std::nullopt : joinedRun(run, carrier);
+        if (joined) {
+            result.push_back(*joined);
+        } else {
+            result.insert(result.end(), run.begin(), run.end());
+        }
+        run.clear();
+    };
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (first + k) % n;
         if (!joins[i] && !run.empty()) {
-            result.push_back(run.size() == 1 ? run.front() : joinedRun(run, carriers[(i + n - 1) % n]));
-            run.clear();
+            flush(carriers[(i + n - 1) % n]);
         }
         run.push_back(loop[i]);
     }
-    result.push_back(run.size() == 1 ? run.front() : joinedRun(run, carriers[(first + n - 1) % n]));
+    flush(carriers[(first + n - 1) % n]);
     return result;
 }
 

@@ -129,6 +129,26 @@ TEST(UniteRegions, SmallCases)
     EXPECT_NEAR(frame[0].innerPolygons[0].signedArea(), -9, 1e-9);
 }
 
+// Slivers narrower than a region's least area: each on its own is no region, but one
+// that lies against a square adds its area to the square's, and two that lie against
+// each other make a region of their joint area.
+TEST(UniteRegions, SliversCountWhereTheyJoinALargerRegion)
+{
+    const auto bar = [](double x0, double y0, double x1, double y1) {
+        return InnerOuterPolygon{Polygon(polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})), {}};
+    };
+    const double width = 9e-5;
+    EXPECT_TRUE(uniteRegions({bar(1, 0, 1 + width, 1)}).empty());
+
+    const auto beside = uniteRegions({InnerOuterPolygon{ccwSquare(0, 0, 1), {}}, bar(1, 0, 1 + width, 1)});
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_NEAR(beside[0].area(), 1 + width, 1e-12);
+
+    const auto pair = uniteRegions({bar(3, 0, 3 + width, 1), bar(3 + width, 0, 3 + 2 * width, 1)});
+    ASSERT_EQ(pair.size(), 1u);
+    EXPECT_NEAR(pair[0].area(), 2 * width, 1e-12);
+}
+
 // ---- against shapely ----
 
 // A disc of two half arcs, counter-clockwise or clockwise.

@@ -77,6 +77,7 @@
 // level up a tree (createArea of each, booleanOperation), the last union read back, against
 // GEOS's union of the same pairs.
 
+#include "regionfamilies.hpp"
 #include "shapefixtures.hpp"
 
 #include <vngeo3d/d2/area.hpp>
@@ -176,59 +177,6 @@ InnerOuterPolygon kochSnowflake(int n, double angle, Point2d shift)
     return vngeotest::region(vngeotest::polyline(corners));
 }
 
-std::vector<Point2d> regularPolygon(Point2d centre, double radius, int corners, double phase)
-{
-    std::vector<Point2d> points;
-    for (int k = 0; k < corners; ++k) {
-        const double a = phase + 2 * pi * k / corners;
-        points.emplace_back(centre.x() + radius * std::cos(a), centre.y() + radius * std::sin(a));
-    }
-    return points;
-}
-
-// n discs (24 lines, radii 30 to 80) in clusters of about 40 around seeded centres,
-// united, less small discs (12 lines, radii 3 to 8) at seeded points that lie clear of
-// the union's boundary and of each other.
-std::vector<InnerOuterPolygon> blobsWithHoles(std::mt19937 &random, int n)
-{
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<InnerOuterPolygon> discs;
-    const int clusters = std::max(1, n / 40);
-    for (int c = 0; c < clusters; ++c) {
-        const double spread = 250 * std::sqrt(static_cast<double>(clusters));
-        Point2d at(spread * unit(random), spread * unit(random));
-        for (int k = 0; k < n / clusters; ++k) {
-            const double step = 60 * unit(random);
-            const double heading = 2 * pi * unit(random);
-            at = Point2d(at.x() + step * std::cos(heading), at.y() + step * std::sin(heading));
-            discs.push_back(vngeotest::region(vngeotest::polyline(regularPolygon(at, 30 + 50 * unit(random), 24, 2 * pi * unit(random)))));
-        }
-    }
-    std::vector<InnerOuterPolygon> blobs = vngeo::d2::uniteRegions(discs);
-    std::vector<std::pair<Point2d, double>> placed;
-    for (InnerOuterPolygon &blob : blobs) {
-        const auto box = blob.outerPolygon.boundingBox();
-        for (int tries = 0; tries < 4 * static_cast<int>(blob.outerPolygon.path.size() / 24 + 1); ++tries) {
-            const Point2d p(box.lower.x() + (box.upper.x() - box.lower.x()) * unit(random),
-                            box.lower.y() + (box.upper.y() - box.lower.y()) * unit(random));
-            const double r = 3 + 5 * unit(random);
-            const bool clear = blob.outerPolygon.contains(p, 0) && blob.outerPolygon.distance(p, 1e-4) > r + 1 &&
-                               std::all_of(blob.innerPolygons.begin(), blob.innerPolygons.end(),
-                                           [&](const Polygon &h) { return !h.contains(p, 0) && h.distance(p, 1e-4) > r + 1; }) &&
-                               std::all_of(placed.begin(), placed.end(), [&](const auto &q) {
-                                   return std::hypot(q.first.x() - p.x(), q.first.y() - p.y()) > q.second + r + 1;
-                               });
-            if (clear) {
-                placed.emplace_back(p, r);
-                auto hole = regularPolygon(p, r, 12, 2 * pi * unit(random));
-                std::reverse(hole.begin(), hole.end());
-                blob.innerPolygons.push_back(Polygon(vngeotest::polyline(hole)));
-            }
-        }
-    }
-    return blobs;
-}
-
 // The union of m x m turned squares of side 12 at a spacing of 10, centres moved by up to 1.
 std::vector<InnerOuterPolygon> jitteredGrid(std::mt19937 &random, int m, Point2d shift)
 {
@@ -238,30 +186,10 @@ std::vector<InnerOuterPolygon> jitteredGrid(std::mt19937 &random, int m, Point2d
     for (int i = 0; i < m; ++i) {
         for (int j = 0; j < m; ++j) {
             const Point2d c(10 * i + move(random) + shift.x(), 10 * j + move(random) + shift.y());
-            squares.push_back(vngeotest::region(vngeotest::polyline(regularPolygon(c, 6 * std::sqrt(2.0), 4, angle(random)))));
+            squares.push_back(vngeotest::region(vngeotest::polyline(vngeotest::regularPolygon(c, 6 * std::sqrt(2.0), 4, angle(random)))));
         }
     }
     return vngeo::d2::uniteRegions(squares);
-}
-
-// A disc of radius 500 (256 lines) with n needles 100 long on the base, their sides
-// meeting the disc at a wedge, turned by the phase.
-InnerOuterPolygon needleDisc(int n, double base, double phase)
-{
-    std::vector<Point2d> corners;
-    const int between = std::max(1, 256 / n);
-    for (int k = 0; k < n; ++k) {
-        const double a = phase + 2 * pi * k / n;
-        const double half = base / 2 / 500;
-        corners.emplace_back(500 * std::cos(a - half), 500 * std::sin(a - half));
-        corners.emplace_back(600 * std::cos(a), 600 * std::sin(a));
-        corners.emplace_back(500 * std::cos(a + half), 500 * std::sin(a + half));
-        for (int j = 1; j < between; ++j) {
-            const double b = a + 2 * pi * j / (n * between);
-            corners.emplace_back(500 * std::cos(b), 500 * std::sin(b));
-        }
-    }
-    return vngeotest::region(vngeotest::polyline(corners));
 }
 
 // The closed loops of a drawing, arcs cut into chords of at most 0.01 sagitta, the one of
@@ -484,8 +412,8 @@ const Operands &operands(Family family, int n)
         break;
     }
     case holedBlobs: {
-        auto first = blobsWithHoles(random, n);
-        o = {std::move(first), blobsWithHoles(random, n)};
+        auto first = vngeotest::blobsWithHoles(random, n);
+        o = {std::move(first), vngeotest::blobsWithHoles(random, n)};
         break;
     }
     case jitteredGrids:
@@ -531,7 +459,7 @@ const Operands &operands(Family family, int n)
     case needles:
     case thinNeedles: {
         const double base = family == needles ? 1e-3 : 1e-5;
-        single(needleDisc(n, base, 0), needleDisc(n, base, pi / n));
+        single(vngeotest::needleDisc(n, base, 0), vngeotest::needleDisc(n, base, pi / n));
         break;
     }
     }

@@ -25,6 +25,8 @@ namespace vngeo::d2 {
 namespace {
 
 constexpr double tolerance = 1e-4;
+// The least area that an outer loop of the union encloses to make a region.
+constexpr double smallestRegionArea = 1e-4;
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -598,8 +600,7 @@ Path joinedPieces(std::vector<Segment> &&loop)
 
 // The boundary segments of the regions, each running with its region on its left: outer
 // loops counter-clockwise, holes clockwise. A full circle goes in as two half circles, so
-// that its pieces have ends. Regions whose outer loop encloses less than the tolerance
-// are left out.
+// that its pieces have ends. Regions whose outer loop encloses no area are left out.
 struct Boundary
 {
     std::vector<Edge> edges;
@@ -637,9 +638,21 @@ Boundary boundaryOf(const std::vector<InnerOuterPolygon> &regions)
             }
         }
     };
+    for (const InnerOuterPolygon &region : regions) {
+        for (const Segment &s : region.outerPolygon.path) {
+            if (isFinite(s)) {
+                b.magnitude = std::max({b.magnitude, std::abs(s.from.x()), std::abs(s.from.y()), std::abs(s.to.x()), std::abs(s.to.y())});
+            }
+        }
+    }
+    // An outer loop that encloses no more than a square of the merge distance collapses
+    // into a point when its corners merge: its region encloses nothing. Thin regions
+    // that do enclose an area (slivers, spikes cut off by a boolean) take part; whether
+    // a region is too small is decided on the union.
+    const double merge = mergeDistance(b.magnitude, 0);
     for (std::uint32_t r = 0; r < regions.size(); ++r) {
-        if (std::abs(regions[r].outerPolygon.signedArea()) < tolerance) {
-            continue; // too small to be a region
+        if (std::abs(regions[r].outerPolygon.signedArea()) <= merge * merge) {
+            continue;
         }
         gather(regions[r].outerPolygon, true, r);
         for (const Polygon &inner : regions[r].innerPolygons) {
@@ -1100,7 +1113,11 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
     cutIntoPieces(a);
     std::vector<RingSet> rings = regionsOfPieces(a, regions.size());
     const UnionBoundary united = unionBoundary(a, sortedPieceKeys(a), rings);
-    return regionsOfLoops(walkedLoops(united, a.points.size(), a.merge));
+    std::vector<InnerOuterPolygon> result = regionsOfLoops(walkedLoops(united, a.points.size(), a.merge));
+    // Too small to be a region: judged on the union, so that a sliver which joins a larger
+    // region (a spike that a boolean cut off beside its piece) adds its area to it.
+    std::erase_if(result, [](const InnerOuterPolygon &r) { return std::abs(r.outerPolygon.signedArea()) < smallestRegionArea; });
+    return result;
 }
 
 std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d)

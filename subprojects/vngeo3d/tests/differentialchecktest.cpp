@@ -1,0 +1,69 @@
+// The differential check against GEOS on fixed seeds: for every family a few cases of
+// small and middle sizes whose whole chain of operations (region making, booleans,
+// uniteRegions, closed offsets and their offsets back, offsets of regions, the band
+// between a region and its offset, the union of the pieces) agrees with GEOS within the
+// check's tolerances, with valid results. `make fuzz` runs the same check on new seeds.
+
+#include "differentialcheck.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using geomcheck::Family;
+
+struct Row
+{
+    Family family;
+    unsigned seed;
+    int size;
+};
+
+std::string rowName(const testing::TestParamInfo<Row> &info)
+{
+    return std::string(geomcheck::nameOf(info.param.family)) + "_" + std::to_string(info.param.seed) + "_" +
+           std::to_string(info.param.size);
+}
+
+class DifferentialCheck : public testing::TestWithParam<Row>
+{
+};
+
+TEST_P(DifferentialCheck, agreesWithGeos)
+{
+    const Row &row = GetParam();
+    const geomcheck::CaseResult result = geomcheck::runCase(row.family, row.seed, row.size);
+    std::ostringstream notes;
+    for (const std::string &note : result.notes) {
+        notes << note << "\n";
+        // The generators make operands that GEOS takes as valid.
+        EXPECT_NE(note.rfind("input:", 0), 0u) << note;
+    }
+    // Every operation of the chain was compared: two unions or one, two region makings,
+    // five booleans and their pieces' union, four ring offsets, two region offsets and
+    // the band.
+    EXPECT_GE(result.comparisons, 15) << notes.str();
+    for (const geomcheck::Finding &f : result.findings) {
+        ADD_FAILURE() << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DifferentialCheck,
+                         testing::Values(Row{Family::randomWalks, 1, 100}, Row{Family::randomWalks, 2, 400},
+                                         Row{Family::fractalRings, 1, 100}, Row{Family::fractalRings, 2, 400},
+                                         Row{Family::blobsWithHoles, 2, 80}, Row{Family::blobsWithHoles, 3, 300},
+                                         Row{Family::footprints, 1, 80}, Row{Family::footprints, 2, 300},
+                                         Row{Family::glyphOutlines, 1, 300}, Row{Family::glyphOutlines, 3, 80},
+                                         Row{Family::needles, 3, 80}, Row{Family::needles, 5, 300},
+                                         Row{Family::touchingHoles, 1, 80},
+                                         Row{Family::touchingHoles, 2, 300},
+                                         Row{Family::degenerateRings, 1, 80},
+                                         Row{Family::degenerateRings, 2, 300},
+                                         Row{Family::farParts, 3, 300}, Row{Family::farParts, 5, 80},
+                                         Row{Family::arcParts, 1, 200}, Row{Family::arcParts, 6, 80}),
+                         rowName);
+
+} // namespace
