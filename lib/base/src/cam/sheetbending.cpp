@@ -130,7 +130,8 @@ private:
         std::shared_future<Unfolded> result;
     };
 
-    // Requests of the same key meanwhile found this entry, so it is the only one of its key.
+    // Requests of the same key meanwhile found this entry; one made after it was let go past
+    // the bound goes too, which only costs a later request its own unfolding.
     void forget(const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface, bool bendCorrection)
     {
         const std::lock_guard lock(mutex);
@@ -151,7 +152,9 @@ private:
 
 Unfolded sharedUnfolding(const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface, bool bendCorrection)
 {
-    static UnfoldingCache cache;
+    // Never destroyed: the parts it holds at the program's end are not let go after the
+    // libraries that made their solids have ended.
+    static UnfoldingCache &cache = *new UnfoldingCache;
     return cache.unfolded(part, useUpperSurface, bendCorrection);
 }
 
