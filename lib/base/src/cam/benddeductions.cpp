@@ -380,9 +380,9 @@ ChangedBend changedBend(const BendGraph &graph, const vncad::bendgraph::Edge &ed
     return c;
 }
 
-// The areas of the flanges after the cuts and end pieces of the first `count` changed bends,
-// in bend order: per bend the source's cut, the target's cut, the target's end piece and the
-// source's end piece. Each flange's own changes keep that order and no change reads another
+// The areas of the flanges after the cuts and added ends of the first `count` changed bends,
+// in bend order: per bend the source's cut, the target's cut, the target's added end and the
+// source's added end. Each flange's own changes keep that order and no change reads another
 // flange, so the flanges are changed side by side (on threads lent to the caller) with the
 // areas of a walk in order; where changes fail, the first that a walk in order meets is
 // thrown.
