@@ -380,6 +380,68 @@ ChangedBend changedBend(const BendGraph &graph, const vncad::bendgraph::Edge &ed
     return c;
 }
 
+// The areas of the flanges after the cuts and added ends of the first `count` changed bends,
+// in bend order: per bend the source's cut, the target's cut, the target's added end and the
+// source's added end. Each flange's own changes keep that order and no change reads another
+// flange, so the flanges are changed side by side (on threads lent to the caller) with the
+// areas of a walk in order; where changes fail, the first that a walk in order meets is
+// thrown.
+void applyFlangeChanges(BendGraph &result, std::vector<std::optional<ChangedBend>> &changed, std::size_t count)
+{
+    // Per flange that a bend changes, the bends that change it in order, each with the
+    // side the flange is on.
+    struct FlangeChanges
+    {
+        Vertex flange;
+        std::vector<std::pair<std::size_t, bool>> bends;
+    };
+    std::vector<FlangeChanges> flanges;
+    const auto changesOf = [&](Vertex v) -> FlangeChanges & {
+        const auto found = std::find_if(flanges.begin(), flanges.end(), [&](const auto &f) { return f.flange == v; });
+        return found != flanges.end() ? *found : flanges.emplace_back(FlangeChanges{v, {}});
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const ChangedBend &c = *changed[i];
+        if (c.cuts || c.ends) {
+            changesOf(c.source).bends.emplace_back(i, true);
+            changesOf(c.target).bends.emplace_back(i, false);
+        }
+    }
+    // The place of a change in a walk in order, for the first failure.
+    const auto order = [](std::size_t bend, bool source, bool end) {
+        return 4 * bend + (end ? (source ? 3 : 2) : (source ? 0 : 1));
+    };
+    std::vector<std::pair<std::size_t, std::exception_ptr>> failed(flanges.size());
+    vnstd::LentThreads::forEach(flanges.size(), [&](std::size_t k) {
+        const FlangeChanges &f = flanges[k];
+        Area area = flatArea(result, f.flange);
+        std::size_t at = 0;
+        try {
+            for (const auto &[i, source] : f.bends) {
+                ChangedBend &c = *changed[i];
+                if (c.cuts) {
+                    at = order(i, source, false);
+                    subtract(area, std::move(source ? c.cuts->first : c.cuts->second));
+                }
+                if (c.ends) {
+                    at = order(i, source, true);
+                    unite(area, std::move(source ? c.ends->first : c.ends->second));
+                }
+            }
+        } catch (...) {
+            failed[k] = {at, std::current_exception()};
+            return;
+        }
+        result[f.flange].area = std::move(area);
+    });
+    const auto first = std::min_element(failed.begin(), failed.end(), [](const auto &a, const auto &b) {
+        return a.second && (!b.second || a.first < b.first);
+    });
+    if (first != failed.end() && first->second) {
+        std::rethrow_exception(first->second);
+    }
+}
+
 } // namespace
 
 std::optional<BendGraph> bendGraphWithDeductions(const BendGraph &graph, const std::vector<BendDeduction> &deductions,
@@ -407,25 +469,16 @@ std::optional<BendGraph> bendGraphWithDeductions(const BendGraph &graph, const s
             failures[i] = std::current_exception();
         }
     });
+    // The bends before the first that failed or refuses change the flanges' areas; that
+    // bend's failure or refusal is the result once they have.
+    std::size_t applied = 0;
+    while (applied < edges.size() && !failures[applied] && changed[applied]) {
+        ++applied;
+    }
     BendGraph result(graph);
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        if (failures[i]) {
-            std::rethrow_exception(failures[i]);
-        }
-        if (!changed[i]) {
-            return std::nullopt;
-        }
+    applyFlangeChanges(result, changed, applied);
+    for (std::size_t i = 0; i < applied; ++i) {
         ChangedBend &c = *changed[i];
-        Area sourceArea = flatArea(result, c.source);
-        Area targetArea = flatArea(result, c.target);
-        if (c.cuts) {
-            subtract(sourceArea, std::move(c.cuts->first));
-            subtract(targetArea, std::move(c.cuts->second));
-        }
-        if (c.ends) {
-            unite(targetArea, std::move(c.ends->second));
-            unite(sourceArea, std::move(c.ends->first));
-        }
         const vncad::bendgraph::Bend &bend = graph[edges[i]];
         vncad::bendgraph::Bend moved;
         moved.data = std::move(c.data);
@@ -433,8 +486,12 @@ std::optional<BendGraph> bendGraphWithDeductions(const BendGraph &graph, const s
         moved.lhs = {bend.lhs.vertex, sourceOnLhs ? c.sourceFrame : c.targetFrame};
         moved.rhs = {bend.rhs.vertex, sourceOnLhs ? c.targetFrame : c.sourceFrame};
         *vncad::bendgraph::bendOfEdge(result, c.source, c.target) = std::move(moved);
-        result[c.source].area = std::move(sourceArea);
-        result[c.target].area = std::move(targetArea);
+    }
+    if (applied < edges.size()) {
+        if (failures[applied]) {
+            std::rethrow_exception(failures[applied]);
+        }
+        return std::nullopt;
     }
     return result;
 }

@@ -12,10 +12,14 @@
 #include <vncad/sheet.hpp>
 #include <vncad/unfolding.hpp>
 
+#include <algorithm>
 #include <exception>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorv::cam {
 
@@ -66,6 +70,94 @@ Unfolded unfold(const std::shared_ptr<const vncad::Part> &part, bool useUpperSur
     return u;
 }
 
+// The latest unfoldings, by part, side and bend correction. A part is unfolded when it is
+// typed, again by every check whether it can be bent (the forcing of a process, the
+// work-step availability) and again by its bend step, each time the same result of the
+// same immutable part: the first unfolding serves the later ones. A part asked for by
+// several threads at once is unfolded by the first, the others wait for it. An entry holds
+// its part (the bend graph does), so the entries are few: the least recently used is let
+// go past the bound, which only costs a later request its own unfolding.
+class UnfoldingCache
+{
+public:
+    Unfolded unfolded(const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface, bool bendCorrection)
+    {
+        std::promise<Unfolded> promise;
+        std::shared_future<Unfolded> result;
+        bool first = false;
+        {
+            const std::lock_guard lock(mutex);
+            const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) {
+                return matches(e, part, useUpperSurface, bendCorrection);
+            });
+            if (found != entries.end()) {
+                result = found->result;
+                std::rotate(found, found + 1, entries.end());
+            } else {
+                if (entries.size() >= bound) {
+                    entries.erase(entries.begin());
+                }
+                result = promise.get_future().share();
+                entries.push_back({part, useUpperSurface, bendCorrection, result});
+                first = true;
+            }
+        }
+        if (first) {
+            try {
+                promise.set_value(unfold(part, useUpperSurface, bendCorrection));
+            } catch (...) {
+                // A failure is not kept: the next request tries again.
+                promise.set_exception(std::current_exception());
+                forget(part, useUpperSurface, bendCorrection);
+                throw;
+            }
+            return result.get();
+        }
+        try {
+            return result.get();
+        } catch (...) {
+            // The first request failed (and let go of its entry): this one tries on its own.
+            return unfold(part, useUpperSurface, bendCorrection);
+        }
+    }
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<const vncad::Part> part;
+        bool useUpperSurface = false;
+        bool bendCorrection = false;
+        std::shared_future<Unfolded> result;
+    };
+
+    // Requests of the same key meanwhile found this entry; one made after it was let go past
+    // the bound goes too, which only costs a later request its own unfolding.
+    void forget(const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface, bool bendCorrection)
+    {
+        const std::lock_guard lock(mutex);
+        std::erase_if(entries, [&](const Entry &e) { return matches(e, part, useUpperSurface, bendCorrection); });
+    }
+
+    static bool matches(const Entry &e, const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface,
+                        bool bendCorrection)
+    {
+        return e.part == part && e.useUpperSurface == useUpperSurface && e.bendCorrection == bendCorrection;
+    }
+
+    static constexpr std::size_t bound = 16;
+    std::mutex mutex;
+    // Least recently used first.
+    std::vector<Entry> entries;
+};
+
+Unfolded sharedUnfolding(const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface, bool bendCorrection)
+{
+    // Never destroyed: the parts it holds at the program's end are not let go after the
+    // libraries that made their solids have ended.
+    static UnfoldingCache &cache = *new UnfoldingCache;
+    return cache.unfolded(part, useUpperSurface, bendCorrection);
+}
+
 // Why a part that a rule refuses unless forced is no sheet part whatever the process:
 // its flat part is too narrow for its thickness. Nothing where that cannot be told (no
 // flat part, or the unfolding failed): the rule is reason enough then.
@@ -73,7 +165,7 @@ std::optional<std::string> thickSheetOfRefusedPart(const std::shared_ptr<const v
                                                    bool useUpperSurface, bool bendCorrection)
 {
     try {
-        const Unfolded u = unfold(part, useUpperSurface, bendCorrection);
+        const Unfolded u = sharedUnfolding(part, useUpperSurface, bendCorrection);
         return u.failure.empty() ? thickSheetFailure(part->sheet().thickness, *u.flat) : std::nullopt;
     } catch (const std::exception &) {
         return std::nullopt;
@@ -130,7 +222,7 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
         }
     }
 
-    Unfolded unfolded = unfold(part, useUpperSurface, effective.bendCorrection);
+    Unfolded unfolded = sharedUnfolding(part, useUpperSurface, effective.bendCorrection);
     if (!unfolded.failure.empty()) {
         if (unfolded.flat) {
             giveUp.indicators = error::merge(std::move(giveUp.indicators),
