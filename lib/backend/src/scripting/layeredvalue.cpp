@@ -13,6 +13,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 W_REGISTER_ARGTYPE(QJSValue)
 
 namespace zorv::backend {
@@ -65,6 +69,14 @@ QJSValue segmentBuffer(QJSEngine &engine, const Paths &paths, const PathOf &path
     return engine.toScriptValue(bytes);
 }
 
+// Hands the free pages of the C heaps back to the system.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 // Doubles as the bytes of an ArrayBuffer.
 QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 {
@@ -77,28 +89,49 @@ QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 // The engine's makers. Object literals give every object of a kind one shared layout and
 // name their members without making a key text per object; the member order is that of a
 // variant map (sorted), so the values equal those that the tree of variants gives. The
-// objects of a segment are made in one literal, and each list grows by push: the engine
-// makes these faster than through calls of small makers and lists made with their length.
+// objects of a segment are made in one literal; lists of segments are made at their length
+// (segmentList), other lists grow by push.
 constexpr const char *makersSource = R"JS((function() {
 "use strict";
-// The archive segments from position k of c on, as many as count, pushed onto list.
-function archiveSegments(list, c, k, count) {
-    for (var i = 0; i < count; ++i, k += 9)
-        list.push({center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]}, length: c[k + 4],
-                   radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]}, type: c[k + 8]});
-    return list;
+var makeArray = Array;
+// The segment of nine numbers from position k of c on, in the archive form.
+function archiveSegment(c, k) {
+    return {center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]}, length: c[k + 4],
+            radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]}, type: c[k + 8]};
 }
-function scriptSegments(list, c, k, count) {
-    for (var i = 0; i < count; ++i, k += 9) {
-        if (c[k + 8] === 1)
-            list.push({content: {from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}},
-                       type: "line"});
-        else
-            list.push({content: {ccw: c[k + 8] === 2, center: {entries: [c[k], c[k + 1]]},
-                                 from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}},
-                       type: "arc"});
+// The same segment as a script segment.
+function scriptSegment(c, k) {
+    if (c[k + 8] === 1)
+        return {content: {from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}}, type: "line"};
+    return {content: {ccw: c[k + 8] === 2, center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]},
+                      to: {entries: [c[k + 6], c[k + 7]]}},
+            type: "arc"};
+}
+// A list grown by push keeps room for at least eight elements, and twice what it last
+// needed beyond that; a list literal and the list that Array makes of its arguments hold
+// their elements only. Most paths of a drawing are a single segment, where that room was
+// most of the list's cost. Segments are gathered in scratch, a list used again for every
+// path, and copied into a list of their number when there are few enough of them to be
+// passed as arguments (beyond that, push's room is small beside the segments).
+var scratch = [];
+var argumentLimit = 4096;
+function segmentList(make, c, k, count) {
+    if (count === 1)
+        return [make(c, k)];
+    if (count > argumentLimit) {
+        var list = [];
+        for (var i = 0; i < count; ++i, k += 9)
+            list.push(make(c, k));
+        return list;
     }
-    return list;
+    scratch.length = 0;
+    for (var j = 0; j < count; ++j, k += 9)
+        scratch.push(make(c, k));
+    // Array of one number would make a list of that length: one segment is handled above,
+    // and none gives [].
+    var made = count === 0 ? [] : makeArray.apply(null, scratch);
+    scratch.length = 0;
+    return made;
 }
 return {
     // counts: per path its segment count; the paths of script segments.
@@ -106,7 +139,7 @@ return {
         var c = new Float64Array(buffer);
         var paths = [];
         for (var p = 0, k = 0; p < counts.length; k += 9 * (counts[p] | 0), ++p)
-            paths.push(scriptSegments([], c, k, counts[p] | 0));
+            paths.push(segmentList(scriptSegment, c, k, counts[p] | 0));
         return paths;
     },
     // structure: per path its layer and segment count; then per layer its path count and
@@ -119,7 +152,7 @@ return {
         for (var p = 0; p < pathCount; ++p) {
             // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
             var count = s[2 * p + 1] | 0;
-            paths.push({first: s[2 * p], second: archiveSegments([], c, k, count)});
+            paths.push({first: s[2 * p], second: segmentList(archiveSegment, c, k, count)});
             k += 9 * count;
         }
         var at = 2 * pathCount;
@@ -181,15 +214,16 @@ public:
     {
     }
 
-    // The three members of the drawing's value form. The engine calls this from a member's
-    // getter, outside any script function's frame: a failure becomes the script's error
-    // here, since a native exception cannot pass through the engine.
-    QJSValue parts() const
+    // The three members of the drawing's value form, made once: the value lets go of its
+    // holder when they are made. The engine calls this from a member's getter, outside any
+    // script function's frame: a failure becomes the script's error here, since a native
+    // exception cannot pass through the engine.
+    QJSValue parts()
     {
         if (engine.isNull() || !drawing)
             return QJSValue();
         try {
-            return makeParts(*engine, *drawing);
+            return makeParts(*engine);
         } catch (...) {
             engine->throwError(QStringLiteral("geo.util layered drawing: its members could not be made: ") +
                                currentExceptionMessage());
@@ -201,12 +235,9 @@ public:
     // The text kept beside the contents (see reserveKey).
     QJSValue reserve() const
     {
-        if (engine.isNull() || !drawing)
+        if (engine.isNull())
             return QJSValue();
-        std::size_t count = drawing->layeredPaths.size();
-        for (const auto &layeredPath : drawing->layeredPaths)
-            count += layeredPath.second.size();
-        return makers(*engine).property(QStringLiteral("reserve")).call({QJSValue(static_cast<double>(count * reserveCharacters))});
+        return makers(*engine).property(QStringLiteral("reserve")).call({QJSValue(static_cast<double>(reserveLength))});
     }
     W_INVOKABLE(reserve)
 
@@ -214,8 +245,20 @@ public:
     std::shared_ptr<const vngeo::d2::Layered> drawing;
 
 private:
-    static QJSValue makeParts(QJSEngine &e, const vngeo::d2::Layered &d)
+    // Of reserveCharacters per path and per segment, counted when the members are made.
+    std::size_t reserveLength = 0;
+
+    QJSValue makeParts(QJSEngine &e)
     {
+        // The native drawing is let go of once its numbers are copied out, before the script
+        // objects are made: a drawing's objects take some ten times its native form, and its
+        // native form would otherwise stay until the engine collects this holder.
+        std::shared_ptr<const vngeo::d2::Layered> held = std::exchange(drawing, nullptr);
+        const vngeo::d2::Layered &d = *held;
+        std::size_t count = d.layeredPaths.size();
+        for (const auto &layeredPath : d.layeredPaths)
+            count += layeredPath.second.size();
+        reserveLength = count * reserveCharacters;
         std::vector<double> structure;
         structure.reserve(2 * d.layeredPaths.size() + d.layers.size() + d.layeredPaths.size());
         for (const auto &[layer, path] : d.layeredPaths) {
@@ -237,9 +280,15 @@ private:
             segmentBuffer(e, d.layeredPaths, [](const vngeo::d2::LayeredPath &entry) -> const vngeo::d2::Path & {
                 return entry.second;
             });
+        const int pathCount = static_cast<int>(d.layeredPaths.size());
+        if (held.use_count() == 1) {
+            // Its paths were allocated piece by piece on the reader's threads, whose heaps keep
+            // what is freed unless asked to give it back.
+            held.reset();
+            releaseFreedMemory();
+        }
         return makers(e).property(QStringLiteral("parts"))
-            .call({segments, numberBuffer(e, structure), QJSValue(static_cast<int>(d.layeredPaths.size())), names,
-                   layerNumbers});
+            .call({segments, numberBuffer(e, structure), QJSValue(pathCount), names, layerNumbers});
     }
 };
 
