@@ -109,29 +109,26 @@ function scriptSegment(c, k) {
 }
 // A list grown by push keeps room for at least eight elements, and twice what it last
 // needed beyond that; a list literal and the list that Array makes of its arguments hold
-// their elements only. Most paths of a drawing are a single segment, where that room was
-// most of the list's cost. Segments are gathered in scratch, a list used again for every
-// path, and copied into a list of their number when there are few enough of them to be
-// passed as arguments (beyond that, push's room is small beside the segments).
+// their elements only. Most paths of a drawing are a single segment, and most layers of a
+// drawing of many layers hold a single path, where that room was most of the list's cost.
+// Elements are gathered in scratch, a list used again for every list made, and copied into
+// a list of their number when there are few enough of them to be passed as arguments
+// (beyond that, the room is small beside the elements).
 var scratch = [];
 var argumentLimit = 4096;
-function segmentList(make, c, k, count) {
-    if (count === 1)
-        return [make(c, k)];
-    if (count > argumentLimit) {
-        var list = [];
-        for (var i = 0; i < count; ++i, k += 9)
-            list.push(make(c, k));
-        return list;
-    }
-    scratch.length = 0;
-    for (var j = 0; j < count; ++j, k += 9)
-        scratch.push(make(c, k));
-    // Array of one number would make a list of that length: one segment is handled above,
-    // and none gives [].
-    var made = count === 0 ? [] : makeArray.apply(null, scratch);
+// The elements gathered in scratch as a list of their own; scratch is left empty.
+function takeScratch() {
+    var n = scratch.length;
+    // Array of a single number would make a list of that length.
+    var made = n === 0 ? [] : n === 1 ? [scratch[0]] : n <= argumentLimit ? makeArray.apply(null, scratch)
+                                                                           : scratch.slice();
     scratch.length = 0;
     return made;
+}
+function segmentList(make, c, k, count) {
+    for (var i = 0; i < count; ++i, k += 9)
+        scratch.push(make(c, k));
+    return takeScratch();
 }
 return {
     // counts: per path its segment count; the paths of script segments.
@@ -152,18 +149,21 @@ return {
         for (var p = 0; p < pathCount; ++p) {
             // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
             var count = s[2 * p + 1] | 0;
-            paths.push({first: s[2 * p], second: segmentList(archiveSegment, c, k, count)});
+            // A path of one segment, the most common, made in one literal.
+            paths.push({first: s[2 * p],
+                        second: count === 1 ? [{center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]},
+                                                length: c[k + 4], radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]},
+                                                type: c[k + 8]}]
+                                            : segmentList(archiveSegment, c, k, count)});
             k += 9 * count;
         }
         var at = 2 * pathCount;
         var index = [];
         var layers = [];
         for (var l = 0; l < names.length; ++l) {
-            var n = s[at++] | 0;
-            var list = [];
-            for (var i = 0; i < n; ++i)
-                list.push(s[at++]);
-            index.push(list);
+            for (var n = s[at++] | 0; n > 0; --n)
+                scratch.push(s[at++]);
+            index.push(takeScratch());
             layers.push({name: names[l], number: numbers[l]});
         }
         return {layerToLayeredPathDescriptors: index, layeredPaths: paths, layers: layers};
