@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The segments of a drawing as scripts see them, against ezdxf's reading of the same
 entities: a small drawing that ezdxf writes, with paths of one segment (a line, an arc, a
-circle), of a few (a closed polyline with bulges) and of some thousands (polylines of 4,096
-and 5,000 segments, on both sides of the number of arguments that a script call takes at
-once). The JSON text of createLayered's value and layerPaths' lists give, path by path,
-every segment's ends, kind, centre and radius as ezdxf computes them from the entities.
+circle), of two (an open polyline), of a few (a closed polyline with bulges) and of some
+thousands (polylines of 4,096 and 5,000 segments); lists of one and two elements are made
+otherwise than longer ones. The JSON text of createLayered's value and layerPaths' lists
+give, path by path, every segment's ends, kind, centre and radius as ezdxf computes them
+from the entities.
 
 Usage: layeredsegments.py ZORVCLI
 """
@@ -66,6 +67,7 @@ def drawing(folder):
     space.add_arc((10, 10), 2.5, 30, 200)
     space.add_circle((-4, 6), 1.75)
     space.add_lwpolyline([(0, 0, 0), (4, 0, 0.5), (4, 3, 0), (0, 3, -0.25)], format="xyb", close=True)
+    space.add_lwpolyline([(-10, -10, 0.75), (-7, -9, 0), (-5, -12, 0)], format="xyb")
     for count in (4097, 5001):
         space.add_lwpolyline([(0.5 * k, 20 + math.sin(0.3 * k) + count) for k in range(count)])
     path = os.path.join(folder, "drawing.dxf")

@@ -69,6 +69,10 @@ QJSValue segmentBuffer(QJSEngine &engine, const Paths &paths, const PathOf &path
     return engine.toScriptValue(bytes);
 }
 
+// The paths and segments of a drawing from which on the pages of its freed native form are
+// handed back to the system: some 5 MB.
+constexpr std::size_t trimmedDrawingSize = std::size_t(1) << 16;
+
 // Hands the free pages of the C heaps back to the system.
 void releaseFreedMemory()
 {
@@ -89,11 +93,10 @@ QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 // The engine's makers. Object literals give every object of a kind one shared layout and
 // name their members without making a key text per object; the member order is that of a
 // variant map (sorted), so the values equal those that the tree of variants gives. The
-// objects of a segment are made in one literal; lists of segments are made at their length
-// (segmentList), other lists grow by push.
+// objects of a segment are made in one literal; short lists are list literals (segmentList),
+// longer ones grow by push.
 constexpr const char *makersSource = R"JS((function() {
 "use strict";
-var makeArray = Array;
 // The segment of nine numbers from position k of c on, in the archive form.
 function archiveSegment(c, k) {
     return {center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]}, length: c[k + 4],
@@ -107,28 +110,19 @@ function scriptSegment(c, k) {
                       to: {entries: [c[k + 6], c[k + 7]]}},
             type: "arc"};
 }
-// A list grown by push keeps room for at least eight elements, and twice what it last
-// needed beyond that; a list literal and the list that Array makes of its arguments hold
-// their elements only. Most paths of a drawing are a single segment, and most layers of a
-// drawing of many layers hold a single path, where that room was most of the list's cost.
-// Elements are gathered in scratch, a list used again for every list made, and copied into
-// a list of their number when there are few enough of them to be passed as arguments
-// (beyond that, the room is small beside the elements).
-var scratch = [];
-var argumentLimit = 4096;
-// The elements gathered in scratch as a list of their own; scratch is left empty.
-function takeScratch() {
-    var n = scratch.length;
-    // Array of a single number would make a list of that length.
-    var made = n === 0 ? [] : n === 1 ? [scratch[0]] : n <= argumentLimit ? makeArray.apply(null, scratch)
-                                                                           : scratch.slice();
-    scratch.length = 0;
-    return made;
-}
+// A list grown by push keeps room for at least eight elements, a list literal for its
+// elements only: 64 bytes less for a list of one or two (a segment's own objects take 672),
+// and most paths of a drawing are a single segment, most layers of a drawing of many
+// layers a single path. Longer lists grow by push.
 function segmentList(make, c, k, count) {
+    if (count === 1)
+        return [make(c, k)];
+    if (count === 2)
+        return [make(c, k), make(c, k + 9)];
+    var list = [];
     for (var i = 0; i < count; ++i, k += 9)
-        scratch.push(make(c, k));
-    return takeScratch();
+        list.push(make(c, k));
+    return list;
 }
 return {
     // counts: per path its segment count; the paths of script segments.
@@ -161,9 +155,12 @@ return {
         var index = [];
         var layers = [];
         for (var l = 0; l < names.length; ++l) {
-            for (var n = s[at++] | 0; n > 0; --n)
-                scratch.push(s[at++]);
-            index.push(takeScratch());
+            var n = s[at++] | 0;
+            var list = n === 1 ? [s[at]] : n === 2 ? [s[at], s[at + 1]] : [];
+            for (var i = 0; n > 2 && i < n; ++i)
+                list.push(s[at + i]);
+            at += n;
+            index.push(list);
             layers.push({name: names[l], number: numbers[l]});
         }
         return {layerToLayeredPathDescriptors: index, layeredPaths: paths, layers: layers};
@@ -282,10 +279,12 @@ private:
             });
         const int pathCount = static_cast<int>(d.layeredPaths.size());
         if (held.use_count() == 1) {
-            // Its paths were allocated piece by piece on the reader's threads, whose heaps keep
-            // what is freed unless asked to give it back.
             held.reset();
-            releaseFreedMemory();
+            // Its paths were allocated piece by piece on the reader's threads, whose heaps keep
+            // what is freed unless asked to give it back. Asking walks every heap, which costs
+            // a small drawing's reading a sixth more: only a large one's pages are asked for.
+            if (count >= trimmedDrawingSize)
+                releaseFreedMemory();
         }
         return makers(e).property(QStringLiteral("parts"))
             .call({segments, numberBuffer(e, structure), QJSValue(pathCount), names, layerNumbers});
