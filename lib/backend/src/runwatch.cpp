@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,10 +12,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -429,6 +432,42 @@ void engineMappingFailed()
     RunWatch::stopForMapping(const_cast<WatchedRun &>(*refusingRun), RunStop::allocation);
 }
 
+// Whether a mapping is the JavaScript engine's mapping of pages in a memory file of its own.
+// The engine maps its heap, its stacks and its other data pages as private mappings of a
+// memory file named for what they hold ("/memfd:JSGCHeap:QtQml"), and as anonymous memory
+// where it cannot make such a file. A written page of a private mapping of a file is a copy
+// of the file's page: the first write of each page of the engine's heap made a page of the
+// file and a second page for the copy, and copied the one into the other, a third of the
+// time of making a large drawing's script objects. Such a mapping is made anonymous (in
+// mmap below), as the engine makes it without the file: its pages read as zeros until
+// written either way, and the engine gives them back with madvise alike.
+ZORV_UNINSTRUMENTED_FOR_THREADS bool engineMemoryFile(int protection, int flags, int fd, off_t offset)
+{
+    if (fd < 0 || offset != 0 || (protection & PROT_EXEC) != 0 ||
+        (flags & (MAP_PRIVATE | MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED)) != MAP_PRIVATE) {
+        return false;
+    }
+    // "/proc/self/fd/N", written out without the formatting functions.
+    char path[32] = "/proc/self/fd/";
+    char digits[12];
+    int count = 0;
+    for (unsigned n = static_cast<unsigned>(fd); count == 0 || n != 0; n /= 10) {
+        digits[count++] = static_cast<char>('0' + n % 10);
+    }
+    std::size_t at = std::strlen(path);
+    while (count > 0) {
+        path[at++] = digits[--count];
+    }
+    path[at] = '\0';
+    char target[128];
+    const ssize_t length = ::readlink(path, target, sizeof target);
+    if (length <= 0) {
+        return false;
+    }
+    const std::string_view name(target, static_cast<std::size_t>(length));
+    return name.starts_with("/memfd:") && name.find(":QtQml") != std::string_view::npos;
+}
+
 } // namespace
 
 RefusableAllocations::RefusableAllocations(const WatchedRun &run)
@@ -475,6 +514,10 @@ mmap(void *address, std::size_t length, int protection, int flags, int fd, off_t
         __atomic_store_n(&found, system, __ATOMIC_RELEASE);
     }
     void *const failed = reinterpret_cast<void *>(-1);
+    if (zorv::backend::engineMemoryFile(protection, flags, fd, offset)) {
+        flags |= MAP_ANONYMOUS;
+        fd = -1;
+    }
     if (!zorv::backend::mappedForEngine(__builtin_return_address(0))) {
         return system(address, length, protection, flags, fd, offset);
     }

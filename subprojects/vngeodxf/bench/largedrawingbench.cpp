@@ -7,7 +7,8 @@
 // DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records, n circles and n
 // separate short lines at random on a sheet (a growth series: time and peak per line; the
 // lines once more with the module walking every path with for...of, as scripts that look
-// at each path do), written as ezdxf writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
+// at each path do), n polylines of 20 vertices walked the same way, written as ezdxf
+// writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
 // beside ezdxf.readfile of the same file: its time, and the peak of its Python process.
 // GEO: one contour of n lines through n points, beside the DXF file of the same n lines
 // read by the program the same way: per element the GEO reader should cost what the DXF
@@ -82,7 +83,7 @@ private:
     unsigned long long handles = 0x2E;
 };
 
-enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines, layout };
+enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines, layout, polylines };
 
 // The wavy line of the polylines: x in steps of 0.1, y = 3 sin(0.7 k).
 double waveY(std::size_t k)
@@ -279,6 +280,17 @@ std::string dxfDrawing(Kind kind, std::size_t n)
     }
     case Kind::layout:
         layoutEntities(g, n);
+        break;
+    case Kind::polylines:
+        // Open LWPOLYLINEs of 20 vertices in rows of 300, each a wavy line of its own.
+        for (std::size_t p = 0; p < n; ++p) {
+            const double x0 = 40.0 * static_cast<double>(p % 300), y0 = 40.0 * static_cast<double>(p / 300);
+            g.entity("LWPOLYLINE", "AcDbPolyline");
+            g.integer(90, 20), g.integer(70, 0);
+            for (std::size_t k = 0; k < 20; ++k) {
+                g.real(10, x0 + 1.5 * static_cast<double>(k)), g.real(20, y0 + waveY(k + p));
+            }
+        }
         break;
     case Kind::surface: // a STEP model, not drawn here
         break;
@@ -678,6 +690,10 @@ void registerFamily(const Family &f)
     registerFamily({"DxfLarge/layoutWalked", Kind::layout, false, {51516, 103032, 257580}, "ezdxf", ezdxfRun,
                     noEzdxf, dxf, "(program: zorvcli, createLayered and a for...of over every path; peer: ezdxf.readfile)",
                     layoutInput, "walk.js"});
+    // Many paths of several segments each: open polylines of 20 vertices, walked.
+    registerFamily({"DxfLarge/polylinesWalked", Kind::polylines, false, {15000, 30000, 60000}, "ezdxf", ezdxfRun,
+                    noEzdxf, dxf, "(program: zorvcli, createLayered and a for...of over every path; peer: ezdxf.readfile)",
+                    "n LWPOLYLINE entities of 20 vertices each, as ezdxf writes them", "walk.js"});
     registerFamily({"GeoLarge/lines", Kind::lines, true, {50000, 150000, 500000}, "dxf", dxfProgramRun, noProgram,
                     "GEO drawing read through a module against the DXF drawing of the same lines",
                     "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",

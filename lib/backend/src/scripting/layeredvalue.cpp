@@ -13,6 +13,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 W_REGISTER_ARGTYPE(QJSValue)
 
 namespace zorv::backend {
@@ -65,6 +69,18 @@ QJSValue segmentBuffer(QJSEngine &engine, const Paths &paths, const PathOf &path
     return engine.toScriptValue(bytes);
 }
 
+// The paths and segments of a drawing from which on the pages of its freed native form are
+// handed back to the system: some 5 MB.
+constexpr std::size_t trimmedDrawingSize = std::size_t(1) << 16;
+
+// Hands the free pages of the C heaps back to the system.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 // Doubles as the bytes of an ArrayBuffer.
 QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 {
@@ -77,27 +93,35 @@ QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 // The engine's makers. Object literals give every object of a kind one shared layout and
 // name their members without making a key text per object; the member order is that of a
 // variant map (sorted), so the values equal those that the tree of variants gives. The
-// objects of a segment are made in one literal, and each list grows by push: the engine
-// makes these faster than through calls of small makers and lists made with their length.
+// objects of a segment are made in one literal; short lists are list literals (segmentList),
+// longer ones grow by push.
 constexpr const char *makersSource = R"JS((function() {
 "use strict";
-// The archive segments from position k of c on, as many as count, pushed onto list.
-function archiveSegments(list, c, k, count) {
-    for (var i = 0; i < count; ++i, k += 9)
-        list.push({center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]}, length: c[k + 4],
-                   radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]}, type: c[k + 8]});
-    return list;
+// The segment of nine numbers from position k of c on, in the archive form.
+function archiveSegment(c, k) {
+    return {center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]}, length: c[k + 4],
+            radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]}, type: c[k + 8]};
 }
-function scriptSegments(list, c, k, count) {
-    for (var i = 0; i < count; ++i, k += 9) {
-        if (c[k + 8] === 1)
-            list.push({content: {from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}},
-                       type: "line"});
-        else
-            list.push({content: {ccw: c[k + 8] === 2, center: {entries: [c[k], c[k + 1]]},
-                                 from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}},
-                       type: "arc"});
-    }
+// The same segment as a script segment.
+function scriptSegment(c, k) {
+    if (c[k + 8] === 1)
+        return {content: {from: {entries: [c[k + 2], c[k + 3]]}, to: {entries: [c[k + 6], c[k + 7]]}}, type: "line"};
+    return {content: {ccw: c[k + 8] === 2, center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]},
+                      to: {entries: [c[k + 6], c[k + 7]]}},
+            type: "arc"};
+}
+// A list grown by push keeps room for at least eight elements, a list literal for its
+// elements only: 64 bytes less for a list of one or two (a segment's own objects take 672),
+// and most paths of a drawing are a single segment, most layers of a drawing of many
+// layers a single path. Longer lists grow by push.
+function segmentList(make, c, k, count) {
+    if (count === 1)
+        return [make(c, k)];
+    if (count === 2)
+        return [make(c, k), make(c, k + 9)];
+    var list = [];
+    for (var i = 0; i < count; ++i, k += 9)
+        list.push(make(c, k));
     return list;
 }
 return {
@@ -106,7 +130,7 @@ return {
         var c = new Float64Array(buffer);
         var paths = [];
         for (var p = 0, k = 0; p < counts.length; k += 9 * (counts[p] | 0), ++p)
-            paths.push(scriptSegments([], c, k, counts[p] | 0));
+            paths.push(segmentList(scriptSegment, c, k, counts[p] | 0));
         return paths;
     },
     // structure: per path its layer and segment count; then per layer its path count and
@@ -119,7 +143,12 @@ return {
         for (var p = 0; p < pathCount; ++p) {
             // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
             var count = s[2 * p + 1] | 0;
-            paths.push({first: s[2 * p], second: archiveSegments([], c, k, count)});
+            // A path of one segment, the most common, made in one literal.
+            paths.push({first: s[2 * p],
+                        second: count === 1 ? [{center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]},
+                                                length: c[k + 4], radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]},
+                                                type: c[k + 8]}]
+                                            : segmentList(archiveSegment, c, k, count)});
             k += 9 * count;
         }
         var at = 2 * pathCount;
@@ -127,9 +156,10 @@ return {
         var layers = [];
         for (var l = 0; l < names.length; ++l) {
             var n = s[at++] | 0;
-            var list = [];
-            for (var i = 0; i < n; ++i)
-                list.push(s[at++]);
+            var list = n === 1 ? [s[at]] : n === 2 ? [s[at], s[at + 1]] : [];
+            for (var i = 0; n > 2 && i < n; ++i)
+                list.push(s[at + i]);
+            at += n;
             index.push(list);
             layers.push({name: names[l], number: numbers[l]});
         }
@@ -181,15 +211,16 @@ public:
     {
     }
 
-    // The three members of the drawing's value form. The engine calls this from a member's
-    // getter, outside any script function's frame: a failure becomes the script's error
-    // here, since a native exception cannot pass through the engine.
-    QJSValue parts() const
+    // The three members of the drawing's value form, made once: the value lets go of its
+    // holder when they are made. The engine calls this from a member's getter, outside any
+    // script function's frame: a failure becomes the script's error here, since a native
+    // exception cannot pass through the engine.
+    QJSValue parts()
     {
         if (engine.isNull() || !drawing)
             return QJSValue();
         try {
-            return makeParts(*engine, *drawing);
+            return makeParts(*engine);
         } catch (...) {
             engine->throwError(QStringLiteral("geo.util layered drawing: its members could not be made: ") +
                                currentExceptionMessage());
@@ -201,12 +232,9 @@ public:
     // The text kept beside the contents (see reserveKey).
     QJSValue reserve() const
     {
-        if (engine.isNull() || !drawing)
+        if (engine.isNull())
             return QJSValue();
-        std::size_t count = drawing->layeredPaths.size();
-        for (const auto &layeredPath : drawing->layeredPaths)
-            count += layeredPath.second.size();
-        return makers(*engine).property(QStringLiteral("reserve")).call({QJSValue(static_cast<double>(count * reserveCharacters))});
+        return makers(*engine).property(QStringLiteral("reserve")).call({QJSValue(static_cast<double>(reserveLength))});
     }
     W_INVOKABLE(reserve)
 
@@ -214,8 +242,20 @@ public:
     std::shared_ptr<const vngeo::d2::Layered> drawing;
 
 private:
-    static QJSValue makeParts(QJSEngine &e, const vngeo::d2::Layered &d)
+    // Of reserveCharacters per path and per segment, counted when the members are made.
+    std::size_t reserveLength = 0;
+
+    QJSValue makeParts(QJSEngine &e)
     {
+        // The native drawing is let go of once its numbers are copied out, before the script
+        // objects are made: a drawing's objects take some ten times its native form, and its
+        // native form would otherwise stay until the engine collects this holder.
+        std::shared_ptr<const vngeo::d2::Layered> held = std::exchange(drawing, nullptr);
+        const vngeo::d2::Layered &d = *held;
+        std::size_t count = d.layeredPaths.size();
+        for (const auto &layeredPath : d.layeredPaths)
+            count += layeredPath.second.size();
+        reserveLength = count * reserveCharacters;
         std::vector<double> structure;
         structure.reserve(2 * d.layeredPaths.size() + d.layers.size() + d.layeredPaths.size());
         for (const auto &[layer, path] : d.layeredPaths) {
@@ -237,9 +277,17 @@ private:
             segmentBuffer(e, d.layeredPaths, [](const vngeo::d2::LayeredPath &entry) -> const vngeo::d2::Path & {
                 return entry.second;
             });
+        const int pathCount = static_cast<int>(d.layeredPaths.size());
+        if (held.use_count() == 1) {
+            held.reset();
+            // Its paths were allocated piece by piece on the reader's threads, whose heaps keep
+            // what is freed unless asked to give it back. Asking walks every heap, which costs
+            // a small drawing's reading a sixth more: only a large one's pages are asked for.
+            if (count >= trimmedDrawingSize)
+                releaseFreedMemory();
+        }
         return makers(e).property(QStringLiteral("parts"))
-            .call({segments, numberBuffer(e, structure), QJSValue(static_cast<int>(d.layeredPaths.size())), names,
-                   layerNumbers});
+            .call({segments, numberBuffer(e, structure), QJSValue(pathCount), names, layerNumbers});
     }
 };
 
