@@ -670,22 +670,46 @@ void removeInstances(std::vector<Nesting> &nestings, std::uint32_t position, std
     }
 }
 
-// The free strips of a rectangular sheet beside a layout, in the order they are tried: right
-// of the box of its parts, then above it, each half the nesting distance off the box, so
-// that parts nested into a strip (which keep half of it to the strip's edges) keep the whole
-// distance to the layout's parts.
-std::optional<vngeo::d2::Polygon> freeStrip(const NestingResult &result, const Nesting &nesting,
-                                            const vngeo::Box<double, 2> &sheet, double d, bool above)
+// The free rectangles of a rectangular sheet beside a layout that reach the sheet's upper
+// right corner (where the engine, which places its parts leftmost or lowest, leaves its free
+// room), largest first, each at least `side` plus the distance wide and high. Each keeps
+// half the distance off the box of every placed outline, so that parts nested into it (which
+// keep half of it to its edges) keep the whole distance to the layout's parts.
+std::vector<vngeo::Box<double, 2>> freeCorners(const NestingResult &result, const Nesting &nesting,
+                                               const vngeo::Box<double, 2> &sheet, double d, double side)
 {
-    const vngeo::Box<double, 2> used = placedPartsBox(result, nesting);
-    const double x0 = above ? sheet.lower.x() : used.upper.x() + d / 2;
-    const double y0 = above ? used.upper.y() + d / 2 : sheet.lower.y();
-    // A strip narrower than the distance holds nothing.
-    if (used.isEmpty() || sheet.upper.x() - x0 <= d || sheet.upper.y() - y0 <= d) {
-        return std::nullopt;
+    std::vector<vngeo::Box<double, 2>> boxes;
+    boxes.reserve(nesting.nestedParts.size());
+    for (const auto &placed : nesting.nestedParts) {
+        const vngeo::d2::Polygon outline(
+            vngeo::d2::transformed(result.parts[placed.partIndex].contour.outerPolygon.path, placed.placement));
+        boxes.push_back(outline.boundingBox());
     }
-    return vngeo::d2::createRectangle(x0, y0, sheet.upper.x(), sheet.upper.y());
+    // From the rightmost box leftwards: a rectangle from x to the sheet's right edge must lie
+    // above every box that reaches past x.
+    std::sort(boxes.begin(), boxes.end(), [](const auto &a, const auto &b) { return a.upper.x() > b.upper.x(); });
+    std::vector<vngeo::Box<double, 2>> corners;
+    double floor = sheet.lower.y();
+    const auto add = [&](double x) {
+        vngeo::Box<double, 2> corner;
+        corner.lower = {x, floor};
+        corner.upper = sheet.upper;
+        if (corner.upper.x() - x >= side + d && corner.upper.y() - floor >= side + d) {
+            corners.push_back(corner);
+        }
+    };
+    for (const auto &box : boxes) {
+        add(box.upper.x() + d / 2);
+        floor = std::max(floor, box.upper.y() + d / 2);
+    }
+    add(sheet.lower.x());
+    const auto area = [](const vngeo::Box<double, 2> &b) { return (b.upper.x() - b.lower.x()) * (b.upper.y() - b.lower.y()); };
+    std::stable_sort(corners.begin(), corners.end(), [&](const auto &a, const auto &b) { return area(a) > area(b); });
+    return corners;
 }
+
+// The engine searches of free rectangles that one layout is given at most.
+constexpr int freeCornerSearches = 3;
 
 } // namespace
 
@@ -766,7 +790,7 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
             return std::nullopt;
         }
     }
-    // The instances still wanted go into the free strips of the layouts of one sheet, the
+    // The instances still wanted go into the free rectangles of the layouts of one sheet, the
     // last layout first; what finds no room there leaves the nesting to the engine.
     std::vector<std::int64_t> wanted(n, 0);
     std::int64_t left = 0;
@@ -781,18 +805,30 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
             order.push_back(at);
         }
     }
+    // The smallest side of the parts wanted: a free rectangle narrower than it holds none.
+    double side = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (wanted[i] > 0) {
+            const vngeo::Box<double, 2> &box = input.parts[i].iop.outerPolygon.boundingBox();
+            side = std::min({side, box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()});
+        }
+    }
     const NestorConfig oneLayout{config.timeout, 1};
     for (const std::size_t at : order) {
-        for (const bool above : {false, true}) {
-            if (left == 0 || result.nestings[at].multiplicity != 1) {
+        // The rectangles in which the engine placed nothing.
+        std::vector<vngeo::Box<double, 2>> refused;
+        for (int search = 0; search < freeCornerSearches && left > 0 && result.nestings[at].multiplicity == 1;
+             ++search) {
+            const std::vector<vngeo::Box<double, 2>> corners = freeCorners(result, result.nestings[at], *sheet, d, side);
+            const auto corner = std::find_if(corners.begin(), corners.end(), [&](const auto &c) {
+                return std::find(refused.begin(), refused.end(), c) == refused.end();
+            });
+            if (corner == corners.end()) {
                 break;
             }
-            std::optional<vngeo::d2::Polygon> strip = freeStrip(result, result.nestings[at], *sheet, d, above);
-            if (!strip) {
-                continue;
-            }
             NestorInput extra;
-            extra.targetBoundary = std::move(*strip);
+            extra.targetBoundary =
+                vngeo::d2::createRectangle(corner->lower.x(), corner->lower.y(), corner->upper.x(), corner->upper.y());
             extra.nestingDistance = d;
             std::vector<std::size_t> partOf;
             for (std::size_t i = 0; i < n; ++i) {
@@ -803,8 +839,9 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
                     partOf.push_back(i);
                 }
             }
-            const NestingResult added = nestingResult(extra, oneLayout, NestingRun::repeating);
-            if (added.nestings.empty()) {
+            const NestingResult added = nestingResult(extra, oneLayout, NestingRun::plain);
+            if (added.nestings.empty() || added.nestings.front().nestedParts.empty()) {
+                refused.push_back(*corner);
                 continue;
             }
             for (const auto &p : added.nestings.front().nestedParts) {

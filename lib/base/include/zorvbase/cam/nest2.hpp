@@ -77,8 +77,9 @@ engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const Nest
 // The nesting of `input` made from `previous`, a nesting of the same parts (contours
 // within 1e-6) on the same sheet with other counts, at the cost of what changed: every
 // placement of `previous` stays, but for the instances no longer wanted (the last placed
-// go first), and the instances wanted beyond it are nested into the free strips of its
-// single-sheet layouts (right of and above the box of their parts), the last layout first.
+// go first), and the instances wanted beyond it are nested into free rectangles of its
+// single-sheet layouts, the last layout first: rectangles that reach the sheet's upper right
+// corner and keep half the nesting distance off the box of every placed part.
 // None, so that the caller nests afresh, when no count changed, the parts or the sheet
 // differ, the sheet is no axis-parallel rectangle, a count is a range, a kept placement is
 // at a rotation its part no longer takes or closer to another part than the nesting
