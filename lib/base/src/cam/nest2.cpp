@@ -708,8 +708,19 @@ std::vector<vngeo::Box<double, 2>> freeCorners(const NestingResult &result, cons
     return corners;
 }
 
-// The engine searches of free rectangles that one layout is given at most.
-constexpr int freeCornerSearches = 3;
+// The engine searches of free rectangles that one adjustment makes at most, so that new
+// instances without room cost little more than the fresh nesting that follows.
+constexpr int freeCornerSearches = 4;
+
+// The sheet area that the layout's parts leave free.
+double freeArea(const NestingResult &result, const Nesting &nesting, const vngeo::Box<double, 2> &sheet)
+{
+    double area = (sheet.upper.x() - sheet.lower.x()) * (sheet.upper.y() - sheet.lower.y());
+    for (const auto &placed : nesting.nestedParts) {
+        area -= result.parts[placed.partIndex].area;
+    }
+    return area;
+}
 
 } // namespace
 
@@ -805,20 +816,26 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
             order.push_back(at);
         }
     }
-    // The smallest side of the parts wanted: a free rectangle narrower than it holds none.
+    // The smallest side and the least area of the parts wanted: a free rectangle narrower
+    // than that side holds none, a layout with less free area neither.
     double side = std::numeric_limits<double>::max();
+    double least = std::numeric_limits<double>::max();
     for (std::size_t i = 0; i < n; ++i) {
         if (wanted[i] > 0) {
             const vngeo::Box<double, 2> &box = input.parts[i].iop.outerPolygon.boundingBox();
             side = std::min({side, box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()});
+            least = std::min(least, previous.parts[positionOf[i]].area);
         }
     }
     const NestorConfig oneLayout{config.timeout, 1};
+    int searches = 0;
     for (const std::size_t at : order) {
+        if (result.nestings[at].multiplicity != 1 || freeArea(result, result.nestings[at], *sheet) < least) {
+            continue;
+        }
         // The rectangles in which the engine placed nothing.
         std::vector<vngeo::Box<double, 2>> refused;
-        for (int search = 0; search < freeCornerSearches && left > 0 && result.nestings[at].multiplicity == 1;
-             ++search) {
+        for (; searches < freeCornerSearches && left > 0; ++searches) {
             const std::vector<vngeo::Box<double, 2>> corners = freeCorners(result, result.nestings[at], *sheet, d, side);
             const auto corner = std::find_if(corners.begin(), corners.end(), [&](const auto &c) {
                 return std::find(refused.begin(), refused.end(), c) == refused.end();

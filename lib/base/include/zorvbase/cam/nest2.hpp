@@ -79,7 +79,8 @@ engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const Nest
 // placement of `previous` stays, but for the instances no longer wanted (the last placed
 // go first), and the instances wanted beyond it are nested into free rectangles of its
 // single-sheet layouts, the last layout first: rectangles that reach the sheet's upper right
-// corner and keep half the nesting distance off the box of every placed part.
+// corner and keep half the nesting distance off the box of every placed part (a few engine
+// searches at most, in layouts with free area enough).
 // None, so that the caller nests afresh, when no count changed, the parts or the sheet
 // differ, the sheet is no axis-parallel rectangle, a count is a range, a kept placement is
 // at a rotation its part no longer takes or closer to another part than the nesting
