@@ -134,6 +134,13 @@ void reuseSourceVertex(DocumentGraph &g, const DocumentGraphHandler::SourceEntry
     n.setWorkStepSpecificData(old.workStepSpecificData());
     n.setUserData(old.userData());
     n.setDeducedData(old.deducedData());
+    // A sheet made again keeps its last nesting at hand for its next one.
+    if (n.workStepType() == WorkStepType::sheet && old.workStepType() == WorkStepType::sheet) {
+        const auto &step = old.workStep();
+        n.workStep().internalDetails.previousNesting = step.twoDimRep && step.twoDimRep->isNesting()
+            ? step.twoDimRep
+            : step.internalDetails.previousNesting;
+    }
     g.setNode(*d, e.node);
     const std::vector<vngraph::Vertex> upstream = vngraph::reaching(g, *f);
     if (std::find(upstream.begin(), upstream.end(), *d) != upstream.end()) {

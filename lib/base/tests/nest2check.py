@@ -3,14 +3,15 @@
 
   nest2check.py CASES   a JSON list of cases:
                         {"name": ..., "distance": d, "parts": n,
+                         "counts": [c, ...] (optional),
                          "sheets": [{"outline": [[x, y], ...],
                                      "placed": [{"part": i, "outer": [[x, y], ...],
                                                  "holes": [[[x, y], ...], ...]}, ...]}, ...]}
 
 A nesting is valid when every placed part lies inside its sheet's outline, no two placed
 parts of one sheet are closer than the distance (so none overlap), and every part index
-below "parts" is placed exactly once over all sheets. Prints "ok NAME" or
-"fail NAME: REASON" per case; exits with 1 on any failure.
+below "parts" is placed exactly once over all sheets (or as often as "counts" says).
+Prints "ok NAME" or "fail NAME: REASON" per case; exits with 1 on any failure.
 """
 
 import json
@@ -45,9 +46,10 @@ def check(case):
                 if gap < distance - TOLERANCE:
                     return "sheet %d: parts %d and %d are %.6f apart (at least %.6f wanted)" % (
                         s, sheet["placed"][i]["part"], sheet["placed"][j]["part"], gap, distance)
+    wanted = case.get("counts", [1] * case["parts"])
     for part in range(case["parts"]):
-        if counts.get(part, 0) != 1:
-            return "part %d placed %d times" % (part, counts.get(part, 0))
+        if counts.get(part, 0) != wanted[part]:
+            return "part %d placed %d times (%d wanted)" % (part, counts.get(part, 0), wanted[part])
     return None
 
 

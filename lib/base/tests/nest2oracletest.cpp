@@ -1,6 +1,7 @@
-// Nestings of benchmark instances (irregular parts on 1000 x 1000 bins) checked from
-// outside: nest2check.py verifies with shapely on the exported contours that every part is
-// placed once, inside its sheet, and at least the nesting distance from the others.
+// Nestings of benchmark instances (irregular parts on 1000 x 1000 bins), and nestings
+// adjusted to new counts, checked from outside: nest2check.py verifies with shapely on the
+// exported contours that every part is placed as often as its count asks, inside its sheet,
+// and at least the nesting distance from the others.
 
 #include <zorvbase/cam/nest2.hpp>
 
@@ -12,8 +13,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,7 +64,11 @@ std::string caseJson(const std::string &name, const NestorInput &input, const Ne
     std::ostringstream out;
     out.precision(17);
     out << "{\"name\":\"" << name << "\",\"distance\":" << input.nestingDistance << ",\"parts\":" << input.parts.size()
-        << ",\"sheets\":[";
+        << ",\"counts\":[";
+    for (std::size_t i = 0; i < input.parts.size(); ++i) {
+        out << (i ? "," : "") << input.parts[i].minCount;
+    }
+    out << "],\"sheets\":[";
     bool firstSheet = true;
     for (const auto &nesting : result.nestings) {
         // A layout with several sheets stands for as many sheets of the same content.
@@ -117,6 +125,105 @@ TEST(Nest2Oracle, BinPackingInstances)
     const std::string &lines = check.output;
     EXPECT_EQ(check.status, 0) << lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(checked)) << lines;
+}
+
+// The placements of each caller part over all layouts, each layout's as often as its sheets.
+std::map<std::int32_t, std::vector<vngeo::CoordinateSystem<double, 2>>> placementsOf(const NestingResult &result)
+{
+    std::map<std::int32_t, std::vector<vngeo::CoordinateSystem<double, 2>>> placements;
+    for (const auto &nesting : result.nestings) {
+        for (std::int32_t copy = 0; copy < nesting.multiplicity; ++copy) {
+            for (const auto &placed : nesting.nestedParts) {
+                placements[result.parts.at(placed.partIndex).partIndex].push_back(placed.placement);
+            }
+        }
+    }
+    return placements;
+}
+
+std::int64_t sheetsUsed(const NestingResult &result)
+{
+    std::int64_t sheets = 0;
+    for (const auto &nesting : result.nestings) {
+        sheets += nesting.multiplicity;
+    }
+    return sheets;
+}
+
+// Whether every placement of `some` is one of `all`, each used once.
+bool placedAmong(std::vector<vngeo::CoordinateSystem<double, 2>> some, std::vector<vngeo::CoordinateSystem<double, 2>> all)
+{
+    for (const auto &p : some) {
+        const auto found = std::find(all.begin(), all.end(), p);
+        if (found == all.end()) {
+            return false;
+        }
+        all.erase(found);
+    }
+    return true;
+}
+
+// A sheet nested again after its counts changed: a part whose count stayed keeps every
+// placement, one with fewer instances keeps some of its own, one with more keeps all of its
+// own and gets the new ones beside them, on no more sheets; shapely checks the layout of the
+// new counts (on the sheet, the nesting distance kept, every instance placed).
+TEST(Nest2Oracle, AdjustedNestingKeepsThePlacementsThatStay)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const InnerOuterPolygon framed{vngeo::d2::createRectangle(0, 0, 150, 150), {vngeo::d2::createRectangle(40, 40, 110, 110)}};
+    const NestorInput before = sheetInput(1000, 500,
+                                          {nestorPart(rectangle(0, 0, 180, 90), 3), nestorPart({ngon(12, 60), {}}, 2),
+                                           nestorPart(framed, 1), nestorPart({ngon(3, 70), {}}, 4),
+                                           nestorPart(rectangle(0, 0, 60, 200), 2)},
+                                          4);
+    const NestorConfig config{2000, 0};
+    const NestingResult previous = nest2::nestingResult(before, config, nest2::NestingRun::repeating);
+    ASSERT_FALSE(previous.nestings.empty());
+    struct Row
+    {
+        const char *name;
+        std::map<std::size_t, std::int32_t> counts; // by part of `before`
+        bool reversed;                              // the parts come in the other order
+    };
+    const std::vector<Row> rows{
+        {"more of one part", {{1, 5}}, false},
+        {"fewer of one part and more of another, in the other order", {{0, 1}, {3, 6}}, true},
+        {"fewer of two parts", {{3, 1}, {4, 1}}, false},
+    };
+    std::string json = "[";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row &row = rows[r];
+        SCOPED_TRACE(row.name);
+        NestorInput after = before;
+        for (const auto &[part, count] : row.counts) {
+            after.parts[part].minCount = after.parts[part].maxCount = count;
+        }
+        const std::size_t n = after.parts.size();
+        // The position in `after` of each part of `before`.
+        const auto at = [&](std::size_t part) { return row.reversed ? n - 1 - part : part; };
+        if (row.reversed) {
+            std::reverse(after.parts.begin(), after.parts.end());
+        }
+        const std::optional<NestingResult> adjusted = nest2::adjustedNesting(previous, after, config);
+        ASSERT_TRUE(adjusted);
+        EXPECT_LE(sheetsUsed(*adjusted), sheetsUsed(previous));
+        auto was = placementsOf(previous);
+        auto now = placementsOf(*adjusted);
+        for (std::size_t part = 0; part < n; ++part) {
+            SCOPED_TRACE(part);
+            const auto &old = was[static_cast<std::int32_t>(part)];
+            const auto &kept = now[static_cast<std::int32_t>(at(part))];
+            EXPECT_EQ(std::ssize(kept), after.parts[at(part)].minCount);
+            EXPECT_TRUE(kept.size() <= old.size() ? placedAmong(kept, old) : placedAmong(old, kept));
+        }
+        json += (r ? "," : "") + caseJson(row.name, after, *adjusted);
+    }
+    json += "]";
+    const std::string file = zorvtest::makeTempDir("nest2adjusted") + "/cases.json";
+    std::ofstream(file) << json;
+    const zorvtest::CheckerRun check = zorvtest::runPythonChecker(NEST2_CHECK_SCRIPT, file);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(std::count(check.output.begin(), check.output.end(), '\n'), static_cast<long>(rows.size())) << check.output;
 }
 
 } // namespace

@@ -16,9 +16,11 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -525,6 +527,48 @@ TEST(Nest2Nest, NothingWhenAPartCannotBePlaced)
     EXPECT_TRUE(result.nestings.empty());
     EXPECT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].sourceIndex, 0) << "the caller's records stay in order";
+}
+
+// A layout is adjusted to new counts only where it still serves: any other change of the
+// input, or new instances that find no room beside the layout, leaves the nesting to be made
+// afresh. The first row is the adjustment itself, so that the others are refusals of it.
+TEST(Nest2Adjust, NestsAfreshWhereTheLayoutNoLongerServes)
+{
+    // Without a distance the engine packs the squares and bars edge to edge.
+    const NestorInput before =
+        sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 100, 100), 4), nestorPart(rectangle(0, 0, 200, 50), 2)});
+    const NestorConfig config{2000, 0};
+    const NestingResult previous = nest2::nestingResult(before, config, nest2::NestingRun::repeating);
+    ASSERT_FALSE(previous.nestings.empty());
+    const auto oneMore = [](NestorInput &input) { ++input.parts[0].minCount, ++input.parts[0].maxCount; };
+    struct Row
+    {
+        const char *name;
+        std::function<void(NestorInput &)> change;
+        bool adjusted;
+    };
+    const std::vector<Row> rows{
+        {"one more square", oneMore, true},
+        {"no count changed", [](NestorInput &) {}, false},
+        {"a nesting distance the layout's gaps fall short of",
+         [&](NestorInput &input) { oneMore(input), input.nestingDistance = 30; }, false},
+        {"rotations the squares are not placed at",
+         [&](NestorInput &input) { oneMore(input), input.parts[0].fixedRotations = {45}; }, false},
+        {"another contour", [&](NestorInput &input) { oneMore(input), input.parts[1].iop = rectangle(0, 0, 210, 50); },
+         false},
+        {"another sheet",
+         [&](NestorInput &input) { oneMore(input), input.targetBoundary = vngeo::d2::createRectangle(0, 0, 1200, 1000); },
+         false},
+        {"a count range", [](NestorInput &input) { input.parts[0].maxCount += 2; }, false},
+        {"more bars than the sheet holds",
+         [](NestorInput &input) { input.parts[1].minCount = input.parts[1].maxCount = 200; }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        NestorInput after = before;
+        row.change(after);
+        EXPECT_EQ(nest2::adjustedNesting(previous, after, config).has_value(), row.adjusted);
+    }
 }
 
 } // namespace

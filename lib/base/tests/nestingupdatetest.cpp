@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -122,6 +123,35 @@ TEST(NestingUpdate, ConcurrentUpdatesShareTheirInputs)
         }
         representations.push_back(reply.workStep.twoDimRep);
     }
+}
+
+// A sheet vertex made again holds the nesting of its earlier update aside; the update after
+// a change of counts adjusts it (the placements there stay, the new instance comes beside
+// them) and lets go of it.
+TEST(NestingUpdate, AdjustsTheNestingHeldAside)
+{
+    const auto before = update(sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 300, 200), 2),
+                                                       nestorPart(InnerOuterPolygon{ngon(12, 80), {}}, 1)}, 5));
+    const WorkStepReply first = createTwoDimRepresentation(sheetStep(2), before);
+    ASSERT_EQ(first.status, 1);
+    WorkStep remade = sheetStep(2);
+    remade.twoDimRep = nullptr;
+    remade.internalDetails.previousNesting = first.workStep.twoDimRep;
+    auto after = before;
+    after.nestorInput.parts[1].minCount = after.nestorInput.parts[1].maxCount = 2;
+    const WorkStepReply reply = createTwoDimRepresentation(remade, after);
+    ASSERT_EQ(reply.status, 1);
+    ASSERT_TRUE(reply.workStep.twoDimRep);
+    EXPECT_FALSE(reply.workStep.internalDetails.previousNesting);
+    const auto &was = first.workStep.twoDimRep->nestingResult.nestings;
+    const auto &now = reply.workStep.twoDimRep->nestingResult.nestings;
+    ASSERT_EQ(was.size(), 1u);
+    ASSERT_EQ(now.size(), 1u);
+    ASSERT_EQ(now[0].nestedParts.size(), was[0].nestedParts.size() + 1);
+    EXPECT_TRUE(std::equal(was[0].nestedParts.begin(), was[0].nestedParts.end(), now[0].nestedParts.begin(),
+                           [](const auto &a, const auto &b) {
+                               return a.partIndex == b.partIndex && a.placement == b.placement;
+                           }));
 }
 
 } // namespace

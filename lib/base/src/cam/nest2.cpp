@@ -106,20 +106,38 @@ void mix(std::size_t &seed, double value)
 // Equal parts hash alike, wherever they lie and however they are turned, but for measures
 // beside a grid line: the counts of their contours and segments, and their area and the
 // length of their outline on the grid (such parts then stay parts of their own).
-std::size_t partHash(const NestorInput::Part &part)
+std::size_t contourHash(const InnerOuterPolygon &contour)
 {
-    std::size_t seed = part.iop.innerPolygons.size();
+    std::size_t seed = contour.innerPolygons.size();
     const auto onGrid = [&seed](double v) { mix(seed, std::round(v / partHashGrid)); };
-    mix(seed, static_cast<double>(part.iop.outerPolygon.path.size()));
-    for (const auto &hole : part.iop.innerPolygons) {
+    mix(seed, static_cast<double>(contour.outerPolygon.path.size()));
+    for (const auto &hole : contour.innerPolygons) {
         mix(seed, static_cast<double>(hole.path.size()));
     }
     double outline = 0;
-    for (const Segment &segment : part.iop.outerPolygon.path) {
+    for (const Segment &segment : contour.outerPolygon.path) {
         outline += segment.length;
     }
     onGrid(outline);
-    onGrid(part.iop.area());
+    onGrid(contour.area());
+    return seed;
+}
+
+std::size_t partHash(const NestorInput::Part &part)
+{
+    return contourHash(part.iop);
+}
+
+// Contours equal in place (sameContour) hash alike but for measures beside a grid line: as
+// contourHash, and where the outline starts.
+std::size_t placedContourHash(const InnerOuterPolygon &contour)
+{
+    std::size_t seed = contourHash(contour);
+    if (!contour.outerPolygon.path.empty()) {
+        const vngeo::Point2d &start = contour.outerPolygon.path.front().from;
+        mix(seed, std::round(start.x() / partHashGrid));
+        mix(seed, std::round(start.y() / partHashGrid));
+    }
     return seed;
 }
 
@@ -459,7 +477,403 @@ NestingResult perCallerPart(NestingResult &&grouped, const EqualParts &groups, c
     return result;
 }
 
+// ---- a layout adjusted to new counts ---------------------------------------------------
+
+// A kept layout keeps the nesting distance when its gaps fall short of it by no more than
+// this: far below any distance a shop sets, above the rounding of the engine's integer
+// placements told in doubles.
+constexpr double keptDistanceTolerance = 1e-6;
+// A placement turned within this many degrees of one of its part's rotations has it.
+constexpr double keptRotationDegrees = 1e-6;
+// Segments closer than this count as touching in the distance measure of kept layouts.
+constexpr double segmentContactTolerance = 1e-9;
+
+bool withinTurn(double a, double b, double degrees)
+{
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return d <= degrees || 360.0 - d <= degrees;
+}
+
+// The box of an outline that is an axis-parallel rectangle of line segments; none for any
+// other outline.
+std::optional<vngeo::Box<double, 2>> rectangleBox(const vngeo::d2::Polygon &outline)
+{
+    constexpr double axisTolerance = 1e-9;
+    const vngeo::Box<double, 2> &box = outline.boundingBox();
+    if (outline.path.size() != 4 || box.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const Segment &s : outline.path) {
+        if (s.type != Segment::Type::line
+            || (std::abs(s.from.x() - s.to.x()) > axisTolerance && std::abs(s.from.y() - s.to.y()) > axisTolerance)) {
+            return std::nullopt;
+        }
+    }
+    return box;
+}
+
+// Whether the placement turns (without mirroring) the part by one of the rotations it is
+// nested at: its fixed rotations, else the engine's default ones (none for a round part,
+// else the right angles).
+bool allowedPlacement(const NestorInput::Part &part, const vngeo::CoordinateSystem<double, 2> &placement)
+{
+    const auto &m = placement.unitaryMatrix;
+    if (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0) <= 0) {
+        return false;
+    }
+    const double degrees = std::atan2(m(1, 0), m(0, 0)) / radiansPerDegree;
+    if (part.fixedRotations.empty()) {
+        const bool round = part.iop.outerPolygon.isCircle();
+        return round ? withinTurn(degrees, 0, keptRotationDegrees)
+                     : withinTurn(degrees, std::round(degrees / 90) * 90, keptRotationDegrees);
+    }
+    return std::any_of(part.fixedRotations.begin(), part.fixedRotations.end(),
+                       [degrees](double r) { return withinTurn(degrees, r, keptRotationDegrees); });
+}
+
+using SegmentBox = std::array<double, 4>; // x0, y0, x1, y1
+
+// A box around the segment: its ends, or an arc's whole circle.
+SegmentBox segmentBox(const Segment &s)
+{
+    if (vngeo::d2::isArc(s)) {
+        return {s.center.x() - s.radius, s.center.y() - s.radius, s.center.x() + s.radius, s.center.y() + s.radius};
+    }
+    return {std::min(s.from.x(), s.to.x()), std::min(s.from.y(), s.to.y()), std::max(s.from.x(), s.to.x()),
+            std::max(s.from.y(), s.to.y())};
+}
+
+// Whether two boxes lie less than d apart (in both axes).
+bool boxesWithin(const SegmentBox &a, const SegmentBox &b, double d)
+{
+    return a[0] - b[2] < d && b[0] - a[2] < d && a[1] - b[3] < d && b[1] - a[3] < d;
+}
+
+// One placed part on its sheet: every ring's segments, the box of each and of the outline.
+struct PlacedOutline
+{
+    std::vector<Segment> segments;
+    std::vector<SegmentBox> boxes;
+    SegmentBox box;
+};
+
+PlacedOutline placedOutline(const NestingResult &result, const NestingResult::NestedPart &placed)
+{
+    const InnerOuterPolygon &contour = result.parts[placed.partIndex].contour;
+    PlacedOutline outline;
+    const vngeo::d2::Polygon outer(vngeo::d2::transformed(contour.outerPolygon.path, placed.placement));
+    const vngeo::Box<double, 2> &box = outer.boundingBox();
+    outline.box = {box.lower.x(), box.lower.y(), box.upper.x(), box.upper.y()};
+    outline.segments = outer.path;
+    for (const auto &hole : contour.innerPolygons) {
+        const vngeo::d2::Path path = vngeo::d2::transformed(hole.path, placed.placement);
+        outline.segments.insert(outline.segments.end(), path.begin(), path.end());
+    }
+    outline.boxes.reserve(outline.segments.size());
+    for (const Segment &s : outline.segments) {
+        outline.boxes.push_back(segmentBox(s));
+    }
+    return outline;
+}
+
+// Whether no two segments of the outlines come closer than d (less the tolerance).
+bool outlinesApart(const PlacedOutline &a, const PlacedOutline &b, double d)
+{
+    for (std::size_t i = 0; i < a.segments.size(); ++i) {
+        if (!boxesWithin(a.boxes[i], b.box, d)) {
+            continue;
+        }
+        for (std::size_t j = 0; j < b.segments.size(); ++j) {
+            if (boxesWithin(a.boxes[i], b.boxes[j], d)
+                && vngeo::d2::distance(a.segments[i], b.segments[j], segmentContactTolerance) < d - keptDistanceTolerance) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the layout on the rectangular sheet keeps the nesting distance d between its
+// parts and half of it to the sheet's edges, as the engine places them. The layout was
+// made by the engine, so its parts do not overlap; only the gaps are in question.
+bool keepsDistance(const NestingResult &result, const NestingResult::Nesting &nesting,
+                   const vngeo::Box<double, 2> &sheet, double d)
+{
+    std::vector<PlacedOutline> outlines;
+    outlines.reserve(nesting.nestedParts.size());
+    const double margin = d / 2 - keptDistanceTolerance;
+    for (const auto &placed : nesting.nestedParts) {
+        outlines.push_back(placedOutline(result, placed));
+        const SegmentBox &box = outlines.back().box;
+        if (box[0] - sheet.lower.x() < margin || box[1] - sheet.lower.y() < margin
+            || sheet.upper.x() - box[2] < margin || sheet.upper.y() - box[3] < margin) {
+            return false;
+        }
+    }
+    if (d <= 0) {
+        return true;
+    }
+    // A sweep along x: only outlines whose boxes come within d of each other are measured.
+    std::vector<std::size_t> order(outlines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return outlines[a].box[0] < outlines[b].box[0] || (outlines[a].box[0] == outlines[b].box[0] && a < b);
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const PlacedOutline &a = outlines[order[i]];
+        for (std::size_t j = i + 1; j < order.size() && outlines[order[j]].box[0] - a.box[2] < d; ++j) {
+            const PlacedOutline &b = outlines[order[j]];
+            if (boxesWithin(a.box, b.box, d) && !outlinesApart(a, b, d)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+using Nesting = NestingResult::Nesting;
+
+bool holdsPart(const Nesting &nesting, std::uint32_t position)
+{
+    return std::any_of(nesting.nestedParts.begin(), nesting.nestedParts.end(),
+                       [position](const NestingResult::NestedPart &p) { return p.partIndex == position; });
+}
+
+// Takes `surplus` instances of the part at `position` off the layouts, the last placed
+// first: a layout of several sheets gives them up on one sheet of its own that follows it,
+// and a layout left empty goes.
+void removeInstances(std::vector<Nesting> &nestings, std::uint32_t position, std::int64_t surplus)
+{
+    for (std::size_t at = nestings.size(); at-- > 0 && surplus > 0;) {
+        while (surplus > 0 && at < nestings.size() && holdsPart(nestings[at], position)) {
+            std::size_t one = at;
+            if (nestings[at].multiplicity > 1) {
+                Nesting copy = nestings[at];
+                copy.multiplicity = 1;
+                --nestings[at].multiplicity;
+                nestings.insert(nestings.begin() + static_cast<std::ptrdiff_t>(at + 1), std::move(copy));
+                one = at + 1;
+            }
+            auto &parts = nestings[one].nestedParts;
+            for (std::size_t k = parts.size(); k-- > 0 && surplus > 0;) {
+                if (parts[k].partIndex == position) {
+                    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(k));
+                    --surplus;
+                }
+            }
+            if (parts.empty()) {
+                nestings.erase(nestings.begin() + static_cast<std::ptrdiff_t>(one));
+            }
+        }
+    }
+}
+
+// The free rectangles of a rectangular sheet beside a layout that reach the sheet's upper
+// right corner (where the engine, which places its parts leftmost or lowest, leaves its free
+// room), largest first, each at least `side` plus the distance wide and high. Each keeps
+// half the distance off the box of every placed outline, so that parts nested into it (which
+// keep half of it to its edges) keep the whole distance to the layout's parts.
+std::vector<vngeo::Box<double, 2>> freeCorners(const NestingResult &result, const Nesting &nesting,
+                                               const vngeo::Box<double, 2> &sheet, double d, double side)
+{
+    std::vector<vngeo::Box<double, 2>> boxes;
+    boxes.reserve(nesting.nestedParts.size());
+    for (const auto &placed : nesting.nestedParts) {
+        const vngeo::d2::Polygon outline(
+            vngeo::d2::transformed(result.parts[placed.partIndex].contour.outerPolygon.path, placed.placement));
+        boxes.push_back(outline.boundingBox());
+    }
+    // From the rightmost box leftwards: a rectangle from x to the sheet's right edge must lie
+    // above every box that reaches past x.
+    std::sort(boxes.begin(), boxes.end(), [](const auto &a, const auto &b) { return a.upper.x() > b.upper.x(); });
+    std::vector<vngeo::Box<double, 2>> corners;
+    double floor = sheet.lower.y();
+    const auto add = [&](double x) {
+        vngeo::Box<double, 2> corner;
+        corner.lower = {x, floor};
+        corner.upper = sheet.upper;
+        if (corner.upper.x() - x >= side + d && corner.upper.y() - floor >= side + d) {
+            corners.push_back(corner);
+        }
+    };
+    for (const auto &box : boxes) {
+        add(box.upper.x() + d / 2);
+        floor = std::max(floor, box.upper.y() + d / 2);
+    }
+    add(sheet.lower.x());
+    const auto area = [](const vngeo::Box<double, 2> &b) { return (b.upper.x() - b.lower.x()) * (b.upper.y() - b.lower.y()); };
+    std::stable_sort(corners.begin(), corners.end(), [&](const auto &a, const auto &b) { return area(a) > area(b); });
+    return corners;
+}
+
+// The engine searches of free rectangles that one adjustment makes at most, so that new
+// instances without room cost little more than the fresh nesting that follows.
+constexpr int freeCornerSearches = 4;
+
+// The sheet area that the layout's parts leave free.
+double freeArea(const NestingResult &result, const Nesting &nesting, const vngeo::Box<double, 2> &sheet)
+{
+    double area = (sheet.upper.x() - sheet.lower.x()) * (sheet.upper.y() - sheet.lower.y());
+    for (const auto &placed : nesting.nestedParts) {
+        area -= result.parts[placed.partIndex].area;
+    }
+    return area;
+}
+
 } // namespace
+
+std::optional<NestingResult> adjustedNesting(const NestingResult &previous, const NestorInput &input,
+                                             const NestorConfig &config)
+{
+    const std::size_t n = input.parts.size();
+    if (previous.boundaries.size() != 1 || previous.parts.size() != n || previous.nestings.empty()
+        || !(input.nestingDistance >= 0)) {
+        return std::nullopt;
+    }
+    const std::optional<vngeo::Box<double, 2>> sheet = rectangleBox(input.targetBoundary);
+    if (!sheet || !sameSegments(previous.boundaries.front().polygon.path, input.targetBoundary.path)) {
+        return std::nullopt;
+    }
+    // The result's part of every input part (the parts may come in another order): one of
+    // the same contour, each taken once; and counts the engine can take.
+    std::unordered_multimap<std::size_t, std::uint32_t> byContour;
+    for (std::size_t k = 0; k < n; ++k) {
+        byContour.emplace(placedContourHash(previous.parts[k].contour), static_cast<std::uint32_t>(k));
+    }
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> positionOf(n, none);
+    std::vector<std::size_t> inputOf(n, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const NestorInput::Part &part = input.parts[i];
+        if (part.minCount != part.maxCount || part.minCount < 0) {
+            return std::nullopt;
+        }
+        const auto match = [&](const InnerOuterPolygon &contour) {
+            const auto [from, to] = byContour.equal_range(placedContourHash(contour));
+            for (auto at = from; at != to && positionOf[i] == none; ++at) {
+                if (inputOf[at->second] == n && sameContour(previous.parts[at->second].contour, contour)) {
+                    positionOf[i] = at->second;
+                    inputOf[at->second] = i;
+                }
+            }
+            return positionOf[i] != none;
+        };
+        // The result holds the contour oriented as the engine takes it, which most parts
+        // already are.
+        if (!match(part.iop) && !match(vngeo::d2::oriented(part.iop, 1))) {
+            return std::nullopt;
+        }
+    }
+    // The instances placed, every one at a rotation its part still takes.
+    std::vector<std::int64_t> placed(n, 0);
+    for (const Nesting &nesting : previous.nestings) {
+        if (nesting.boundaryIndex != 0 || nesting.multiplicity < 1) {
+            return std::nullopt;
+        }
+        for (const auto &p : nesting.nestedParts) {
+            if (p.partIndex >= n || !allowedPlacement(input.parts[inputOf[p.partIndex]], p.placement)) {
+                return std::nullopt;
+            }
+            placed[inputOf[p.partIndex]] += nesting.multiplicity;
+        }
+    }
+    bool changed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        changed |= placed[i] != input.parts[i].minCount;
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    NestingResult result = previous;
+    for (std::size_t k = 0; k < n; ++k) {
+        result.parts[k].partIndex = static_cast<std::int32_t>(inputOf[k]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (placed[i] > input.parts[i].minCount) {
+            removeInstances(result.nestings, positionOf[i], placed[i] - input.parts[i].minCount);
+        }
+    }
+    const double d = input.nestingDistance;
+    for (const Nesting &nesting : result.nestings) {
+        if (!keepsDistance(result, nesting, *sheet, d)) {
+            return std::nullopt;
+        }
+    }
+    // The instances still wanted go into the free rectangles of the layouts of one sheet, the
+    // last layout first; what finds no room there leaves the nesting to the engine.
+    std::vector<std::int64_t> wanted(n, 0);
+    std::int64_t left = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        wanted[i] = std::max<std::int64_t>(0, input.parts[i].minCount - placed[i]);
+        left += wanted[i];
+    }
+    std::vector<std::size_t> order;
+    if (left > 0) {
+        order.push_back(result.nestings.size() - 1);
+        for (std::size_t at = 0; at + 1 < result.nestings.size(); ++at) {
+            order.push_back(at);
+        }
+    }
+    // The smallest side and the least area of the parts wanted: a free rectangle narrower
+    // than that side holds none, a layout with less free area neither.
+    double side = std::numeric_limits<double>::max();
+    double least = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (wanted[i] > 0) {
+            const vngeo::Box<double, 2> &box = input.parts[i].iop.outerPolygon.boundingBox();
+            side = std::min({side, box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()});
+            least = std::min(least, previous.parts[positionOf[i]].area);
+        }
+    }
+    const NestorConfig oneLayout{config.timeout, 1};
+    int searches = 0;
+    for (const std::size_t at : order) {
+        if (result.nestings[at].multiplicity != 1 || freeArea(result, result.nestings[at], *sheet) < least) {
+            continue;
+        }
+        // The rectangles in which the engine placed nothing.
+        std::vector<vngeo::Box<double, 2>> refused;
+        for (; searches < freeCornerSearches && left > 0; ++searches) {
+            const std::vector<vngeo::Box<double, 2>> corners = freeCorners(result, result.nestings[at], *sheet, d, side);
+            const auto corner = std::find_if(corners.begin(), corners.end(), [&](const auto &c) {
+                return std::find(refused.begin(), refused.end(), c) == refused.end();
+            });
+            if (corner == corners.end()) {
+                break;
+            }
+            NestorInput extra;
+            extra.targetBoundary =
+                vngeo::d2::createRectangle(corner->lower.x(), corner->lower.y(), corner->upper.x(), corner->upper.y());
+            extra.nestingDistance = d;
+            std::vector<std::size_t> partOf;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (wanted[i] > 0) {
+                    NestorInput::Part part = input.parts[i];
+                    part.minCount = part.maxCount = static_cast<std::int32_t>(wanted[i]);
+                    extra.parts.push_back(std::move(part));
+                    partOf.push_back(i);
+                }
+            }
+            const NestingResult added = nestingResult(extra, oneLayout, NestingRun::plain);
+            if (added.nestings.empty() || added.nestings.front().nestedParts.empty()) {
+                refused.push_back(*corner);
+                continue;
+            }
+            for (const auto &p : added.nestings.front().nestedParts) {
+                const std::size_t i = partOf.at(static_cast<std::size_t>(added.parts.at(p.partIndex).partIndex));
+                result.nestings[at].nestedParts.push_back({positionOf[i], p.placement});
+                --wanted[i];
+                --left;
+            }
+        }
+    }
+    if (left > 0) {
+        return std::nullopt;
+    }
+    return result;
+}
 
 NestingResult fromEngineResult(vnnest::api::NestResult &&engine)
 {

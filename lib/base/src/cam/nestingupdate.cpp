@@ -7,6 +7,7 @@
 #include <vngeo3d/d3/assembly.hpp>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace zorv::cam {
@@ -29,7 +30,18 @@ WorkStepReply createTwoDimRepresentation(const WorkStep &step, const WorkStepUpd
         reply.indicators = singleIndicator(WorkStepType::sheet, undefinedErrorCode);
         return reply;
     }
-    NestingResult result = nest2::nestingResult(input.nestorInput, input.nestorConfig, nest2::NestingRun::repeating);
+    // A change of counts keeps the sheet's layouts where they still serve: nesting every
+    // part again costs as much as the sheet holds, whatever changed.
+    const TwoDimRepresentation *previous =
+        step.twoDimRep && step.twoDimRep->isNesting() ? step.twoDimRep.get() : step.internalDetails.previousNesting.get();
+    reply.workStep.internalDetails.previousNesting = nullptr;
+    std::optional<NestingResult> adjusted;
+    if (previous && previous->isNesting()) {
+        adjusted = nest2::adjustedNesting(previous->nestingResult, input.nestorInput, input.nestorConfig);
+    }
+    NestingResult result = adjusted ? std::move(*adjusted)
+                                    : nest2::nestingResult(input.nestorInput, input.nestorConfig,
+                                                           nest2::NestingRun::repeating);
     if (result.nestings.empty()) {
         reply.indicators = singleIndicator(WorkStepType::sheet, nestingFailedCode);
         reply.workStep.twoDimRep = nullptr;

@@ -214,7 +214,8 @@ WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepO
     made.twoDimRep = std::move(flat.representation);
     made.internalDetails = {.bendGraph = std::move(flat.bendGraph),
                             .deductionBendGraph = std::move(flat.deduction),
-                            .createWorkStepOptions = used};
+                            .createWorkStepOptions = used,
+                            .previousNesting = nullptr};
     return reply;
 }
 

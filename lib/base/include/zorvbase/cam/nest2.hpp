@@ -74,6 +74,20 @@ engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const Nest
 // instances its counts ask for, on as many layouts as that takes.
 [[nodiscard]] NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run);
 
+// The nesting of `input` made from `previous`, a nesting of the same parts (contours
+// within 1e-6) on the same sheet with other counts, at the cost of what changed: every
+// placement of `previous` stays, but for the instances no longer wanted (the last placed
+// go first), and the instances wanted beyond it are nested into free rectangles of its
+// single-sheet layouts, the last layout first: rectangles that reach the sheet's upper right
+// corner and keep half the nesting distance off the box of every placed part (a few engine
+// searches at most, in layouts with free area enough).
+// None, so that the caller nests afresh, when no count changed, the parts or the sheet
+// differ, the sheet is no axis-parallel rectangle, a count is a range, a kept placement is
+// at a rotation its part no longer takes or closer to another part than the nesting
+// distance (or to the sheet's edge than half of it), or the new instances find no room.
+[[nodiscard]] std::optional<NestingResult> adjustedNesting(const NestingResult &previous, const NestorInput &input,
+                                                           const NestorConfig &config);
+
 // The nesting representation of the input (a plain run); nothing when the engine found no
 // nesting, with the reason in the log. What the engine refuses (VNexception: a sheet
 // outline too far from the origin for its integer grid, for one) passes on.

@@ -53,6 +53,10 @@ struct InternalWorkStepDetails
     // The options the step was created with, so that a later creation under the same
     // options can reuse what was computed.
     CreateWorkStepOptions createWorkStepOptions;
+    // The nesting a sheet step held before its vertex was made again from its part's sheet
+    // cutting, which the step's next nesting adjusts to changed counts instead of nesting
+    // every part afresh. Never stored.
+    std::shared_ptr<const TwoDimRepresentation> previousNesting;
 };
 } // namespace detail
 
