@@ -162,6 +162,9 @@ public:
         const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(input.data()), static_cast<uInt>(input.size()));
         appendLittleEndian(out, static_cast<std::uint32_t>(crc), 4);
         appendLittleEndian(out, static_cast<std::uint32_t>(input.size()), 4);
+        // A save keeps every member until the file's length is known: each at its length,
+        // not at the deflate bound it was written in (three times as much on these archives).
+        out.shrink_to_fit();
         return out;
     }
 
