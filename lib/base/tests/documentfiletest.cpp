@@ -171,6 +171,47 @@ TEST(DocumentFileBytes, ThePiecesAreGzipMembersOfTheirOwnWithAnIndex)
     }
 }
 
+// A save into the caller's storage asks for it once, at the file's length, and fills it
+// with the bytes of documentFileBytes, which Python's gzip reads as the whole archive;
+// storage that is refused fails the save.
+TEST(DocumentFileBytes, WrittenOnceIntoTheCallersStorage)
+{
+    ZORV_REQUIRE_PYTHON("gzip");
+    QString text;
+    std::uint32_t x = 3;
+    for (int i = 0; i < 900000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        text += QChar('a' + static_cast<int>(x >> 28));
+    }
+    DocumentGraph pieces;
+    pieces.graphData() = zorv::GraphData(zorv::UserData{{"text", text}});
+    const struct
+    {
+        const char *name;
+        DocumentGraph graph;
+    } rows[] = {{"empty", DocumentGraph()}, {"several pieces", pieces}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::size_t> asked;
+        std::string written;
+        zorv::writeDocumentFile(row.graph, [&](std::size_t size) {
+            asked.push_back(size);
+            written.assign(size, '\0');
+            return written.data();
+        });
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(written, fileOf(row.graph));
+        const QJsonObject file = decoded(written);
+        EXPECT_TRUE(file.value("gzipProgramReads").toBool());
+        EXPECT_TRUE(file.value("trailerMatches").toBool());
+        const auto loaded = zorv::loadDocumentFile(written);
+        ASSERT_EQ(loaded.status, zorv::DocumentFileLoadStatus::success);
+        EXPECT_EQ(loaded.graph->graphData().userData(), row.graph.graphData().userData());
+    }
+    EXPECT_THROW(zorv::writeDocumentFile(pieces, [](std::size_t) -> char * { return nullptr; }),
+                 VNCerealException);
+}
+
 TEST(DocumentFileBytes, ClassVersionsOnceSharedObjectsOnceThenTheirIds)
 {
     ZORV_REQUIRE_PYTHON("gzip");

@@ -7,6 +7,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <limits>
+
 #include <wobjectimpl.h>
 
 W_OBJECT_IMPL(zorv::backend::JsDocumentGraph)
@@ -233,12 +235,17 @@ QString JsDocumentGraph::currentUuidImpl()
 
 QByteArray serializeDocumentGraph(const std::shared_ptr<const zorv::DocumentGraph> &graph)
 {
-    const std::optional<std::string> bytes = documentFileBytes(*graph);
-    if (!bytes) {
-        SPDLOG_ERROR("graph.serialize(): Error serializing graph");
-        return {};
-    }
-    return QByteArray(bytes->data(), static_cast<int>(bytes->size()));
+    // The file is written straight into the array handed to the script.
+    QByteArray bytes;
+    writeDocumentFile(*graph, [&](std::size_t size) -> char * {
+        if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            SPDLOG_ERROR("graph.serialize(): the document file of {} bytes is beyond a byte array's length", size);
+            return nullptr;
+        }
+        bytes = QByteArray(static_cast<int>(size), Qt::Uninitialized);
+        return bytes.data();
+    });
+    return bytes;
 }
 
 QByteArray serializeSubGraph(JsDocumentGraph &object, const VertexObject &vertex, const QVariantMap &userData)

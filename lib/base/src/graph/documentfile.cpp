@@ -162,6 +162,9 @@ public:
         const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(input.data()), static_cast<uInt>(input.size()));
         appendLittleEndian(out, static_cast<std::uint32_t>(crc), 4);
         appendLittleEndian(out, static_cast<std::uint32_t>(input.size()), 4);
+        // A save keeps every member until the file's length is known: each at its length,
+        // not at the deflate bound it was written in (three times as much on these archives).
+        out.shrink_to_fit();
         return out;
     }
 
@@ -194,14 +197,13 @@ std::string indexMember(const std::vector<std::uint32_t> &memberLengths)
 // of its own that refers to nothing before it, so that a load can inflate them side by
 // side as well; an index member follows them. The stream's bytes depend on the archive
 // alone, not on the threads; an archive of one piece is one member, without an index.
+// The members are kept one by one until the stream's length is known, and then moved into
+// storage of that length: a stream grown in one string took up to twice its length while
+// it grew, and its copy for the caller as much again.
 class DeflatingPipe : public std::streambuf
 {
 public:
-    explicit DeflatingPipe(std::string &stream)
-        : stream(stream)
-    {
-        startPiece();
-    }
+    DeflatingPipe() { startPiece(); }
 
     DeflatingPipe(const DeflatingPipe &) = delete;
     DeflatingPipe &operator=(const DeflatingPipe &) = delete;
@@ -209,8 +211,8 @@ public:
     // Stops the threads when the archive was not finished (what they hold is dropped).
     ~DeflatingPipe() override { stopWorkers(); }
 
-    // Deflates the last piece, appends every piece's member in order and the index; throws
-    // what a deflate threw.
+    // Deflates the last piece and ends the stream with every piece's member in order and
+    // the index; throws what a deflate threw.
     void finish()
     {
         std::string last = PieceDeflater().member(std::string_view(piece.get(), static_cast<std::size_t>(pptr() - piece.get())));
@@ -222,12 +224,34 @@ public:
             }
         }
         stopWorkers();
-        stream += last;
         memberLengths.push_back(static_cast<std::uint32_t>(last.size()));
+        members.push_back(std::move(last));
         // Beyond the index's room (far beyond the inflate ceiling) the pieces stand alone.
         if (memberLengths.size() > 1 && memberLengths.size() <= maxIndexedPieces) {
-            stream += indexMember(memberLengths);
+            members.push_back(indexMember(memberLengths));
         }
+    }
+
+    // The finished stream's length in bytes.
+    [[nodiscard]] std::size_t size() const
+    {
+        std::size_t total = 0;
+        for (const std::string &member : members) {
+            total += member.size();
+        }
+        return total;
+    }
+
+    // Moves the finished stream to `out` (size() bytes), letting go of each member once
+    // it is there.
+    void moveTo(char *out)
+    {
+        for (std::string &member : members) {
+            std::memcpy(out, member.data(), member.size());
+            out += member.size();
+            std::string().swap(member);
+        }
+        members.clear();
     }
 
 protected:
@@ -315,8 +339,8 @@ private:
                     done.emplace(job.index, std::move(member));
                     // The members go out in piece order, by whichever thread completes the run.
                     for (auto next = done.find(appended); next != done.end(); next = done.find(appended)) {
-                        stream += next->second;
                         memberLengths.push_back(static_cast<std::uint32_t>(next->second.size()));
+                        members.push_back(std::move(next->second));
                         done.erase(next);
                         ++appended;
                     }
@@ -345,7 +369,8 @@ private:
         workers.clear();
     }
 
-    std::string &stream;
+    // The members of the stream so far, in order.
+    std::vector<std::string> members;
     std::unique_ptr<char[]> piece;
     std::vector<std::uint32_t> memberLengths;
     std::mutex mutex;
@@ -894,25 +919,37 @@ bool readFileSignature(std::istream &stream)
     return true;
 }
 
+void writeDocumentFile(const DocumentGraph &graph, const std::function<char *(std::size_t)> &storage)
+{
+    // Representations of old forms are written built again (memory keeps its own).
+    const cam::RepresentationRebuilds rebuilds;
+    writeTextsAhead(graph);
+    DeflatingPipe pipe;
+    std::ostream archiveStream(&pipe);
+    {
+        cereal::PortableBinaryOutputArchive archive(archiveStream);
+        archive(FileHeader{});
+        archive(graph);
+    }
+    if (!archiveStream) {
+        throw VNCerealException("The document file could not be written");
+    }
+    pipe.finish();
+    char *out = storage(static_cast<std::size_t>(signatureSize) + pipe.size());
+    if (out == nullptr) {
+        throw VNCerealException("The document file could not be written");
+    }
+    std::memcpy(out, signature, signatureSize);
+    pipe.moveTo(out + signatureSize);
+}
+
 std::optional<std::string> documentFileBytes(const DocumentGraph &graph)
 {
-    std::string bytes(signature, signatureSize);
-    {
-        // Representations of old forms are written built again (memory keeps its own).
-        const cam::RepresentationRebuilds rebuilds;
-        writeTextsAhead(graph);
-        DeflatingPipe pipe(bytes);
-        std::ostream archiveStream(&pipe);
-        {
-            cereal::PortableBinaryOutputArchive archive(archiveStream);
-            archive(FileHeader{});
-            archive(graph);
-        }
-        if (!archiveStream) {
-            throw VNCerealException("The document file could not be written");
-        }
-        pipe.finish();
-    }
+    std::string bytes;
+    writeDocumentFile(graph, [&](std::size_t size) {
+        bytes.resize(size);
+        return bytes.data();
+    });
     return bytes;
 }
 

@@ -12,6 +12,7 @@
 #include <vnstd/vnexception.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -51,6 +52,10 @@ std::ostream &writeFileSignature(std::ostream &stream);
 // The document file of a graph. Record failures (VNexception and the archive library's) and
 // a compressor that cannot be set up pass on as exceptions.
 [[nodiscard]] std::optional<std::string> documentFileBytes(const DocumentGraph &graph);
+// The same bytes written into storage of the caller's: `storage(size)` is called once,
+// when the file's length is known, and gives room for that many bytes (nullptr fails the
+// write). A save then holds the file once, not a copy of it besides. Failures as above.
+void writeDocumentFile(const DocumentGraph &graph, const std::function<char *(std::size_t)> &storage);
 
 // The part of the graph that is connected with v, ignoring arc directions: its vertices
 // (sharing the nodes) in their order, its arcs in theirs, under the graph data {userData,
