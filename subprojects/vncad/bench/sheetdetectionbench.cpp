@@ -16,9 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -136,34 +135,19 @@ long statusKiB(const char *field)
     return -1;
 }
 
-// What the work adds to the resident memory at its peak, in KiB: measured in a child
-// process whose peak is reset at the start (the inputs it inherits are not counted).
+// What the work adds to the resident memory at its peak, in KiB, measured in this process:
+// the heaps' free pages are handed back first and the peak is reset to what is resident,
+// so that the figure is the work's own and not what earlier rounds left free. Not in a
+// forked child: the kit's thread pool, started by earlier rows, has no threads there, and
+// the child's first parallel step waits for them for ever.
 template <typename Work>
 long peakKiB(Work &&work)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return -1;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKiB("VmRSS:");
-        work();
-        const long added = statusKiB("VmHWM:") - before;
-        (void)!write(fds[1], &added, sizeof added);
-        _exit(0);
-    }
-    close(fds[1]);
-    long added = -1;
-    if (child < 0 || read(fds[0], &added, sizeof added) != static_cast<ssize_t>(sizeof added)) {
-        added = -1;
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return added;
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKiB("VmRSS:");
+    work();
+    return statusKiB("VmHWM:") - before;
 }
 
 void sheetRecognised(benchmark::State &state, const Input *input)
