@@ -330,8 +330,50 @@ double mergeDistance(double magnitude, double largestRadius)
     return std::max(1e-9 * std::max(1.0, magnitude), 1e-7 * largestRadius);
 }
 
-// The cuts that two edges make in each other: crossings, and ends of one on the other
-// (also the ends of overlaps).
+// The crossing of two lines that cross by exact signs. Where their directions are so
+// nearly parallel that the crossing computed from them is no number or lies off the
+// lines (two sides of a sliver, or one side run back along itself), the point where b's
+// line parts a in the ratio of a's ends' distances from it, which lies on a and within
+// rounding of b.
+Point2d crossingPoint(const Segment &a, const Segment &b, double merge)
+{
+    const Point2d x = lineIntersection(a, b);
+    const auto inBox = [&](const Segment &s) {
+        return x.x() >= std::min(s.from.x(), s.to.x()) - merge && x.x() <= std::max(s.from.x(), s.to.x()) + merge &&
+               x.y() >= std::min(s.from.y(), s.to.y()) - merge && x.y() <= std::max(s.from.y(), s.to.y()) + merge;
+    };
+    if (inBox(a) && inBox(b)) {
+        return x;
+    }
+    const double bx = b.to.x() - b.from.x();
+    const double by = b.to.y() - b.from.y();
+    const double d1 = bx * (a.from.y() - b.from.y()) - by * (a.from.x() - b.from.x());
+    const double d2 = bx * (a.to.y() - b.from.y()) - by * (a.to.x() - b.from.x());
+    const double t = d1 != d2 ? std::clamp(d1 / (d1 - d2), 0.0, 1.0) : 0.5;
+    return Point2d(a.from.x() + t * (a.to.x() - a.from.x()), a.from.y() + t * (a.to.y() - a.from.y()));
+}
+
+// The point where the circles of two arcs touch, from outside or inside, within the
+// distance, where it lies on both arcs. intersections() finds no contact there; left
+// uncut, a piece of each arc can have that point for its middle (buffers of strokes of a
+// symmetric glyph touch so), and whether it lies in the other region is then decided on
+// that region's boundary, for both pieces alike.
+std::optional<Point2d> touchingPoint(const Segment &a, const Segment &b, double distance)
+{
+    const double apart = std::sqrt(squaredDistance(a.center, b.center));
+    if (apart <= distance || (std::abs(apart - (a.radius + b.radius)) > distance &&
+                              std::abs(apart - std::abs(a.radius - b.radius)) > distance)) {
+        return std::nullopt;
+    }
+    const Point2d p = circleIntersections(a.center, a.radius, b.center, b.radius).first;
+    if (!a.isNear(p, distance) || !b.isNear(p, distance)) {
+        return std::nullopt;
+    }
+    return p;
+}
+
+// The cuts that two edges make in each other: crossings, points where arcs touch, and
+// ends of one on the other (also the ends of overlaps).
 void cutPair(const std::vector<Edge> &edges, std::uint32_t i, std::uint32_t j, double merge, std::vector<Cut> &cuts)
 {
     const Segment &a = edges[i].segment;
@@ -342,14 +384,15 @@ void cutPair(const std::vector<Edge> &edges, std::uint32_t i, std::uint32_t j, d
         const int o3 = turnSign(b.from, b.to, a.from);
         const int o4 = turnSign(b.from, b.to, a.to);
         if (o1 * o2 < 0 && o3 * o4 < 0) {
-            const Point2d x = lineIntersection(a, b);
+            const Point2d x = crossingPoint(a, b, merge);
             cuts.push_back({i, x});
             cuts.push_back({j, x});
             return;
         }
     } else {
         const auto [first, second] = intersections(a, b, merge);
-        for (const auto &p : {first, second}) {
+        const std::optional<Point2d> touching = isArc(a) && isArc(b) && !first ? touchingPoint(a, b, merge) : std::nullopt;
+        for (const auto &p : {first, second, touching}) {
             if (p) {
                 cuts.push_back({i, *p});
                 cuts.push_back({j, *p});
