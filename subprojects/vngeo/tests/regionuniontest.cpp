@@ -656,6 +656,32 @@ TEST(UniteRegions, PiecesWhoseCommonSideCrossesItselfAtAHairsAngle)
     }
 }
 
+// A region that runs out along another's side and back (a spike of no width, or the part
+// of a thin spike whose sides merge) gives that side's piece three copies, two of them
+// its own and opposed. Counted as a boundary met from both sides, the piece was dropped,
+// the walk along the other's side found no way on, and the union came back empty. The
+// spike encloses nothing: the union is the two squares' rectangle, whichever way along
+// the side the spike first runs.
+TEST(UniteRegions, SpikeOfNoWidthAlongAnotherRegionsSide)
+{
+    const InnerOuterPolygon left{Polygon(polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}})), {}};
+    // The corners of a square right of it with the spike, the sides taken over unchanged.
+    for (const auto &corners : {std::vector<Point2d>{{10, 0}, {20, 0}, {20, 10}, {10, 10}, {5, 10}, {10, 10}},
+                                std::vector<Point2d>{{10, 0}, {5, 0}, {10, 0}, {20, 0}, {20, 10}, {10, 10}}}) {
+        std::vector<Segment> sides;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            sides.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+        }
+        const InnerOuterPolygon spiked{Polygon(std::move(sides)), {}};
+        for (const auto &regions : {std::vector<InnerOuterPolygon>{left, spiked}, std::vector<InnerOuterPolygon>{spiked, left}}) {
+            const auto united = uniteRegions(regions);
+            ASSERT_EQ(united.size(), 1u);
+            EXPECT_TRUE(united[0].innerPolygons.empty());
+            EXPECT_NEAR(united[0].area(), 200, 1e-9);
+        }
+    }
+}
+
 TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)
 {
     ZORV_REQUIRE_PYTHON("shapely");

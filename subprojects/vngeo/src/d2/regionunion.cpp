@@ -925,14 +925,18 @@ struct UnionBoundary
 };
 
 // A piece bounds the union where one side of it is covered and the other is not. Its own
-// edges cover one side each; any other region that holds its middle covers both. Arcs
-// through the same two points whose centres lie within 16 merge distances are one arc:
-// they part by less than that.
+// edges cover one side each; any other region that holds its middle covers both. Where a
+// region runs along the piece and back (a spike or slit of no width, or the part of a
+// thin one whose sides merged), its copies cancel: whether it covers the piece is then
+// asked of its rings, as of a region that does not run along it. Arcs through the same
+// two points whose centres lie within 16 merge distances are one arc: they part by less
+// than that.
 UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &keys, std::vector<RingSet> &rings)
 {
     const MeetingRegions meeting = meetingRegions(rings);
     const double sameCentre = 16 * a.merge;
     UnionBoundary boundary;
+    std::vector<std::pair<std::uint32_t, int>> copies; // region, +1 along the lead, -1 against it
     std::vector<std::uint32_t> owners;
     std::vector<bool> grouped(keys.size(), false);
     for (std::size_t g = 0; g < keys.size(); ++g) {
@@ -942,9 +946,7 @@ UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &k
         const PieceKey &lead = keys[g];
         const Segment &leadSegment = a.pieceSegments[lead.piece];
         const Segment &leadEdge = a.edges[a.pieces[lead.piece].edge].segment;
-        int forward = 0;
-        int backward = 0;
-        owners.clear();
+        copies.clear();
         for (std::size_t k = g; k < keys.size() && keys[k].low == lead.low && keys[k].high == lead.high && keys[k].arc == lead.arc; ++k) {
             if (grouped[k]) {
                 continue;
@@ -954,10 +956,25 @@ UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &k
                 continue;
             }
             grouped[k] = true;
-            (keys[k].forward == lead.forward ? forward : backward) += 1;
-            owners.push_back(a.edges[a.pieces[keys[k].piece].edge].region);
+            copies.emplace_back(a.edges[a.pieces[keys[k].piece].edge].region, keys[k].forward == lead.forward ? 1 : -1);
         }
-        if (forward > 0 && backward > 0) {
+        std::sort(copies.begin(), copies.end());
+        int forward = 0;
+        int backward = 0;
+        owners.clear();
+        for (std::size_t k = 0; k < copies.size();) {
+            int net = 0;
+            std::size_t end = k;
+            for (; end < copies.size() && copies[end].first == copies[k].first; ++end) {
+                net += copies[end].second;
+            }
+            if (net != 0) {
+                (net > 0 ? forward : backward) += 1;
+                owners.push_back(copies[k].first);
+            }
+            k = end;
+        }
+        if (owners.empty() || (forward > 0 && backward > 0)) {
             continue;
         }
         const Point2d m = halfway(leadSegment);

@@ -595,7 +595,7 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
         const std::uint32_t first = plain.faceBegin(f);
         auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance, stays);
         if (!outer || outer->path.empty()) {
-            SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
+            SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
             continue;
         }
         InnerOuterPolygon region;
@@ -634,7 +634,7 @@ std::vector<InnerOuterPolygon> innerOuterPolygons(const Area &area, double minLe
         }
         auto outer = loopToPolygon(loops.front(), minLength, chordTolerance, mergeTolerance);
         if (!outer || outer->path.empty()) {
-            SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
+            SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
             continue;
         }
         InnerOuterPolygon region;
