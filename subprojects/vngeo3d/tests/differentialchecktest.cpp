@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Families, DifferentialCheck,
                                          Row{Family::degenerateRings, 2, 300},
                                          Row{Family::degenerateRings, 50047, 897},
                                          Row{Family::farParts, 3, 300}, Row{Family::farParts, 5, 80},
-                                         Row{Family::arcParts, 1, 200}, Row{Family::arcParts, 6, 80}),
+                                         Row{Family::arcParts, 1, 200}, Row{Family::arcParts, 6, 80},
+                                         Row{Family::arcParts, 4, 80}),
                          rowName);
 
 } // namespace
