@@ -682,6 +682,27 @@ TEST(UniteRegions, SpikeOfNoWidthAlongAnotherRegionsSide)
     }
 }
 
+// A plate whose left side rounding tilts by a unit in the last place, with a diamond hole
+// whose corner touches that side, as a boolean's pieces of a plate with touching holes
+// come back. The side is cut at the corner; joined again into one line, it passed a
+// fraction of a unit beside the corner, and the hole poked out of the plate (GEOS: a
+// self-intersection). The corner must stay a corner of the outer loop.
+TEST(UniteRegions, SideKeepsTheCornerWhereAHoleTouchesIt)
+{
+    const Point2d low(5.163190694011722, 52.211843236186652);
+    const Point2d high(5.1631906940117211, 60.57618553669338);
+    const Point2d touch(5.1631906940117211, 55.551687489534203);
+    const InnerOuterPolygon plate{Polygon(polyline({low, {20, low.y()}, {20, high.y()}, high})),
+                                  {Polygon(polyline({touch, {touch.x() + 2, touch.y() + 2}, {touch.x() + 4, touch.y()},
+                                                     {touch.x() + 2, touch.y() - 2}}))}};
+    const auto united = uniteRegions({plate});
+    ASSERT_EQ(united.size(), 1u);
+    ASSERT_EQ(united[0].innerPolygons.size(), 1u);
+    const Path &outer = united[0].outerPolygon.path;
+    EXPECT_TRUE(std::any_of(outer.begin(), outer.end(), [&](const Segment &s) { return s.from == touch; }));
+    EXPECT_NEAR(united[0].area(), plate.outerPolygon.area() - 8, 1e-9);
+}
+
 TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)
 {
     ZORV_REQUIRE_PYTHON("shapely");

@@ -610,26 +610,33 @@ bool continues(const Segment &a, const Segment &b)
     return squaredDistance(a.center, b.center) <= squareOf(1e-12 * a.radius) && squaredDistance(a.from, b.to) > squareOf(1e-9 * a.radius);
 }
 
-// The loop with the runs of pieces that continue each other joined into one segment each.
-Path joinedPieces(std::vector<Segment> &&loop)
+// The loop with the runs of pieces that continue each other joined into one segment each,
+// but not across the starts of the pieces that `corners` marks: points that another loop
+// of the boundary passes too. Joined across such a point, a straight side that rounding
+// tilts by a unit in the last place passes beside the corner of a hole that touches it
+// there, and the hole pokes out of the outer loop.
+Path joinedPieces(std::vector<Segment> &&loop, std::vector<bool> &&corners)
 {
     if (loop.size() < 2) {
         return std::move(loop);
     }
+    const auto joins = [&](std::size_t k) { return !corners[k] && continues(loop[(k + loop.size() - 1) % loop.size()], loop[k]); };
     // Start at a piece that does not continue the one before it, so that no run is split
     // across the loop's start.
     std::size_t start = 0;
-    while (start < loop.size() && continues(loop[(start + loop.size() - 1) % loop.size()], loop[start])) {
+    while (start < loop.size() && joins(start)) {
         ++start;
     }
     if (start == loop.size()) {
         return std::move(loop);
     }
     std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(start), loop.end());
+    std::rotate(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(start), corners.end());
     Path joined;
     joined.reserve(loop.size());
-    for (const Segment &s : loop) {
-        if (!joined.empty() && continues(joined.back(), s)) {
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Segment &s = loop[k];
+        if (!joined.empty() && !corners[k] && continues(joined.back(), s)) {
             const Segment &last = joined.back();
             joined.back() = isArc(s) ? arcOnCircle(last.from, s.to, last.center, last.radius, s.type) : Segment(last.from, s.to);
         } else {
@@ -1013,14 +1020,16 @@ struct UnionLoops
 // since it was there is a loop of its own. Every loop that encloses more than rounding is
 // kept, however small: a hole between a few regions is part of the union's shape.
 void keepLoopsOfWalk(const UnionBoundary &b, const std::vector<std::uint32_t> &loop, double merge,
-                     std::vector<std::int64_t> &runAt, UnionLoops &loops)
+                     const std::vector<std::uint32_t> &leavingStart, std::vector<std::int64_t> &runAt, UnionLoops &loops)
 {
     const auto keepLoop = [&](std::vector<std::uint32_t>::const_iterator begin, std::vector<std::uint32_t>::const_iterator end) {
         std::vector<Segment> segments;
+        std::vector<bool> corners; // more than one piece of the boundary leaves the piece's start
         for (auto it = begin; it != end; ++it) {
             segments.push_back(b.pieces[*it]);
+            corners.push_back(leavingStart[b.from[*it] + 1] - leavingStart[b.from[*it]] > 1);
         }
-        Polygon polygon(joinedPieces(std::move(segments)));
+        Polygon polygon(joinedPieces(std::move(segments), std::move(corners)));
         const double area = polygon.signedArea();
         if (area > merge * merge) {
             loops.outers.push_back(std::move(polygon));
@@ -1120,7 +1129,7 @@ UnionLoops walkedLoops(const UnionBoundary &b, std::size_t pointCount, double me
             ZORV_CHECK(vnstd::checkFailed("region union", "the boundary does not close at (" + std::to_string(b.pieces[at].to.x()) + ", " + std::to_string(b.pieces[at].to.y()) + ")"));
             continue;
         }
-        keepLoopsOfWalk(b, loop, merge, runAt, loops);
+        keepLoopsOfWalk(b, loop, merge, leavingStart, runAt, loops);
     }
     return loops;
 }
