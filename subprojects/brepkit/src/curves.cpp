@@ -11,6 +11,8 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TopExp.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
@@ -118,6 +120,18 @@ Result<Point3> Edge::point(double u) const
     return Internal::guarded("edge point", [&]() -> Result<Point3> {
         double first = 0, last = 0;
         return fromOcct(curveOf(impl->edge, first, last)->Value(u));
+    });
+}
+
+Result<std::array<Point3, 2>> Edge::vertexPoints() const
+{
+    return Internal::guarded("edge vertices", [&]() -> Result<std::array<Point3, 2>> {
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(impl->edge, first, last);
+        if (first.IsNull() || last.IsNull()) {
+            return Error{"edge vertices: the edge has an open end"};
+        }
+        return std::array<Point3, 2>{fromOcct(BRep_Tool::Pnt(first)), fromOcct(BRep_Tool::Pnt(last))};
     });
 }
 

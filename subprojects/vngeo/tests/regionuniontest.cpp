@@ -8,6 +8,7 @@
 #include <d2/linebuffers.hpp>
 #include <d2/regionunion.hpp>
 #include <vngeo/d2/pathoffset.hpp>
+#include <vngeo/d2/strokefont.hpp>
 
 #include <testsupport.hpp>
 
@@ -330,9 +331,11 @@ void addUnion(std::vector<std::string> &requests, const std::string &command, co
 
 // Asks the oracle the requests, one answer for each union found, and compares each union
 // with the oracle's: area within `relative` of it, the same number of holes, boundaries
-// less than 1e-3 apart.
+// less than 1e-3 apart. The regions' own areas, measured on their vertex lists (arcs
+// sampled at a spacing of 0.1), lie within `vertexListRelative` of it.
 void expectUnionsMatchOracle(const std::vector<std::string> &requests,
-                             const std::vector<std::vector<InnerOuterPolygon>> &results, double relative)
+                             const std::vector<std::vector<InnerOuterPolygon>> &results, double relative,
+                             double vertexListRelative = 1e-3)
 {
     const auto answers = askOracle(requests);
     ASSERT_EQ(answers.size(), results.size());
@@ -351,7 +354,7 @@ void expectUnionsMatchOracle(const std::vector<std::string> &requests,
             area += region.area();
         }
         EXPECT_NEAR(v[2], v[0], relative * v[0]);
-        EXPECT_NEAR(area, v[0], 1e-3 * v[0]) << "from the vertex lists";
+        EXPECT_NEAR(area, v[0], vertexListRelative * v[0]) << "from the vertex lists";
         EXPECT_EQ(holes, static_cast<std::size_t>(v[1]));
         EXPECT_LT(v[3], 1e-3);
     }
@@ -571,6 +574,133 @@ TEST(UniteRegionsOracle, BuffersOfPathsWithArcsFromTheirClippedSides)
                                        1e-9));
     }
     expectUnionsMatchOracle(requests, results, 1e-4);
+}
+
+// The buffers of the strokes of every glyph of the stroke font, one region each, as text
+// outlines are made. At the fork of a Y the cap of the stem touches the inner circle of
+// the buffer of the arc between the arms from outside, and the pieces of both circles
+// between the arms have that point for their middle: uncut there, the cap's piece was
+// kept and the inner circle's dropped, the boundary did not close and the whole letter
+// came back empty.
+TEST(UniteRegionsOracle, StrokeBuffersOfEveryGlyph)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (const char glyph : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+        const Path strokes = vngeo::d2::textToPaths(std::string(1, glyph), 10);
+        for (const double halfWidth : {0.2, 0.35, 0.45}) {
+            std::vector<InnerOuterPolygon> buffers;
+            for (Polygon &buffer : vngeo::d2::segmentBuffers(strokes, halfWidth)) {
+                buffers.push_back({std::move(buffer), {}});
+            }
+            addPathBuffer(requests, results, "segmentbuffer", strokes, halfWidth, uniteRegions(buffers));
+            EXPECT_FALSE(results.back().empty()) << glyph << " at " << halfWidth;
+        }
+    }
+    // The vertex lists cut the caps of radius 0.2 into chords that leave out 0.2 % of a
+    // letter's area.
+    expectUnionsMatchOracle(requests, results, 1e-4, 4e-3);
+}
+
+// Two triangles on either side of one side, each drawn with its own ends of it, as the
+// pieces that a boolean cuts come back: ends a few units in the last place apart, so that
+// the two copies of the side cross each other at an angle whose sine rounds to nothing.
+// Their crossing was computed as no number, and the union came back empty. The first pair
+// is such pieces' side as a boolean gave it; the others move the ends of seeded sides.
+// The triangles overlap by rounding only, so their union is one region of the sum of
+// their areas (GEOS's unary union of the first pair keeps one triangle only).
+TEST(UniteRegions, PiecesWhoseCommonSideCrossesItselfAtAHairsAngle)
+{
+    const auto apex = [](Point2d p, Point2d q) {
+        // Left of the side from p to q, half its length from its middle.
+        return Point2d((p.x() + q.x()) / 2 - (q.y() - p.y()) / 2, (p.y() + q.y()) / 2 + (q.x() - p.x()) / 2);
+    };
+    const auto ulps = [](double v, int n) {
+        for (; n > 0; --n) {
+            v = std::nextafter(v, HUGE_VAL);
+        }
+        for (; n < 0; ++n) {
+            v = std::nextafter(v, -HUGE_VAL);
+        }
+        return v;
+    };
+    struct Side
+    {
+        Point2d p, q;   // the first triangle's ends
+        Point2d q2, p2; // the second's, in its direction
+    };
+    std::vector<Side> sides{{Point2d(-11.310408584849027, -4.3683968920068326), Point2d(7.4235438094295354, -12.879137614020813),
+                             Point2d(7.4235438094295336, -12.879137614020813), Point2d(-11.310408584849029, -4.3683968920068308)}};
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<double> place(-100, 100);
+    std::uniform_int_distribution<int> nudge(-4, 4);
+    for (int k = 0; k < 12; ++k) {
+        const Point2d p(place(random), place(random));
+        const Point2d q(place(random), place(random));
+        sides.push_back({p, q, Point2d(ulps(q.x(), nudge(random)), ulps(q.y(), nudge(random))),
+                         Point2d(ulps(p.x(), nudge(random)), ulps(p.y(), nudge(random)))});
+    }
+    for (const Side &side : sides) {
+        SCOPED_TRACE(testing::Message() << "side " << (&side - sides.data()));
+        const Point2d a = apex(side.p, side.q);
+        const Point2d b = apex(side.q2, side.p2);
+        const std::vector<InnerOuterPolygon> pieces{
+            {Polygon(polyline({side.p, side.q, a})), {}}, {Polygon(polyline({side.q2, side.p2, b})), {}}};
+        // Each triangle's area is a quarter of its side's length squared.
+        const double area = (squaredDistance(side.p, side.q) + squaredDistance(side.q2, side.p2)) / 4;
+        const auto united = uniteRegions(pieces);
+        ASSERT_EQ(united.size(), 1u);
+        EXPECT_TRUE(united[0].innerPolygons.empty());
+        EXPECT_NEAR(united[0].area(), area, 1e-9 * area);
+    }
+}
+
+// A region that runs out along another's side and back (a spike of no width, or the part
+// of a thin spike whose sides merge) gives that side's piece three copies, two of them
+// its own and opposed. Counted as a boundary met from both sides, the piece was dropped,
+// the walk along the other's side found no way on, and the union came back empty. The
+// spike encloses nothing: the union is the two squares' rectangle, whichever way along
+// the side the spike first runs.
+TEST(UniteRegions, SpikeOfNoWidthAlongAnotherRegionsSide)
+{
+    const InnerOuterPolygon left{Polygon(polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}})), {}};
+    // The corners of a square right of it with the spike, the sides taken over unchanged.
+    for (const auto &corners : {std::vector<Point2d>{{10, 0}, {20, 0}, {20, 10}, {10, 10}, {5, 10}, {10, 10}},
+                                std::vector<Point2d>{{10, 0}, {5, 0}, {10, 0}, {20, 0}, {20, 10}, {10, 10}}}) {
+        std::vector<Segment> sides;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            sides.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+        }
+        const InnerOuterPolygon spiked{Polygon(std::move(sides)), {}};
+        for (const auto &regions : {std::vector<InnerOuterPolygon>{left, spiked}, std::vector<InnerOuterPolygon>{spiked, left}}) {
+            const auto united = uniteRegions(regions);
+            ASSERT_EQ(united.size(), 1u);
+            EXPECT_TRUE(united[0].innerPolygons.empty());
+            EXPECT_NEAR(united[0].area(), 200, 1e-9);
+        }
+    }
+}
+
+// A plate whose left side rounding tilts by a unit in the last place, with a diamond hole
+// whose corner touches that side, as a boolean's pieces of a plate with touching holes
+// come back. The side is cut at the corner; joined again into one line, it passed a
+// fraction of a unit beside the corner, and the hole poked out of the plate (GEOS: a
+// self-intersection). The corner must stay a corner of the outer loop.
+TEST(UniteRegions, SideKeepsTheCornerWhereAHoleTouchesIt)
+{
+    const Point2d low(5.163190694011722, 52.211843236186652);
+    const Point2d high(5.1631906940117211, 60.57618553669338);
+    const Point2d touch(5.1631906940117211, 55.551687489534203);
+    const InnerOuterPolygon plate{Polygon(polyline({low, {20, low.y()}, {20, high.y()}, high})),
+                                  {Polygon(polyline({touch, {touch.x() + 2, touch.y() + 2}, {touch.x() + 4, touch.y()},
+                                                     {touch.x() + 2, touch.y() - 2}}))}};
+    const auto united = uniteRegions({plate});
+    ASSERT_EQ(united.size(), 1u);
+    ASSERT_EQ(united[0].innerPolygons.size(), 1u);
+    const Path &outer = united[0].outerPolygon.path;
+    EXPECT_TRUE(std::any_of(outer.begin(), outer.end(), [&](const Segment &s) { return s.from == touch; }));
+    EXPECT_NEAR(united[0].area(), plate.outerPolygon.area() - 8, 1e-9);
 }
 
 TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)

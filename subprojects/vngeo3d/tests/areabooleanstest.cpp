@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -198,6 +199,40 @@ TEST(AreaBoolean, LoopsTouchingAtAPoint)
 
     booleanOperation(notched, createAreaFromBox(boxOf(-1, -1, 5, 0.5)), BooleanOperationType::subtract);
     EXPECT_NEAR(notched.area(), 14 - 4 * 0.5 + 0.25, 1e-12);
+}
+
+// The symmetric difference of two discs that cross is two regions, one of each disc,
+// that meet at the two crossings: read back, both must carry the very same corners there.
+// Taken from each arc's own circle the corners part by a few units in the last place,
+// and the chords of the two regions then cross beside the point (GEOS finds such a
+// result invalid). Seeded pairs of discs in the field of a few units where parts lie.
+TEST(AreaBoolean, SymmetricDifferenceOfCrossingDiscsMeetsAtTheCrossings)
+{
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < 16; ++k) {
+        const double r1 = 2 + 3 * unit(random);
+        const double r2 = 2 + 3 * unit(random);
+        const double apart = std::abs(r1 - r2) + (r1 + r2 - std::abs(r1 - r2)) * (0.1 + 0.8 * unit(random));
+        const double angle = 2 * std::numbers::pi * unit(random);
+        const Point2d c(10 * unit(random), 10 * unit(random));
+        Area area = areaOf(InnerOuterPolygon{Polygon(circle(c, r1)), {}});
+        booleanOperation(area, areaOf(InnerOuterPolygon{Polygon(circle(Point2d(c.x() + apart * std::cos(angle), c.y() + apart * std::sin(angle)), r2)), {}}),
+                         BooleanOperationType::symmetricDifference);
+        const auto regions = vngeo::d2::innerOuterPolygons(area, 1e-12, 1e-6, 1e-12);
+        ASSERT_EQ(regions.size(), 2u) << k;
+        int shared = 0;
+        for (const Segment &s : regions[0].outerPolygon.path) {
+            for (const Segment &t : regions[1].outerPolygon.path) {
+                if (squaredDistance(s.from, t.from) < 1e-18) {
+                    EXPECT_TRUE(s.from == t.from) << k << ": (" << s.from.x() << ", " << s.from.y() << ") beside ("
+                                                  << t.from.x() << ", " << t.from.y() << ")";
+                    ++shared;
+                }
+            }
+        }
+        EXPECT_EQ(shared, 2) << k;
+    }
 }
 
 TEST(AreaBoolean, FailureLeavesBothOperands)

@@ -791,12 +791,18 @@ void Chain::booleans(const Regions &a, const Regions &b)
             pieces.push_back(std::move(*got));
         }
     }
-    // The pieces that the booleans cut, united again: the union of the operands.
+    // The pieces that the booleans cut, united again: the union of the operands, which is
+    // GEOS's reference. GEOS's unary union of the pieces themselves is no reference: where
+    // two pieces carry their common side with ends a few units in the last place apart,
+    // it drops whole pieces (of two triangles on either side of such a side it keeps one).
     if (pieces.size() == 3) {
         const Regions all = concatenated({&pieces[0], &pieces[1], &pieces[2]});
         if (const auto in = geosInput("unionOfPieces", all, true)) {
             compare("unionOfPieces", [&] { return vngeo::d2::uniteRegions(all); },
-                    [&] { return own(geos, GEOSUnaryUnion_r(geos.handle, toGeos(geos, all, true).geometry.get())); },
+                    [&] {
+                        const Converted x = toGeos(geos, a), y = toGeos(geos, b);
+                        return own(geos, GEOSUnion_r(geos.handle, x.geometry.get(), y.geometry.get()));
+                    },
                     {&all}, exactTolerance);
         }
     }

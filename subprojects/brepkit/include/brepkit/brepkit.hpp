@@ -170,6 +170,10 @@ public:
     [[nodiscard]] std::array<double, 2> parameterRange() const;
     [[nodiscard]] CurveKind curveKind() const;
     [[nodiscard]] Result<Point3> point(double u) const;
+    // The points of the vertices at the start (u0) and the end (u1) of the range, which
+    // every edge that meets there shares; the curve's own values there part from them
+    // (and from each other's) by rounding.
+    [[nodiscard]] Result<std::array<Point3, 2>> vertexPoints() const;
     // First derivative of the curve, not normalised.
     [[nodiscard]] Result<Vector3> derivative(double u) const;
     [[nodiscard]] Result<double> length() const;

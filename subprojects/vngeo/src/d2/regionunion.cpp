@@ -330,8 +330,50 @@ double mergeDistance(double magnitude, double largestRadius)
     return std::max(1e-9 * std::max(1.0, magnitude), 1e-7 * largestRadius);
 }
 
-// The cuts that two edges make in each other: crossings, and ends of one on the other
-// (also the ends of overlaps).
+// The crossing of two lines that cross by exact signs. Where their directions are so
+// nearly parallel that the crossing computed from them is no number or lies off the
+// lines (two sides of a sliver, or one side run back along itself), the point where b's
+// line parts a in the ratio of a's ends' distances from it, which lies on a and within
+// rounding of b.
+Point2d crossingPoint(const Segment &a, const Segment &b, double merge)
+{
+    const Point2d x = lineIntersection(a, b);
+    const auto inBox = [&](const Segment &s) {
+        return x.x() >= std::min(s.from.x(), s.to.x()) - merge && x.x() <= std::max(s.from.x(), s.to.x()) + merge &&
+               x.y() >= std::min(s.from.y(), s.to.y()) - merge && x.y() <= std::max(s.from.y(), s.to.y()) + merge;
+    };
+    if (inBox(a) && inBox(b)) {
+        return x;
+    }
+    const double bx = b.to.x() - b.from.x();
+    const double by = b.to.y() - b.from.y();
+    const double d1 = bx * (a.from.y() - b.from.y()) - by * (a.from.x() - b.from.x());
+    const double d2 = bx * (a.to.y() - b.from.y()) - by * (a.to.x() - b.from.x());
+    const double t = d1 != d2 ? std::clamp(d1 / (d1 - d2), 0.0, 1.0) : 0.5;
+    return Point2d(a.from.x() + t * (a.to.x() - a.from.x()), a.from.y() + t * (a.to.y() - a.from.y()));
+}
+
+// The point where the circles of two arcs touch, from outside or inside, within the
+// distance, where it lies on both arcs. intersections() finds no contact there; left
+// uncut, a piece of each arc can have that point for its middle (buffers of strokes of a
+// symmetric glyph touch so), and whether it lies in the other region is then decided on
+// that region's boundary, for both pieces alike.
+std::optional<Point2d> touchingPoint(const Segment &a, const Segment &b, double distance)
+{
+    const double apart = std::sqrt(squaredDistance(a.center, b.center));
+    if (apart <= distance || (std::abs(apart - (a.radius + b.radius)) > distance &&
+                              std::abs(apart - std::abs(a.radius - b.radius)) > distance)) {
+        return std::nullopt;
+    }
+    const Point2d p = circleIntersections(a.center, a.radius, b.center, b.radius).first;
+    if (!a.isNear(p, distance) || !b.isNear(p, distance)) {
+        return std::nullopt;
+    }
+    return p;
+}
+
+// The cuts that two edges make in each other: crossings, points where arcs touch, and
+// ends of one on the other (also the ends of overlaps).
 void cutPair(const std::vector<Edge> &edges, std::uint32_t i, std::uint32_t j, double merge, std::vector<Cut> &cuts)
 {
     const Segment &a = edges[i].segment;
@@ -342,14 +384,15 @@ void cutPair(const std::vector<Edge> &edges, std::uint32_t i, std::uint32_t j, d
         const int o3 = turnSign(b.from, b.to, a.from);
         const int o4 = turnSign(b.from, b.to, a.to);
         if (o1 * o2 < 0 && o3 * o4 < 0) {
-            const Point2d x = lineIntersection(a, b);
+            const Point2d x = crossingPoint(a, b, merge);
             cuts.push_back({i, x});
             cuts.push_back({j, x});
             return;
         }
     } else {
         const auto [first, second] = intersections(a, b, merge);
-        for (const auto &p : {first, second}) {
+        const std::optional<Point2d> touching = isArc(a) && isArc(b) && !first ? touchingPoint(a, b, merge) : std::nullopt;
+        for (const auto &p : {first, second, touching}) {
             if (p) {
                 cuts.push_back({i, *p});
                 cuts.push_back({j, *p});
@@ -567,26 +610,33 @@ bool continues(const Segment &a, const Segment &b)
     return squaredDistance(a.center, b.center) <= squareOf(1e-12 * a.radius) && squaredDistance(a.from, b.to) > squareOf(1e-9 * a.radius);
 }
 
-// The loop with the runs of pieces that continue each other joined into one segment each.
-Path joinedPieces(std::vector<Segment> &&loop)
+// The loop with the runs of pieces that continue each other joined into one segment each,
+// but not across the starts of the pieces that `corners` marks: points that another loop
+// of the boundary passes too. Joined across such a point, a straight side that rounding
+// tilts by a unit in the last place passes beside the corner of a hole that touches it
+// there, and the hole pokes out of the outer loop.
+Path joinedPieces(std::vector<Segment> &&loop, std::vector<bool> &&corners)
 {
     if (loop.size() < 2) {
         return std::move(loop);
     }
+    const auto joins = [&](std::size_t k) { return !corners[k] && continues(loop[(k + loop.size() - 1) % loop.size()], loop[k]); };
     // Start at a piece that does not continue the one before it, so that no run is split
     // across the loop's start.
     std::size_t start = 0;
-    while (start < loop.size() && continues(loop[(start + loop.size() - 1) % loop.size()], loop[start])) {
+    while (start < loop.size() && joins(start)) {
         ++start;
     }
     if (start == loop.size()) {
         return std::move(loop);
     }
     std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(start), loop.end());
+    std::rotate(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(start), corners.end());
     Path joined;
     joined.reserve(loop.size());
-    for (const Segment &s : loop) {
-        if (!joined.empty() && continues(joined.back(), s)) {
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Segment &s = loop[k];
+        if (!joined.empty() && !corners[k] && continues(joined.back(), s)) {
             const Segment &last = joined.back();
             joined.back() = isArc(s) ? arcOnCircle(last.from, s.to, last.center, last.radius, s.type) : Segment(last.from, s.to);
         } else {
@@ -882,14 +932,18 @@ struct UnionBoundary
 };
 
 // A piece bounds the union where one side of it is covered and the other is not. Its own
-// edges cover one side each; any other region that holds its middle covers both. Arcs
-// through the same two points whose centres lie within 16 merge distances are one arc:
-// they part by less than that.
+// edges cover one side each; any other region that holds its middle covers both. Where a
+// region runs along the piece and back (a spike or slit of no width, or the part of a
+// thin one whose sides merged), its copies cancel: whether it covers the piece is then
+// asked of its rings, as of a region that does not run along it. Arcs through the same
+// two points whose centres lie within 16 merge distances are one arc: they part by less
+// than that.
 UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &keys, std::vector<RingSet> &rings)
 {
     const MeetingRegions meeting = meetingRegions(rings);
     const double sameCentre = 16 * a.merge;
     UnionBoundary boundary;
+    std::vector<std::pair<std::uint32_t, int>> copies; // region, +1 along the lead, -1 against it
     std::vector<std::uint32_t> owners;
     std::vector<bool> grouped(keys.size(), false);
     for (std::size_t g = 0; g < keys.size(); ++g) {
@@ -899,9 +953,7 @@ UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &k
         const PieceKey &lead = keys[g];
         const Segment &leadSegment = a.pieceSegments[lead.piece];
         const Segment &leadEdge = a.edges[a.pieces[lead.piece].edge].segment;
-        int forward = 0;
-        int backward = 0;
-        owners.clear();
+        copies.clear();
         for (std::size_t k = g; k < keys.size() && keys[k].low == lead.low && keys[k].high == lead.high && keys[k].arc == lead.arc; ++k) {
             if (grouped[k]) {
                 continue;
@@ -911,10 +963,25 @@ UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &k
                 continue;
             }
             grouped[k] = true;
-            (keys[k].forward == lead.forward ? forward : backward) += 1;
-            owners.push_back(a.edges[a.pieces[keys[k].piece].edge].region);
+            copies.emplace_back(a.edges[a.pieces[keys[k].piece].edge].region, keys[k].forward == lead.forward ? 1 : -1);
         }
-        if (forward > 0 && backward > 0) {
+        std::sort(copies.begin(), copies.end());
+        int forward = 0;
+        int backward = 0;
+        owners.clear();
+        for (std::size_t k = 0; k < copies.size();) {
+            int net = 0;
+            std::size_t end = k;
+            for (; end < copies.size() && copies[end].first == copies[k].first; ++end) {
+                net += copies[end].second;
+            }
+            if (net != 0) {
+                (net > 0 ? forward : backward) += 1;
+                owners.push_back(copies[k].first);
+            }
+            k = end;
+        }
+        if (owners.empty() || (forward > 0 && backward > 0)) {
             continue;
         }
         const Point2d m = halfway(leadSegment);
@@ -953,14 +1020,16 @@ struct UnionLoops
 // since it was there is a loop of its own. Every loop that encloses more than rounding is
 // kept, however small: a hole between a few regions is part of the union's shape.
 void keepLoopsOfWalk(const UnionBoundary &b, const std::vector<std::uint32_t> &loop, double merge,
-                     std::vector<std::int64_t> &runAt, UnionLoops &loops)
+                     const std::vector<std::uint32_t> &leavingStart, std::vector<std::int64_t> &runAt, UnionLoops &loops)
 {
     const auto keepLoop = [&](std::vector<std::uint32_t>::const_iterator begin, std::vector<std::uint32_t>::const_iterator end) {
         std::vector<Segment> segments;
+        std::vector<bool> corners; // more than one piece of the boundary leaves the piece's start
         for (auto it = begin; it != end; ++it) {
             segments.push_back(b.pieces[*it]);
+            corners.push_back(leavingStart[b.from[*it] + 1] - leavingStart[b.from[*it]] > 1);
         }
-        Polygon polygon(joinedPieces(std::move(segments)));
+        Polygon polygon(joinedPieces(std::move(segments), std::move(corners)));
         const double area = polygon.signedArea();
         if (area > merge * merge) {
             loops.outers.push_back(std::move(polygon));
@@ -1060,7 +1129,7 @@ UnionLoops walkedLoops(const UnionBoundary &b, std::size_t pointCount, double me
             ZORV_CHECK(vnstd::checkFailed("region union", "the boundary does not close at (" + std::to_string(b.pieces[at].to.x()) + ", " + std::to_string(b.pieces[at].to.y()) + ")"));
             continue;
         }
-        keepLoopsOfWalk(b, loop, merge, runAt, loops);
+        keepLoopsOfWalk(b, loop, merge, leavingStart, runAt, loops);
     }
     return loops;
 }

@@ -58,6 +58,28 @@ Point2d pointAt(const brepkit::Edge &edge, double r)
     return Point2d(p.x, p.y);
 }
 
+// How far the curve's value at an end may lie from the end's vertex, relative to the
+// coordinates, for the vertex to stand for it: rounding, no more.
+constexpr double vertexRounding = 1e-12;
+
+// The point at the start (0) or end (1) of the edge: its vertex, which the edges that
+// meet there share, where the curve's value lies within rounding of it. Arcs of two
+// faces that meet at a crossing are evaluated each on its own circle, a few units in the
+// last place apart, and their chords then cross near the point instead of meeting there.
+Point2d endPoint(const brepkit::Edge &edge, int end)
+{
+    const Point2d p = pointAt(edge, end);
+    const auto vertices = edge.vertexPoints();
+    if (!vertices) {
+        return p;
+    }
+    const brepkit::Point3 &q = vertices.value()[static_cast<std::size_t>(end)];
+    const Point2d v(q.x, q.y);
+    const double scale = std::max({1.0, std::abs(p.x()), std::abs(p.y())});
+    const double near = vertexRounding * scale;
+    return squaredDistance(p, v) <= near * near ? v : p;
+}
+
 Vector2d tangentAt(const brepkit::Edge &edge, double r)
 {
     const auto [u0, u1] = edge.parameterRange();
@@ -373,8 +395,8 @@ std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLen
         const bool forward = use.runsWithEdge();
         const double t0 = forward ? 0 : 1;
         const double t1 = forward ? 1 : 0;
-        const Point2d start = pointAt(edge, t0);
-        const Point2d end = pointAt(edge, t1);
+        const Point2d start = endPoint(edge, forward ? 0 : 1);
+        const Point2d end = endPoint(edge, forward ? 1 : 0);
 
         if (const auto circle = kitValue(edge.circle(), "Area conversion failed")) {
             const auto length = edge.length();
@@ -595,7 +617,7 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
         const std::uint32_t first = plain.faceBegin(f);
         auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance, stays);
         if (!outer || outer->path.empty()) {
-            SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
+            SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
             continue;
         }
         InnerOuterPolygon region;
@@ -634,7 +656,7 @@ std::vector<InnerOuterPolygon> innerOuterPolygons(const Area &area, double minLe
         }
         auto outer = loopToPolygon(loops.front(), minLength, chordTolerance, mergeTolerance);
         if (!outer || outer->path.empty()) {
-            SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
+            SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
             continue;
         }
         InnerOuterPolygon region;
