@@ -1255,3 +1255,37 @@ TEST(vngeoPathOffsetOracle, JitteredPolylinesBoundTheBandOfShapelysOffsetCurve)
 }
 
 } // namespace
+
+// A part offset 1e7 to 1e8 from the origin gives the offset it gets at the origin, moved
+// there: the builders' rounding margins, relative to the coordinates' magnitude, grew to
+// 0.1 so far out and cut pieces off the offsets of parts of 20 (areas off by up to 1.5 at
+// d = 0.1, some offsets empty). Closed rings and the open paths of all but their last side.
+TEST(vngeoPathOffset, PartsFarFromTheOriginAreOffsetAsAtTheOrigin)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 atOrigin(seed);
+        const Path ring = vngeotest::randomRegion(atOrigin, Point2d(0, 0), 20).outerPolygon.path;
+        const Path open(ring.begin(), ring.end() - 1);
+        for (const Point2d far : {Point2d(-1e7, 3e6), Point2d(5e7, -2e7), Point2d(-9e7, 9e7)}) {
+            std::mt19937 random(seed);
+            const Path farRing = vngeotest::randomRegion(random, far, 20).outerPolygon.path;
+            const Path farOpen(farRing.begin(), farRing.end() - 1);
+            const auto back = [far](Point2d p) { return Point2d(p.x() - far.x(), p.y() - far.y()); };
+            for (const double d : {0.1, 0.7, 3.0, -0.1, -0.7, -3.0}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(far.x()) + " by " + std::to_string(d));
+                const Path near = vngeo::d2::offsetPath(ring, d);
+                ASSERT_FALSE(near.empty());
+                const Path moved = mapped(vngeo::d2::offsetPath(farRing, d), back);
+                ASSERT_FALSE(moved.empty());
+                EXPECT_NEAR(exactArea(moved), exactArea(near), 1e-5);
+                // The open offset starts and ends where it does at the origin and is as long.
+                const Path nearOpen = vngeo::d2::offsetPath(open, d);
+                const Path movedOpen = mapped(vngeo::d2::offsetPath(farOpen, d), back);
+                ASSERT_FALSE(movedOpen.empty());
+                EXPECT_TRUE(vngeotest::near(movedOpen.front().from, nearOpen.front().from, 1e-5));
+                EXPECT_TRUE(vngeotest::near(movedOpen.back().to, nearOpen.back().to, 1e-5));
+                EXPECT_NEAR(vngeo::d2::length(movedOpen), vngeo::d2::length(nearOpen), 1e-5);
+            }
+        }
+    }
+}

@@ -214,6 +214,39 @@ std::int32_t truncatedSaturated(double v)
     return static_cast<std::int32_t>(std::clamp(v, lowest, highest));
 }
 
+// The builders' rounding margins scale with the coordinates' magnitude (1e-9 of it where
+// they match crossings and fit arcs), which 1e8 from the origin makes 0.1: more than
+// short offsets and the loop extraction's snapping allow, so that small parts far out
+// lost pieces of their offsets or all of them. A path whose coordinates are that much
+// larger than it and the distance is offset about its box's middle and moved back; the
+// move is a multiple of the spacing of doubles at its largest coordinate, so it rounds
+// no coordinate but those of a path that spans far more than the distance.
+constexpr double farFromOrigin = 8;
+
+std::optional<Point2d> originShift(const Path &path, double distance)
+{
+    Box2d box;
+    for (const Segment &s : path) {
+        const Box2d b = boundingBox(s);
+        for (int i = 0; i < 2; ++i) {
+            box.lower[i] = std::min(box.lower[i], b.lower[i]);
+            box.upper[i] = std::max(box.upper[i], b.upper[i]);
+        }
+    }
+    if (box.isEmpty()) {
+        return std::nullopt;
+    }
+    const double largest = std::max({std::abs(box.lower.x()), std::abs(box.lower.y()), std::abs(box.upper.x()),
+                                     std::abs(box.upper.y())});
+    const double reach = std::hypot(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()) + std::abs(distance);
+    if (!(largest > farFromOrigin * reach) || !std::isfinite(largest)) {
+        return std::nullopt;
+    }
+    const double spacing = std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
+    const auto rounded = [spacing](double v) { return std::round(v / spacing) * spacing; };
+    return Point2d(rounded(0.5 * (box.lower.x() + box.upper.x())), rounded(0.5 * (box.lower.y() + box.upper.y())));
+}
+
 } // namespace
 
 namespace {
@@ -277,7 +310,9 @@ Path offsetOf(const Path &path, double distance)
 
 Path offsetPath(const Path &path, double distance)
 {
-    Path offset = offsetOf(path, distance);
+    const std::optional<Point2d> shift = std::abs(distance) < tolerance ? std::nullopt : originShift(path, distance);
+    Path offset = shift ? translated(offsetOf(translated(path, -shift->x(), -shift->y()), distance), shift->x(), shift->y())
+                        : offsetOf(path, distance);
     if (std::abs(distance) >= tolerance) {
         ZORV_CHECK(checkOffset(path, offset, std::abs(distance), checkClearance, "offset"));
     }
