@@ -14,6 +14,8 @@
 
 #include <testsupport.hpp>
 
+#include <vnstd/vnexception.hpp>
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -167,6 +169,43 @@ TEST(vngeoPathOffset, SquareFarOutwardsHasTheAreaOfItsRoundedSquare)
         EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-9 * d));
         EXPECT_NEAR(exactArea(result), 100 + 40 * d + pi * d * d, 1e-12 * d * d);
         EXPECT_NEAR(std::hypot(result.front().from.x(), result.front().from.y()), d, 1e-9 * d);
+    }
+}
+
+// A corner that is not a number has no distance to anything, so the offset of the rest of
+// the ring would be made up (a ring with one NaN corner got a closed offset): such
+// paths and distances are refused, whichever way the offset would be found.
+TEST(vngeoPathOffset, PointsAndDistancesThatAreNotFiniteAreRefused)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Point2d bad(nan, 5);
+    const Path ringWithNan{Segment(0, 0, 10, 0), Segment(Point2d(10, 0), bad), Segment(bad, Point2d(0, 10)),
+                           Segment(0, 10, 0, 0)};
+    const Path infiniteCorner{Segment(0, 0, 10, 0), Segment(10, 0, inf, 10), Segment(inf, 10, 0, 10), Segment(0, 10, 0, 0)};
+    Segment arc(Point2d(10, 0), Point2d(0, 10), Point2d(0, 0), ccw);
+    arc.center = bad;
+    const Path arcWithNanCentre{Segment(0, 0, 10, 0), arc, Segment(0, 10, 0, 0)};
+    const Path openWithNan{Segment(0, 0, 10, 0), Segment(Point2d(10, 0), bad), Segment(bad, Point2d(20, 0))};
+    const struct
+    {
+        const char *name;
+        Path path;
+        double distance;
+    } rows[] = {
+        {"ring with a NaN corner outwards", ringWithNan, 1},
+        {"ring with a NaN corner inwards", ringWithNan, -1},
+        {"ring with a NaN corner, negligible distance", ringWithNan, 1e-5},
+        {"ring with an infinite corner", infiniteCorner, 1},
+        {"arc with a NaN centre", arcWithNanCentre, 1},
+        {"open path with a NaN corner", openWithNan, 2},
+        {"one segment with a NaN end", Path{Segment(Point2d(0, 0), bad)}, 1},
+        {"NaN distance", squareOfSide10, nan},
+        {"infinite distance", squareOfSide10, -inf},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_THROW((void)vngeo::d2::offsetPath(row.path, row.distance), VNexception);
     }
 }
 

@@ -7,12 +7,15 @@
 #include "vngeo/d2/polygonrelations.hpp"
 #include "d2/regionunion.hpp"
 
+#include <vnstd/vnexception.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -247,6 +250,22 @@ std::optional<Point2d> originShift(const Path &path, double distance)
     return Point2d(rounded(0.5 * (box.lower.x() + box.upper.x())), rounded(0.5 * (box.lower.y() + box.upper.y())));
 }
 
+// A corner or distance that is not a finite number has no distance to anything: the
+// offset of the rest would be made up, so the path is refused.
+void requireFinite(const Path &path, double distance)
+{
+    if (!std::isfinite(distance)) {
+        throw VNexception("offsetPath: the distance " + std::to_string(distance) + " is not a finite number");
+    }
+    const auto finite = [](Point2d p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        const Segment &s = path[k];
+        if (!finite(s.from) || !finite(s.to) || (isArc(s) && (!finite(s.center) || !std::isfinite(s.radius)))) {
+            throw VNexception("offsetPath: segment " + std::to_string(k) + " of the path has a point that is not a finite number");
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -310,6 +329,7 @@ Path offsetOf(const Path &path, double distance)
 
 Path offsetPath(const Path &path, double distance)
 {
+    requireFinite(path, distance);
     const std::optional<Point2d> shift = std::abs(distance) < tolerance ? std::nullopt : originShift(path, distance);
     Path offset = shift ? translated(offsetOf(translated(path, -shift->x(), -shift->y()), distance), shift->x(), shift->y())
                         : offsetOf(path, distance);
