@@ -162,7 +162,7 @@ TEST(vngeoPathOffset, FullCircleShrunkInwardsStaysAFullCircle)
 TEST(vngeoPathOffset, SquareFarOutwardsHasTheAreaOfItsRoundedSquare)
 {
     const Path square{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 0, 10), Segment(0, 10, 0, 0)};
-    for (const double d : {100.0, 1e4, 1e6}) {
+    for (const double d : {100.0, 1e4, 1e6, 1e7, 1e8}) {
         SCOPED_TRACE(d);
         const Path result = vngeo::d2::offsetPath(square, d);
         ASSERT_FALSE(result.empty());
@@ -206,6 +206,47 @@ TEST(vngeoPathOffset, PointsAndDistancesThatAreNotFiniteAreRefused)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_THROW((void)vngeo::d2::offsetPath(row.path, row.distance), VNexception);
+    }
+}
+
+// Open paths offset far beyond their size: the offset runs from the start cap to the end
+// cap, whose ends the loop's segments give; their samples, as many as the length over
+// 0.1, took 4.3 s and 1.8 GB at d = 1e6 and could not be made from d = 1e7 ("segment too
+// long to sample"), and so far out their distances round by more than the margin that
+// tells the nearest ones. Every end and arc middle lies at the distance from the path; an
+// L turning left has its sides and the quarter join between them on the right, 20 + pi d /
+// 2 long, and on its left the caps meet, so that the offset goes round the whole loop.
+TEST(vngeoPathOffset, OpenPathsFarOutRunFromCapToCap)
+{
+    const Path zigzag{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 20, 10)};
+    const Path arcAndLine{quarterArc.front(), Segment(0, 2, -10, 2)};
+    for (const double d : {1e3, 1e5, 1e6, 1e7, 1e8}) {
+        for (const auto &[name, path, distance] : {std::tuple{"L right", lShape, d}, std::tuple{"L left", lShape, -d},
+                                                    std::tuple{"zigzag right", zigzag, d},
+                                                    std::tuple{"arc and line right", arcAndLine, d}}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(d));
+            const Path result = vngeo::d2::offsetPath(path, distance);
+            ASSERT_FALSE(result.empty());
+            const double tolerance = 1e-9 * d;
+            for (const Segment &s : result) {
+                for (const Point2d p : {s.from, isArc(s) ? vngeo::d2::equidistantPoints(s, 3)[1] : s.to}) {
+                    EXPECT_NEAR(distanceToPath(path, p), d, tolerance) << p.x() << ", " << p.y();
+                }
+            }
+            const double fromStart = std::hypot(result.front().from.x() - path.front().from.x(),
+                                                result.front().from.y() - path.front().from.y());
+            const double fromEnd = std::hypot(result.back().to.x() - path.back().to.x(), result.back().to.y() - path.back().to.y());
+            EXPECT_NEAR(fromStart, d, tolerance);
+            EXPECT_NEAR(fromEnd, d, tolerance);
+            if (distance < 0) {
+                EXPECT_TRUE(vngeo::d2::isClosed(result, tolerance));
+            }
+            if (std::string(name) == "L right") {
+                EXPECT_TRUE(near(result.front().from, Point2d(0, -d), tolerance));
+                EXPECT_TRUE(near(result.back().to, Point2d(10 + d, 10), tolerance));
+                EXPECT_NEAR(vngeo::d2::length(result), 20 + pi * d / 2, tolerance);
+            }
+        }
     }
 }
 
