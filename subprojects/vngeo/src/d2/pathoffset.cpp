@@ -226,6 +226,22 @@ std::int32_t truncatedSaturated(double v)
 // no coordinate but those of a path that spans far more than the distance.
 constexpr double farFromOrigin = 8;
 
+// The path moved by (dx, dy), each segment keeping its radius and length: far from the
+// origin an arc fitted again to its moved ends and centre would have its centre rounded
+// by the spacing of the coordinates there, which bends a short arc by far more.
+Path movedBy(const Path &path, double dx, double dy)
+{
+    Path moved(path);
+    for (Segment &s : moved) {
+        s.from = Point2d(s.from.x() + dx, s.from.y() + dy);
+        s.to = Point2d(s.to.x() + dx, s.to.y() + dy);
+        if (isArc(s)) {
+            s.center = Point2d(s.center.x() + dx, s.center.y() + dy);
+        }
+    }
+    return moved;
+}
+
 std::optional<Point2d> originShift(const Path &path, double distance)
 {
     Box2d box;
@@ -330,13 +346,20 @@ Path offsetOf(const Path &path, double distance)
 Path offsetPath(const Path &path, double distance)
 {
     requireFinite(path, distance);
-    const std::optional<Point2d> shift = std::abs(distance) < tolerance ? std::nullopt : originShift(path, distance);
-    Path offset = shift ? translated(offsetOf(translated(path, -shift->x(), -shift->y()), distance), shift->x(), shift->y())
-                        : offsetOf(path, distance);
-    if (std::abs(distance) >= tolerance) {
-        ZORV_CHECK(checkOffset(path, offset, std::abs(distance), checkClearance, "offset"));
+    if (std::abs(distance) < tolerance) {
+        return offsetOf(path, distance);
     }
-    return offset;
+    // Checked where it was made: the distances of points from arcs far out round by more
+    // than the check's clearance.
+    const auto checked = [distance](const Path &input) {
+        Path offset = offsetOf(input, distance);
+        ZORV_CHECK(checkOffset(input, offset, std::abs(distance), checkClearance, "offset"));
+        return offset;
+    };
+    if (const std::optional<Point2d> shift = originShift(path, distance)) {
+        return movedBy(checked(movedBy(path, -shift->x(), -shift->y())), shift->x(), shift->y());
+    }
+    return checked(path);
 }
 
 std::pair<Polygon, Polygon> segmentBuffer(const Segment &segment, double d)
