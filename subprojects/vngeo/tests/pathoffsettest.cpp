@@ -14,6 +14,8 @@
 
 #include <testsupport.hpp>
 
+#include <vnstd/vnexception.hpp>
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -160,13 +162,91 @@ TEST(vngeoPathOffset, FullCircleShrunkInwardsStaysAFullCircle)
 TEST(vngeoPathOffset, SquareFarOutwardsHasTheAreaOfItsRoundedSquare)
 {
     const Path square{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 0, 10), Segment(0, 10, 0, 0)};
-    for (const double d : {100.0, 1e4, 1e6}) {
+    for (const double d : {100.0, 1e4, 1e6, 1e7, 1e8}) {
         SCOPED_TRACE(d);
         const Path result = vngeo::d2::offsetPath(square, d);
         ASSERT_FALSE(result.empty());
         EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-9 * d));
         EXPECT_NEAR(exactArea(result), 100 + 40 * d + pi * d * d, 1e-12 * d * d);
         EXPECT_NEAR(std::hypot(result.front().from.x(), result.front().from.y()), d, 1e-9 * d);
+    }
+}
+
+// A corner that is not a number has no distance to anything, so the offset of the rest of
+// the ring would be made up (a ring with one NaN corner got a closed offset): such
+// paths and distances are refused, whichever way the offset would be found.
+TEST(vngeoPathOffset, PointsAndDistancesThatAreNotFiniteAreRefused)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Point2d bad(nan, 5);
+    const Path ringWithNan{Segment(0, 0, 10, 0), Segment(Point2d(10, 0), bad), Segment(bad, Point2d(0, 10)),
+                           Segment(0, 10, 0, 0)};
+    const Path infiniteCorner{Segment(0, 0, 10, 0), Segment(10, 0, inf, 10), Segment(inf, 10, 0, 10), Segment(0, 10, 0, 0)};
+    Segment arc(Point2d(10, 0), Point2d(0, 10), Point2d(0, 0), ccw);
+    arc.center = bad;
+    const Path arcWithNanCentre{Segment(0, 0, 10, 0), arc, Segment(0, 10, 0, 0)};
+    const Path openWithNan{Segment(0, 0, 10, 0), Segment(Point2d(10, 0), bad), Segment(bad, Point2d(20, 0))};
+    const struct
+    {
+        const char *name;
+        Path path;
+        double distance;
+    } rows[] = {
+        {"ring with a NaN corner outwards", ringWithNan, 1},
+        {"ring with a NaN corner inwards", ringWithNan, -1},
+        {"ring with a NaN corner, negligible distance", ringWithNan, 1e-5},
+        {"ring with an infinite corner", infiniteCorner, 1},
+        {"arc with a NaN centre", arcWithNanCentre, 1},
+        {"open path with a NaN corner", openWithNan, 2},
+        {"one segment with a NaN end", Path{Segment(Point2d(0, 0), bad)}, 1},
+        {"NaN distance", squareOfSide10, nan},
+        {"infinite distance", squareOfSide10, -inf},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_THROW((void)vngeo::d2::offsetPath(row.path, row.distance), VNexception);
+    }
+}
+
+// Open paths offset far beyond their size: the offset runs from the start cap to the end
+// cap, whose ends the loop's segments give; their samples, as many as the length over
+// 0.1, took 4.3 s and 1.8 GB at d = 1e6 and could not be made from d = 1e7 ("segment too
+// long to sample"), and so far out their distances round by more than the margin that
+// tells the nearest ones. Every end and arc middle lies at the distance from the path; an
+// L turning left has its sides and the quarter join between them on the right, 20 + pi d /
+// 2 long, and on its left the caps meet, so that the offset goes round the whole loop.
+TEST(vngeoPathOffset, OpenPathsFarOutRunFromCapToCap)
+{
+    const Path zigzag{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 20, 10)};
+    const Path arcAndLine{quarterArc.front(), Segment(0, 2, -10, 2)};
+    for (const double d : {1e3, 1e5, 1e6, 1e7, 1e8}) {
+        for (const auto &[name, path, distance] : {std::tuple{"L right", lShape, d}, std::tuple{"L left", lShape, -d},
+                                                    std::tuple{"zigzag right", zigzag, d},
+                                                    std::tuple{"arc and line right", arcAndLine, d}}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(d));
+            const Path result = vngeo::d2::offsetPath(path, distance);
+            ASSERT_FALSE(result.empty());
+            const double tolerance = 1e-9 * d;
+            for (const Segment &s : result) {
+                for (const Point2d p : {s.from, isArc(s) ? vngeo::d2::equidistantPoints(s, 3)[1] : s.to}) {
+                    EXPECT_NEAR(distanceToPath(path, p), d, tolerance) << p.x() << ", " << p.y();
+                }
+            }
+            const double fromStart = std::hypot(result.front().from.x() - path.front().from.x(),
+                                                result.front().from.y() - path.front().from.y());
+            const double fromEnd = std::hypot(result.back().to.x() - path.back().to.x(), result.back().to.y() - path.back().to.y());
+            EXPECT_NEAR(fromStart, d, tolerance);
+            EXPECT_NEAR(fromEnd, d, tolerance);
+            if (distance < 0) {
+                EXPECT_TRUE(vngeo::d2::isClosed(result, tolerance));
+            }
+            if (std::string(name) == "L right") {
+                EXPECT_TRUE(near(result.front().from, Point2d(0, -d), tolerance));
+                EXPECT_TRUE(near(result.back().to, Point2d(10 + d, 10), tolerance));
+                EXPECT_NEAR(vngeo::d2::length(result), 20 + pi * d / 2, tolerance);
+            }
+        }
     }
 }
 
@@ -1255,3 +1335,37 @@ TEST(vngeoPathOffsetOracle, JitteredPolylinesBoundTheBandOfShapelysOffsetCurve)
 }
 
 } // namespace
+
+// A part offset 1e7 to 1e8 from the origin gives the offset it gets at the origin, moved
+// there: the builders' rounding margins, relative to the coordinates' magnitude, grew to
+// 0.1 so far out and cut pieces off the offsets of parts of 20 (areas off by up to 1.5 at
+// d = 0.1, some offsets empty). Closed rings and the open paths of all but their last side.
+TEST(vngeoPathOffset, PartsFarFromTheOriginAreOffsetAsAtTheOrigin)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 atOrigin(seed);
+        const Path ring = vngeotest::randomRegion(atOrigin, Point2d(0, 0), 20).outerPolygon.path;
+        const Path open(ring.begin(), ring.end() - 1);
+        for (const Point2d far : {Point2d(-1e7, 3e6), Point2d(5e7, -2e7), Point2d(-9e7, 9e7)}) {
+            std::mt19937 random(seed);
+            const Path farRing = vngeotest::randomRegion(random, far, 20).outerPolygon.path;
+            const Path farOpen(farRing.begin(), farRing.end() - 1);
+            const auto back = [far](Point2d p) { return Point2d(p.x() - far.x(), p.y() - far.y()); };
+            for (const double d : {0.1, 0.7, 3.0, -0.1, -0.7, -3.0}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(far.x()) + " by " + std::to_string(d));
+                const Path near = vngeo::d2::offsetPath(ring, d);
+                ASSERT_FALSE(near.empty());
+                const Path moved = mapped(vngeo::d2::offsetPath(farRing, d), back);
+                ASSERT_FALSE(moved.empty());
+                EXPECT_NEAR(exactArea(moved), exactArea(near), 1e-5);
+                // The open offset starts and ends where it does at the origin and is as long.
+                const Path nearOpen = vngeo::d2::offsetPath(open, d);
+                const Path movedOpen = mapped(vngeo::d2::offsetPath(farOpen, d), back);
+                ASSERT_FALSE(movedOpen.empty());
+                EXPECT_TRUE(vngeotest::near(movedOpen.front().from, nearOpen.front().from, 1e-5));
+                EXPECT_TRUE(vngeotest::near(movedOpen.back().to, nearOpen.back().to, 1e-5));
+                EXPECT_NEAR(vngeo::d2::length(movedOpen), vngeo::d2::length(nearOpen), 1e-5);
+            }
+        }
+    }
+}

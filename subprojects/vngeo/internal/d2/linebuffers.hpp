@@ -60,9 +60,9 @@ namespace vngeo::d2::Internal {
 // (the only loop of the union): what loopSectionAlongPath gives at the signed distance
 // (the loop as it is for a positive one, reversed for a negative one), taken from the
 // loop's segments without its samples. That section runs from the start cap to the end cap when
-// each cap is one arc about the path's end, between the points where the sides touch it,
-// and nothing else of the loop comes within the samples' nearness margin of that end.
-// Absent otherwise.
+// each cap is one arc about the path's end (cut short where the distance exceeds the path
+// and the caps cut each other), and nothing else of the loop comes within the samples'
+// nearness margin of that end. Absent otherwise.
 [[nodiscard]] std::optional<Path> capToCapSection(const Path &path, const Polygon &loop, double distance);
 
 } // namespace vngeo::d2::Internal

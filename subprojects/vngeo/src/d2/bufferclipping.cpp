@@ -643,8 +643,17 @@ void Builder::clip(const CurveTree &tree, std::uint32_t k)
     constexpr std::size_t nearby = 4;
     std::size_t count = 0, checkAt = 1;
     bool whole = false;
+    const double end = c.arc ? c.span() : c.length;
     const auto test = [&](std::size_t j) {
         coverage(k, j, cutsAlong);
+        // One buffer that covers the whole curve, or a stretch grown to all of it, ends
+        // the search at once: in a crowded bay most curves lie inside a buffer near them,
+        // and the rest of the buffers there (as many as the segments crowding within the
+        // distance) need not be met.
+        if (!covered.empty() && covered.back().t0 <= 0 && covered.back().t1 >= end) {
+            whole = true;
+            return false;
+        }
         if (covered.size() > count) {
             count = covered.size();
             if (count >= checkAt) {
@@ -677,7 +686,6 @@ void Builder::clip(const CurveTree &tree, std::uint32_t k)
         return;
     }
     // The stretches between the covered ones, shorter ones than the rounding left out.
-    const double end = c.arc ? c.span() : c.length;
     const double margin = rounding * (c.arc ? 1.0 : c.length + d);
     double t = 0;
     std::uint32_t from = c.from;

@@ -871,43 +871,55 @@ std::optional<Path> closedPathOffset(const Path &given, double distance)
 namespace {
 
 
-// The point where the side of the segment touches the circle of radius d about its start
-// (atStart) or its end, on the left (left) or the right; as lineBufferLoops computes it.
-Xy touchPoint(const Segment &s, double d, bool atStart, bool left)
-{
-    const Xy a = xy(s.from), b = xy(s.to);
-    Xy u;
-    if (isArc(s)) {
-        // The direction of the arc there, from its radius as the clipping's capsules take it.
-        const Xy r = (1 / s.radius) * ((atStart ? a : b) - xy(s.center));
-        u = s.type == Segment::Type::arcCw ? Xy{r.y, -r.x} : leftOf(r);
-    } else {
-        u = (1 / length(b - a)) * (b - a);
-    }
-    const Xy n = leftOf(u);
-    return atStart ? (left ? a + d * n : a - d * n) : (left ? b + d * n : b - d * n);
-}
+// How far squared distances from a cap's centre may differ by their rounding alone, in
+// units of the squared radius: far out (d = 1e7 and more) that exceeds the samples'
+// nearness margin, and only the cap's own ends can tell where the samples nearest to the
+// path's end would run.
+constexpr double squaredRounding = 8 * std::numeric_limits<double>::epsilon();
 
-// The index of the loop's arc about the point from `from` to `to`.
-std::optional<std::size_t> capIndex(const Path &loop, Point2d centre, Xy from, Xy to)
+// The index of the loop's arc about the point: where the distance exceeds the path, the
+// caps cut each other and other segments' buffers, and the arc ends elsewhere than at the
+// touching points; absent where no arc or several lie about the point.
+std::optional<std::size_t> capIndex(const Path &loop, Point2d centre, double d)
 {
+    std::optional<std::size_t> found;
+    const double scale = d + std::max(std::abs(centre.x()), std::abs(centre.y()));
     for (std::size_t i = 0; i < loop.size(); ++i) {
         const Segment &s = loop[i];
-        if (s.type == Segment::Type::arcCcw && s.from == point(from) && s.to == point(to) && within(s.center, centre, 1e-9)) {
-            return i;
+        if (s.type == Segment::Type::arcCcw && within(s.center, centre, arcRounding * scale) &&
+            std::abs(s.radius - d) <= arcRounding * scale) {
+            if (found) {
+                return std::nullopt;
+            }
+            found = i;
         }
     }
-    return std::nullopt;
+    return found;
+}
+
+// Sample k of the segment's `count` equidistant samples, as discretize places them,
+// without making the others: far out a cap's neighbour may be an arc of too many samples
+// to hold.
+Point2d sampleOf(const Segment &s, double k, double count)
+{
+    const double f = k / (count - 1);
+    if (s.type == Segment::Type::line) {
+        return Point2d(s.from.x() + f * (s.to.x() - s.from.x()), s.from.y() + f * (s.to.y() - s.from.y()));
+    }
+    const ArcSweep sweep = arcSweep(s);
+    const double a = sweep.start + f * sweep.sense * sweep.total;
+    return Point2d(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
 }
 
 // Whether the samples of the loop nearest to the path's end are exactly those of the cap
-// and the points where the sides touch it: every other segment stays outside the margin,
-// and so do the neighbours' samples after the touching points.
+// and its ends: every other segment stays outside the margin, and so do the neighbours'
+// samples after the cap's ends (which the rounding of squared distances hides far out).
 bool capAloneNearest(const Path &loop, std::size_t cap, Point2d end, double d)
 {
     // The samples' nearness margin on squared distances (nearestIndexRanges), and some
     // room beyond it.
-    const double threshold = d * d + 2e-4;
+    const double margin = 2e-4;
+    const double threshold = d * d + margin + squaredRounding * d * d;
     const std::size_t n = loop.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i == cap || i == (cap + 1) % n || i + 1 == cap || (cap == 0 && i + 1 == n)) {
@@ -931,12 +943,15 @@ bool capAloneNearest(const Path &loop, std::size_t cap, Point2d end, double d)
             return false;
         }
     }
+    if (squaredRounding * d * d > margin) {
+        return true;
+    }
     const Segment &after = loop[(cap + 1) % n];
     const Segment &before = loop[(cap + n - 1) % n];
-    const std::vector<Point2d> afterSamples = discretize(after);
-    const std::vector<Point2d> beforeSamples = discretize(before);
-    const Point2d nextAfter = afterSamples.size() > 1 ? afterSamples[1] : after.to;
-    const Point2d lastBefore = beforeSamples.back();
+    const double afterCount = sampleMeasure(after);
+    const double beforeCount = sampleMeasure(before);
+    const Point2d nextAfter = afterCount > 2 ? sampleOf(after, 1, afterCount) : after.to;
+    const Point2d lastBefore = beforeCount > 2 ? sampleOf(before, beforeCount - 2, beforeCount) : before.from;
     return dist2(nextAfter, end) > threshold && dist2(lastBefore, end) > threshold;
 }
 
@@ -951,8 +966,8 @@ std::optional<Path> capToCapSection(const Path &path, const Polygon &loop, doubl
     }
     const Segment &first = path.front();
     const Segment &last = path.back();
-    const auto startCap = capIndex(loop.path, first.from, touchPoint(first, d, true, true), touchPoint(first, d, true, false));
-    const auto endCap = capIndex(loop.path, last.to, touchPoint(last, d, false, false), touchPoint(last, d, false, true));
+    const auto startCap = capIndex(loop.path, first.from, d);
+    const auto endCap = capIndex(loop.path, last.to, d);
     if (!startCap || !endCap || *startCap == *endCap || !capAloneNearest(loop.path, *startCap, first.from, d) ||
         !capAloneNearest(loop.path, *endCap, last.to, d)) {
         return std::nullopt;
@@ -965,6 +980,16 @@ std::optional<Path> capToCapSection(const Path &path, const Polygon &loop, doubl
     Path section;
     for (std::size_t i = (from + 1) % n; i != to; i = (i + 1) % n) {
         section.push_back(loop.path[i]);
+    }
+    if (section.empty()) {
+        // The caps meet on this side, at the point nearest to both ends: the section goes
+        // all the way round the loop from there.
+        for (std::size_t i = to;; i = (i + 1) % n) {
+            section.push_back(loop.path[i]);
+            if (i == from) {
+                break;
+            }
+        }
     }
     if (distance < 0) {
         section = reversed(std::move(section));

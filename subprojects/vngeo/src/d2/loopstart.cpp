@@ -29,6 +29,10 @@ constexpr double nearestTie = 1e-9;
 constexpr std::size_t nearestCandidateLimit = 256;
 // Arcs about the point of at least this many samples are not sampled between their ends.
 constexpr std::size_t aboutPSamples = 8;
+// How far an arc's centre may lie from the point, relative to the coordinates' scale, for
+// the arc to count as one about it; and the relative rounding of squared distances.
+constexpr double aboutPRounding = 1e-9;
+constexpr double squaredRounding = 8 * std::numeric_limits<double>::epsilon();
 
 // A lower bound of the squared distance of the segment's points from p.
 double squaredDistanceBound(const Segment &s, Point2d p)
@@ -79,10 +83,14 @@ public:
         if (m < 2 || !foundCandidates() || !markedSampled()) {
             return false;
         }
+        if (squaredRounding * bound > nearestMargin) {
+            return turnedPastArcAboutP();
+        }
         keepStartsNear();
         if (!sampledCandidates() || samples.empty()) {
             return false;
         }
+
         const std::optional<std::size_t> runEnd = nearestRunEnd();
         return runEnd && turnedTo(samples[*runEnd]);
     }
@@ -114,7 +122,7 @@ private:
     bool markedSampled()
     {
         const auto passedOver = [](const Segment &s) {
-            return (s.type == Segment::Type::undefined || sampleCount(s) == 2) && coincide(s.from, s.to);
+            return (s.type == Segment::Type::undefined || sampleMeasure(s) == 2) && coincide(s.from, s.to);
         };
         sampled.resize(m);
         bool anySampled = false;
@@ -187,7 +195,13 @@ private:
             if (startCount(s.from) != 1) {
                 return false;
             }
-            const auto count = static_cast<std::size_t>(sampleCount(s)) - 1;
+            // Far out a join about p may have more samples than can be held; only the few
+            // near p are made, numbered as ints.
+            const double measure = sampleMeasure(s);
+            if (!(measure <= std::numeric_limits<int>::max())) {
+                return false;
+            }
+            const auto count = static_cast<std::size_t>(measure) - 1;
             const double steps = static_cast<double>(count);
             if (s.type == Segment::Type::line && std::sqrt(dist2(s.from, s.to)) / steps >= plainlySampled) {
                 sampleLine(k, count);
@@ -370,6 +384,31 @@ private:
             return std::nullopt;
         }
         return runEnd;
+    }
+
+    // Far from p (d = 1e7 from it and more) the rounding of squared distances exceeds the
+    // nearness margin, and the samples of the sides beside an arc about p (an outward
+    // join about the path's start) count as near as the arc's own. The run of those
+    // nearest then ends where the arc does: the loop turned to start right after it. False
+    // where no arc or several lie about p.
+    bool turnedPastArcAboutP()
+    {
+        std::optional<std::size_t> arc;
+        for (const std::size_t k : candidates) {
+            const Segment &s = loop[k];
+            const double scale = s.radius + std::max(std::abs(p.x()), std::abs(p.y()));
+            if (isArc(s) && dist2(s.center, p) <= sq(aboutPRounding * scale)) {
+                if (arc) {
+                    return false;
+                }
+                arc = k;
+            }
+        }
+        if (!arc) {
+            return false;
+        }
+        std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>((*arc + 1) % m), loop.end());
+        return true;
     }
 
     // The loop from the sample round to it, as a polygon's sub-path from a sample to itself

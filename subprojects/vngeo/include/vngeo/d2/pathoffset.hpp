@@ -28,7 +28,8 @@ namespace vngeo::d2 {
 // union on which most of its raw offset on that side lies, and starts at the point of that
 // loop nearest to the path's start: where the start lies in a notch narrower than
 // twice the distance that point lies beyond the notch, while GEOS's offset curve starts
-// where its raw offset first reaches the buffer's boundary.
+// where its raw offset first reaches the buffer's boundary. Throws VNexception for a
+// distance or a point of the path (an end, an arc's centre) that is not a finite number.
 [[nodiscard]] Path offsetPath(const Path &path, double distance);
 
 // The region within d > 0 of the segment, counter-clockwise: a capsule for a line, a band
