@@ -56,7 +56,7 @@ endfunction()
 #                   [PRIVATE_DEPS ...] [INCLUDE_DIR dir] [INTERNAL_DIR dir])
 # A library of the program, by default a static library whose public include root is its
 # include folder. That folder holds one folder named by the library and nothing else, so that
-# every include of a public header names its library (`#include <vngeo/d2/polygon.hpp>`),
+# every include of a public header names its library (`#include "vngeo/d2/polygon.hpp"`),
 # in the library's own sources as everywhere else. Headers that only the library's own
 # sources (and its tests) may see live in its internal folder, which is on the library's
 # private include path only (see zorv_use_internal_headers); they are included by their path
