@@ -63,7 +63,11 @@ def checkout_listing(root):
             ["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
             check=True, capture_output=True).stdout.decode("utf-8", "surrogateescape")
         names = sorted({name for name in listing.split("\0") if name})
-        return [name for name in names if os.path.isfile(os.path.join(root, name))]
+        # A build folder that git does not ignore holds no sources of the project.
+        builds = tuple(os.path.dirname(name) + "/" for name in names
+                       if os.path.basename(name) == "CMakeCache.txt")
+        return [name for name in names if os.path.isfile(os.path.join(root, name))
+                and not (builds and name.startswith(builds))]
     except (OSError, subprocess.CalledProcessError):
         names = []
         for folder, subfolders, files in os.walk(root):
