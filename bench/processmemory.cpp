@@ -2,7 +2,7 @@
 // that the program's calls and the peers' calls beside them in the process pay for the
 // memory freed between calls what they pay in the program.
 
-#include <vnstd/vnprocessmemory.hpp>
+#include "vnstd/vnprocessmemory.hpp"
 
 namespace {
 

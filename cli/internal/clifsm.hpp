@@ -9,9 +9,9 @@
 #include "clifsmevents.hpp"
 #include "clioptions.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
-#include <zorvbackend/programversion.hpp>
-#include <zorvbackend/scriptlocations.hpp>
+#include "vnqtbase/fmtqt.hpp"
+#include "zorvbackend/programversion.hpp"
+#include "zorvbackend/scriptlocations.hpp"
 
 #include <QCommandLineParser>
 #include <QStringList>

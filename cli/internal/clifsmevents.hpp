@@ -2,8 +2,8 @@
 
 #include "returncode.hpp"
 
-#include <zorvbackend/databasetypes.hpp>
-#include <zorvbackend/scriptresult.hpp>
+#include "zorvbackend/databasetypes.hpp"
+#include "zorvbackend/scriptresult.hpp"
 
 #include <QString>
 #include <QVariantList>

@@ -3,7 +3,7 @@
 #include "clifsm.hpp"
 #include "returncode.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
+#include "zorvbackend/backendtypes.hpp"
 
 #include <QByteArray>
 #include <QCommandLineParser>

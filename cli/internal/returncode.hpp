@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vnstd/vnflagset.hpp>
+#include "vnstd/vnflagset.hpp"
 
 #include <QString>
 

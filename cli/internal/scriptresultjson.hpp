@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zorvbackend/scriptresult.hpp>
+#include "zorvbackend/scriptresult.hpp"
 
 #include <QByteArray>
 #include <QJsonDocument>

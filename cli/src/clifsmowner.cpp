@@ -7,11 +7,11 @@
 #include "scriptresultjson.hpp"
 #include "stopsignals.hpp"
 
-#include <zorvbackend/backendhandler.hpp>
-#include <vnqtbase/fmtqt.hpp>
-#include <vnqtbase/objectthread.hpp>
-#include <vnqtbase/pendingwork.hpp>
-#include <vnstd/vnlog.hpp>
+#include "zorvbackend/backendhandler.hpp"
+#include "vnqtbase/fmtqt.hpp"
+#include "vnqtbase/objectthread.hpp"
+#include "vnqtbase/pendingwork.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "climetatypes.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
-#include <vnstd/vnlog.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbackend/backendtypes.hpp"
+#include "vnstd/vnlog.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <QByteArray>
 #include <QImage>

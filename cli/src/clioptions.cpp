@@ -2,7 +2,7 @@
 
 #include "returncode.hpp"
 
-#include <zorvbackend/programversion.hpp>
+#include "zorvbackend/programversion.hpp"
 
 #include <QFile>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "clifsm.hpp"
 #include "lineeditor.hpp"
 
-#include <zorvbackend/scripting/apihelp.hpp>
+#include "zorvbackend/scripting/apihelp.hpp"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -3,13 +3,13 @@
 #include "clioptions.hpp"
 #include "returncode.hpp"
 
-#include <zorvbackend/backendmetatypes.hpp>
-#include <zorvbackend/runwatch.hpp>
-#include <zorvbackend/scriptengine.hpp>
-#include <vnqtbase/fmtqt.hpp>
-#include <zorvbackend/programversion.hpp>
-#include <vnstd/vnlog.hpp>
-#include <vnstd/vnprocessmemory.hpp>
+#include "zorvbackend/backendmetatypes.hpp"
+#include "zorvbackend/runwatch.hpp"
+#include "zorvbackend/scriptengine.hpp"
+#include "vnqtbase/fmtqt.hpp"
+#include "zorvbackend/programversion.hpp"
+#include "vnstd/vnlog.hpp"
+#include "vnstd/vnprocessmemory.hpp"
 
 #include <QGuiApplication>
 #include <QLocale>

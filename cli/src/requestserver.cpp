@@ -9,8 +9,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include <vnstd/vnfilehandle.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnfilehandle.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <QFile>
 #include <QFileInfo>

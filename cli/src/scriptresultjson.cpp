@@ -1,6 +1,6 @@
 #include "scriptresultjson.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
+#include "vnqtbase/fmtqt.hpp"
 
 #include <QJsonObject>
 #include <QVariantMap>

@@ -1,5 +1,5 @@
-#include <clifsm.hpp>
-#include <clifsmowner.hpp>
+#include "clifsm.hpp"
+#include "clifsmowner.hpp"
 
 #include <QCommandLineParser>
 

@@ -1,6 +1,6 @@
-#include <climetatypes.hpp>
-#include <zorvbackend/backendmetatypes.hpp>
-#include <zorvbackend/backendtypes.hpp>
+#include "climetatypes.hpp"
+#include "zorvbackend/backendmetatypes.hpp"
+#include "zorvbackend/backendtypes.hpp"
 
 #include <QMetaType>
 

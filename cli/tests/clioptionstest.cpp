@@ -1,6 +1,6 @@
-#include <clifsmowner.hpp>
-#include <clioptions.hpp>
-#include <vnstd/vnlog.hpp>
+#include "clifsmowner.hpp"
+#include "clioptions.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // double to the bit. Texts of a table of edge cases, seeded random JSON texts (which the
 // reader must all take) and random damage to them.
 
-#include <requestbody.hpp>
+#include "requestbody.hpp"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include <returncode.hpp>
+#include "returncode.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <scriptresultjson.hpp>
+#include "scriptresultjson.hpp"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -2,7 +2,7 @@
 
 #include "processrunner.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "processrunner.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "processrunner.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QProcess>
 #include <QProcessEnvironment>

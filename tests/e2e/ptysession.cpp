@@ -1,6 +1,6 @@
 #include "ptysession.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <poll.h>
 #include <pty.h>

@@ -4,7 +4,7 @@
 
 #include "processrunner.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QFile>
 #include <QFileInfo>

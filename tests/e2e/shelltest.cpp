@@ -3,7 +3,7 @@
 #include "processrunner.hpp"
 #include "ptysession.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QFile>
 #include <QSettings>

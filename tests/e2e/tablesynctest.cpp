@@ -4,12 +4,12 @@
 
 #include "processrunner.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <zorvbase/data/tableblob.hpp>
-#include <zorvbase/data/tablevalue.hpp>
-#include <zorvbase/databaseutilities.hpp>
-#include <standinserver.hpp>
-#include <testsupport.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/data/tableblob.hpp"
+#include "zorvbase/data/tablevalue.hpp"
+#include "zorvbase/databaseutilities.hpp"
+#include "standinserver.hpp"
+#include "testsupport.hpp"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // The local stand-in of the table server and key-value store for tests: set up in a
 // folder of its own, started on a free port of 127.0.0.1, stopped with SIGTERM.
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 // counter "shapely_s"), and the die choice on growing tables, whose cost per row must stay
 // flat.
 
-#include <dieselector.hpp>
+#include "dieselector.hpp"
 
-#include <zorvbase/cam/affectedsegments.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "zorvbase/cam/affectedsegments.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <QJsonDocument>
 #include <QProcess>

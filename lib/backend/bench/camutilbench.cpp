@@ -1,14 +1,14 @@
 // zorv.cam.util.extractInnerOuterPolygons on one contour of 10^3 to 10^5 line segments:
 // the cost per segment of copying the contour out as a script value.
 
-#include <zorvbackend/callprofile.hpp>
-#include <scriptconversionimpl.hpp>
-#include <scripting/jscamutil.hpp>
+#include "zorvbackend/callprofile.hpp"
+#include "scriptconversionimpl.hpp"
+#include "scripting/jscamutil.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <benchmark/benchmark.h>
 

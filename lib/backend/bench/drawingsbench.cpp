@@ -6,10 +6,10 @@
 #include "d3support.hpp"
 #include "sampleparts.hpp"
 
-#include <scripting/measurementscene.hpp>
+#include "scripting/measurementscene.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <zorvbase/graph/graphnode.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
 #include <QFuture>
 #include <QThreadPool>

@@ -2,12 +2,12 @@
 // CASCADE (STEPCAFControl_Reader into a document, BRepGProp over every placed solid), and
 // zorv.geo.util.pathsIsomorphic on sets of contours of growing count and length.
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/jsgeometryutil.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/jsgeometryutil.hpp"
 
-#include <zorvbackend/callprofile.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "zorvbackend/callprofile.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>

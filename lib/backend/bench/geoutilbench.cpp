@@ -2,12 +2,12 @@
 // rows run shapely's polygonize on the same segments in the same run (counter
 // shapelySeconds); the tour rows carry a checksum of the order, which must not change.
 
-#include <zorvbackend/callprofile.hpp>
-#include <scriptconversionimpl.hpp>
-#include <scripting/jsgeometryutil.hpp>
-#include <scripting/tourorder.hpp>
+#include "zorvbackend/callprofile.hpp"
+#include "scriptconversionimpl.hpp"
+#include "scripting/jsgeometryutil.hpp"
+#include "scripting/tourorder.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <QJsonDocument>
 

@@ -4,9 +4,9 @@
 
 #include "peerscript.hpp"
 
-#include <scripting/jsgraphnode.hpp>
+#include "scripting/jsgraphnode.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // bare JavaScript engine; decoding a nesting input of a sheet hook beside nlohmann-json
 // parsing the same text.
 
-#include <zorvbackend/backendmetatypes.hpp>
-#include <documentgraphhandler.hpp>
-#include <handlerhooks.hpp>
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbackend/backendmetatypes.hpp"
+#include "documentgraphhandler.hpp"
+#include "handlerhooks.hpp"
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +21,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-#include <peerscript.hpp>
+#include "peerscript.hpp"
 
 #include <nlohmann/json.hpp>
 

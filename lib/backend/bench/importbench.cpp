@@ -3,14 +3,14 @@
 // same file in parallel at the same chord height (0.05 of each part's extent, 15 degrees);
 // deleting one part and adding a document graph as the graph grows.
 
-#include <zorvbackend/backendmetatypes.hpp>
-#include <documentgraphhandler.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphderivations.hpp>
+#include "zorvbackend/backendmetatypes.hpp"
+#include "documentgraphhandler.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphderivations.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
-#include <testmodels.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
+#include "testmodels.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>

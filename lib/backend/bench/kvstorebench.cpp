@@ -4,10 +4,10 @@
 
 #include "tablestoragekeys.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <vnqtbase/kvstoreclient.hpp>
-#include <zorvbase/data/tableblob.hpp>
-#include <standinserver.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "vnqtbase/kvstoreclient.hpp"
+#include "zorvbase/data/tableblob.hpp"
+#include "standinserver.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,15 +6,15 @@
 
 #include "flatloops.hpp"
 
-#include <zorvbackend/callprofile.hpp>
-#include <scriptconversionimpl.hpp>
-#include <scripting/jscamutil.hpp>
+#include "zorvbackend/callprofile.hpp"
+#include "scriptconversionimpl.hpp"
+#include "scripting/jscamutil.hpp"
 
-#include <zorvbase/cam/lst/lstcreation.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/lst/lstcreation.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/path.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,13 +3,13 @@
 // to an unlimited history, and add of the largest sample STEP file beside plain Open
 // CASCADE reading the same file.
 
-#include <zorvbackend/backendmetatypes.hpp>
-#include <scripting/jsdocumentgraphmanipulator.hpp>
-#include <undohistory.hpp>
+#include "zorvbackend/backendmetatypes.hpp"
+#include "scripting/jsdocumentgraphmanipulator.hpp"
+#include "undohistory.hpp"
 
-#include <zorvbackend/callprofile.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbackend/callprofile.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
 #include <STEPCAFControl_Reader.hxx>
 #include <TDocStd_Document.hxx>

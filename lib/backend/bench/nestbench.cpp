@@ -14,22 +14,22 @@
 // - The time limit through the script: asyncNest of a nesting that fills five sheets, at
 //   three limits, beside a wait of the limit itself; the limit bounds the whole call.
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/jsnest2.hpp>
-#include <scripting/jsnest3.hpp>
-#include <scripting/jsutil.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/jsnest2.hpp"
+#include "scripting/jsnest3.hpp"
+#include "scripting/jsutil.hpp"
 
-#include <zorvbase/cam/nest2.hpp>
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/solid.hpp>
-#include <zorvbase/cam/nest3.hpp>
-#include <zorvbase/graph/nestorinput.hpp>
-#include <zorvbase/graph/nestorinputarchive.hpp>
+#include "zorvbase/cam/nest2.hpp"
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/solid.hpp"
+#include "zorvbase/cam/nest3.hpp"
+#include "zorvbase/graph/nestorinput.hpp"
+#include "zorvbase/graph/nestorinputarchive.hpp"
 
-#include <zorvbackend/callprofile.hpp>
+#include "zorvbackend/callprofile.hpp"
 
 #include <QThread>
 #include <QThreadPool>

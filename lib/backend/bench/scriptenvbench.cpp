@@ -3,8 +3,8 @@
 // beside curl's transfer time, and execQuery of 10^5 rows through the ODBC driver manager
 // and SQLite's ODBC driver beside python's sqlite3 on the same file (fetch time only).
 
-#include <scripting/jshttp.hpp>
-#include <scripting/jssql.hpp>
+#include "scripting/jshttp.hpp"
+#include "scripting/jssql.hpp"
 
 #include <benchmark/benchmark.h>
 

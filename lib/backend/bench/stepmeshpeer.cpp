@@ -3,7 +3,7 @@
 // each part's extent, 15 degrees, meshing in parallel), and prints the triangle count.
 // Usage: stepmeshpeer FILE
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -9,10 +9,10 @@
 #include "tablecache.hpp"
 #include "tablestoragekeys.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <vnqtbase/pendingwork.hpp>
-#include <zorvbase/data/tableblob.hpp>
-#include <standinserver.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "vnqtbase/pendingwork.hpp"
+#include "zorvbase/data/tableblob.hpp"
+#include "standinserver.hpp"
 
 #include <benchmark/benchmark.h>
 

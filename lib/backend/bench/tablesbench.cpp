@@ -3,10 +3,10 @@
 // blob, and the byte form of serialize written and read, beside the Python struct decoder
 // of the tests reading the same bytes.
 
-#include <scripting/jstables.hpp>
+#include "scripting/jstables.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <zorvbase/data/tableblob.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // doubled quotes inside, numbers, non-ASCII text), the rows handed out as script values,
 // beside Python's csv.reader reading the same text into lists.
 
-#include <scripting/jsutil.hpp>
+#include "scripting/jsutil.hpp"
 
-#include <peerscript.hpp>
-#include <scriptobjectharness.hpp>
+#include "peerscript.hpp"
+#include "scriptobjectharness.hpp"
 
 #include <benchmark/benchmark.h>
 

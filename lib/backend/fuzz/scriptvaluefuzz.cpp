@@ -10,13 +10,13 @@
 // is what the engine's own conversion gives for it (safe there, as its depth is known),
 // and converting it again gives the same tree.
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/apivalues.hpp>
-#include <scripting/vertexobject.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/vertexobject.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <QCoreApplication>
 #include <QJSEngine>

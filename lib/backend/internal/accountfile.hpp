@@ -7,7 +7,7 @@
 #include "zorvbackend/databasetypes.hpp"
 #include "zorvbackend/programversion.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "zorvbackend/backendtypes.hpp"
 #include "tablecache.hpp"
 
-#include <vnqtbase/kvstoreclient.hpp>
+#include "vnqtbase/kvstoreclient.hpp"
 
 #include <QList>
 #include <QNetworkProxy>

@@ -3,9 +3,9 @@
 // The table state of the database client and the steps that put decoded table blobs into
 // it, with the names and log texts of the key-value store's error values.
 
-#include <zorvbase/data/rowtypes.hpp>
-#include <vnqtbase/kvstoreclient.hpp>
-#include <zorvbase/data/tabletype.hpp>
+#include "zorvbase/data/rowtypes.hpp"
+#include "vnqtbase/kvstoreclient.hpp"
+#include "zorvbase/data/tabletype.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -25,10 +25,10 @@
 #include "tablestoragekeys.hpp"
 #include "zorvbackend/databasetypes.hpp"
 
-#include <zorvbase/data/tableblob.hpp>
-#include <vnqtbase/fmtqt.hpp>
-#include <vnqtbase/kvstoreclient.hpp>
-#include <zorvbase/databaseutilities.hpp>
+#include "zorvbase/data/tableblob.hpp"
+#include "vnqtbase/fmtqt.hpp"
+#include "vnqtbase/kvstoreclient.hpp"
+#include "zorvbase/databaseutilities.hpp"
 
 #include <QImage>
 #include <QNetworkReply>

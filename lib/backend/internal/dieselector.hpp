@@ -5,8 +5,8 @@
 // the inner radius and round deduction it gives, best first; and one choice from the
 // neutral axis that needs no table.
 
-#include <zorvbase/data/rowtypesbending.hpp>
-#include <zorvbase/graph/workstepspecific.hpp>
+#include "zorvbase/data/rowtypesbending.hpp"
+#include "zorvbase/graph/workstepspecific.hpp"
 
 #include <QString>
 

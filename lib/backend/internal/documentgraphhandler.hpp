@@ -8,14 +8,14 @@
 
 #include "zorvbackend/backendtypes.hpp"
 
-#include <zorvbase/data/usertables.hpp>
-#include <vnstd/vnstdvector.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/processtype.hpp>
-#include <zorvbase/graph/workstep.hpp>
+#include "zorvbase/data/usertables.hpp"
+#include "vnstd/vnstdvector.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/processtype.hpp"
+#include "zorvbase/graph/workstep.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QObject>
 #include <QString>

@@ -5,9 +5,9 @@
 // or nothing when nothing needs changing (two steps yield the given value instead). The
 // script-backed steps ask the script library's import hooks through the handler.
 
-#include <zorvbase/data/userdata.hpp>
-#include <scripting/vertexobject.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/data/userdata.hpp"
+#include "scripting/vertexobject.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <QVariant>
 

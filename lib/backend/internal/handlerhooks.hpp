@@ -5,13 +5,13 @@
 // a reading error counts, the rest keeps its defaults, and the error is logged with the
 // hook that gave the value.
 
-#include <zorvbase/data/rowtypes.hpp>
-#include <scripting/vertexobject.hpp>
-#include <zorvbase/data/userdata.hpp>
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/processtype.hpp>
-#include <zorvbase/graph/workstepspecific.hpp>
+#include "zorvbase/data/rowtypes.hpp"
+#include "scripting/vertexobject.hpp"
+#include "zorvbase/data/userdata.hpp"
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/processtype.hpp"
+#include "zorvbase/graph/workstepspecific.hpp"
 
 #include <QString>
 #include <QVariant>

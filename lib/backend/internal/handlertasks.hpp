@@ -6,8 +6,8 @@
 
 #include "documentgraphhandler.hpp"
 
-#include <zorvbase/data/rowtypes.hpp>
-#include <zorvbase/graph/camservices.hpp>
+#include "zorvbase/data/rowtypes.hpp"
+#include "zorvbase/graph/camservices.hpp"
 
 #include <optional>
 #include <utility>

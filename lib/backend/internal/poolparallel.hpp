@@ -5,8 +5,8 @@
 // loop never waits for a worker (vnstd::helpingFor); on a pool of one thread it runs on
 // the caller alone.
 
-#include <brepkit/kitparallel.hpp>
-#include <vnstd/vnparallel.hpp>
+#include "brepkit/kitparallel.hpp"
+#include "vnstd/vnparallel.hpp"
 
 #include <QThreadPool>
 

@@ -7,8 +7,8 @@
 #include "scripting/filetype.hpp"
 #include "scripting/scriptconversion.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
 
 #include <cereal/types/vector.hpp>
 

@@ -9,7 +9,7 @@
 #include "shortcalls.hpp"
 #include "zorvbackend/scriptengine.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include "scripting/jsassembly.hpp"
 #include "scripting/jsbend.hpp"
@@ -36,8 +36,8 @@
 #include "scripting/jsutil.hpp"
 #include "scripting/jszorvenvironment.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vnqtbase/fmtqt.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <QJSEngine>
 

@@ -26,7 +26,7 @@
 
 #include "zorvbackend/databasetypes.hpp"
 
-#include <zorvbase/data/rowtypes.hpp>
+#include "zorvbase/data/rowtypes.hpp"
 
 #include <QByteArray>
 #include <QString>

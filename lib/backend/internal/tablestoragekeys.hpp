@@ -4,7 +4,7 @@
 // the key-value store ("table_<script name>_0_<row version>"), the keys of the local
 // settings, and the hexadecimal text of the cache checksum.
 
-#include <zorvbase/data/tabletype.hpp>
+#include "zorvbase/data/tabletype.hpp"
 
 #include <QString>
 

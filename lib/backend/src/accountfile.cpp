@@ -1,6 +1,6 @@
 #include "accountfile.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
+#include "vnqtbase/fmtqt.hpp"
 
 #include <QDir>
 #include <QFile>

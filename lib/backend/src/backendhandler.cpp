@@ -3,7 +3,7 @@
 #include "database.hpp"
 #include "scripting/jstables.hpp"
 
-#include <vnqtbase/pendingwork.hpp>
+#include "vnqtbase/pendingwork.hpp"
 
 #include <wobjectimpl.h>
 

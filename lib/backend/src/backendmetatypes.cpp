@@ -3,7 +3,7 @@
 #include "zorvbackend/backendtypes.hpp"
 #include "documentgraphhandler.hpp"
 
-#include <vnqtbase/kvstoreclient.hpp>
+#include "vnqtbase/kvstoreclient.hpp"
 
 #include <QMetaType>
 #include <QMutex>

@@ -1,8 +1,8 @@
 #include "connectionfsm.hpp"
 
-#include <zorvbase/databaseutilities.hpp>
-#include <vnqtbase/fmtqt.hpp>
-#include <vnqtbase/transferlimits.hpp>
+#include "zorvbase/databaseutilities.hpp"
+#include "vnqtbase/fmtqt.hpp"
+#include "vnqtbase/transferlimits.hpp"
 
 #include <QIODevice>
 #include <QJsonArray>

@@ -4,9 +4,9 @@
 #include "databasemachines.hpp"
 #include "tableserver.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
-#include <vnqtbase/futuredispatcher.hpp>
-#include <vnqtbase/pendingwork.hpp>
+#include "vnqtbase/fmtqt.hpp"
+#include "vnqtbase/futuredispatcher.hpp"
+#include "vnqtbase/pendingwork.hpp"
 
 #include <QAuthenticator>
 #include <QFileInfo>

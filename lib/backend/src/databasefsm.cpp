@@ -2,8 +2,8 @@
 
 #include "connectionfsm.hpp"
 
-#include <zorvbase/data/tableblob.hpp>
-#include <vnqtbase/fmtqt.hpp>
+#include "zorvbase/data/tableblob.hpp"
+#include "vnqtbase/fmtqt.hpp"
 
 #include <QCoreApplication>
 

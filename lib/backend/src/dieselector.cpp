@@ -1,9 +1,9 @@
 #include "dieselector.hpp"
 
-#include <zorvbase/cam/sheetbending.hpp>
+#include "zorvbase/cam/sheetbending.hpp"
 
-#include <vncad/bendformulas.hpp>
-#include <vngeo/modellimits.hpp>
+#include "vncad/bendformulas.hpp"
+#include "vngeo/modellimits.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -8,17 +8,17 @@
 #include "zorvbackend/runwatch.hpp"
 #include "zorvbackend/scriptresult.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vngeo3d/d3/prebrep.hpp>
-#include <vnqtbase/fmtqt.hpp>
-#include <vnqtbase/futuredispatcher.hpp>
-#include <vnstd/lentthreads.hpp>
-#include <vnstd/vndigraph.hpp>
-#include <vnstd/vnparallel.hpp>
-#include <zorvbase/graph/graphderivations.hpp>
-#include <zorvbase/graph/graphhelpers.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
+#include "vnqtbase/fmtqt.hpp"
+#include "vnqtbase/futuredispatcher.hpp"
+#include "vnstd/lentthreads.hpp"
+#include "vnstd/vndigraph.hpp"
+#include "vnstd/vnparallel.hpp"
+#include "zorvbase/graph/graphderivations.hpp"
+#include "zorvbase/graph/graphhelpers.hpp"
 
 #include <boost/container/flat_map.hpp>
 

@@ -3,9 +3,9 @@
 #include "documentgraphhandler.hpp"
 #include "handlerhooks.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/graph/graphhelpers.hpp>
-#include <zorvbase/graph/processtype.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/graph/graphhelpers.hpp"
+#include "zorvbase/graph/processtype.hpp"
 
 #include <spdlog/spdlog.h>
 

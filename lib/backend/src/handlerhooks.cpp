@@ -1,15 +1,15 @@
 #include "handlerhooks.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/nestorinputarchive.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/nestorinputarchive.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <zorvbase/data/rowserialization.hpp>
-#include <vnqtbase/fmtqt.hpp>
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
-#include <vnqtbase/sharedptrreferencer.hpp>
-#include <vnstd/vnexception.hpp>
+#include "zorvbase/data/rowserialization.hpp"
+#include "vnqtbase/fmtqt.hpp"
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
+#include "vnqtbase/sharedptrreferencer.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/array.hpp>

@@ -3,10 +3,10 @@
 #include "handlerhooks.hpp"
 #include "scripting/processhelper.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vnstd/vndigraph.hpp>
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/processtree.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vnstd/vndigraph.hpp"
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/processtree.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

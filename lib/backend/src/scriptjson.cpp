@@ -2,7 +2,7 @@
 
 #include "scripting/scriptconversion.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
+#include "vnqtbase/fmtqt.hpp"
 
 #include "zorvbackend/runwatch.hpp"
 

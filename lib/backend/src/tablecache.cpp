@@ -2,8 +2,8 @@
 
 #include "tablestoragekeys.hpp"
 
-#include <zorvbase/data/binaryarchive.hpp>
-#include <zorvbase/data/tableblob.hpp>
+#include "zorvbase/data/binaryarchive.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "tableserver.hpp"
 
-#include <zorvbase/data/tabletype.hpp>
+#include "zorvbase/data/tabletype.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "undohistory.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <wobjectimpl.h>
 

@@ -1,29 +1,29 @@
 // The script API reference of the shell's help against the script objects it describes.
 
-#include <zorvbackend/scripting/apihelp.hpp>
-#include <scripting/jsassembly.hpp>
-#include <scripting/jsbend.hpp>
-#include <scripting/jsbrep.hpp>
-#include <scripting/jscamlaser.hpp>
-#include <scripting/jscamutil.hpp>
-#include <scripting/jsclassifier.hpp>
-#include <scripting/jsdocumentcreator.hpp>
-#include <scripting/jsdocumentgraph.hpp>
-#include <scripting/jsdocumentgraphmanipulator.hpp>
-#include <scripting/jsfilesystem.hpp>
-#include <scripting/jsgeometryutil.hpp>
-#include <scripting/jsgraphnode.hpp>
-#include <scripting/jshttp.hpp>
-#include <scripting/jsinternal.hpp>
-#include <scripting/jslocale.hpp>
-#include <scripting/jsnest2.hpp>
-#include <scripting/jsnest3.hpp>
-#include <scripting/jssettings.hpp>
-#include <scripting/jsshareddata.hpp>
-#include <scripting/jssql.hpp>
-#include <scripting/jstables.hpp>
-#include <scripting/jsui.hpp>
-#include <scripting/jsutil.hpp>
+#include "zorvbackend/scripting/apihelp.hpp"
+#include "scripting/jsassembly.hpp"
+#include "scripting/jsbend.hpp"
+#include "scripting/jsbrep.hpp"
+#include "scripting/jscamlaser.hpp"
+#include "scripting/jscamutil.hpp"
+#include "scripting/jsclassifier.hpp"
+#include "scripting/jsdocumentcreator.hpp"
+#include "scripting/jsdocumentgraph.hpp"
+#include "scripting/jsdocumentgraphmanipulator.hpp"
+#include "scripting/jsfilesystem.hpp"
+#include "scripting/jsgeometryutil.hpp"
+#include "scripting/jsgraphnode.hpp"
+#include "scripting/jshttp.hpp"
+#include "scripting/jsinternal.hpp"
+#include "scripting/jslocale.hpp"
+#include "scripting/jsnest2.hpp"
+#include "scripting/jsnest3.hpp"
+#include "scripting/jssettings.hpp"
+#include "scripting/jsshareddata.hpp"
+#include "scripting/jssql.hpp"
+#include "scripting/jstables.hpp"
+#include "scripting/jsui.hpp"
+#include "scripting/jsutil.hpp"
 
 #include <QMetaMethod>
 

@@ -1,5 +1,5 @@
-#include <scriptconversionimpl.hpp>
-#include <scripting/apivalues.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/apivalues.hpp"
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include <scripting/bindinghelpers.hpp>
+#include "scripting/bindinghelpers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 // of prototypes through proxies and prototypes that lead back to a proxy; JSON texts whose
 // arrays hold more values than the engine's stack of script values.
 
-#include <scriptrun.hpp>
-#include <scripting/scriptconversion.hpp>
+#include "scriptrun.hpp"
+#include "scripting/scriptconversion.hpp"
 
 #include <QCoreApplication>
 #include <QJSEngine>
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,27 +4,27 @@
 // storage keys and script values branch on these numbers, so each row is typed here
 // independently of the declarations.
 
-#include <zorvbase/cam/optionsarchive.hpp>
-#include <cam/twodimreparchive.hpp>
-#include <zorvbase/cam/workstepdataarchive.hpp>
-#include <cam/workstepsarchive.hpp>
-#include <vngeo3d/d2/areaarchive.hpp>
-#include <vngeo/d2/archive.hpp>
-#include <vngeo3d/d3/archive.hpp>
-#include <zorvbase/data/binaryarchive.hpp>
-#include <zorvbase/data/rowserialization.hpp>
-#include <zorvbase/data/rowtypes.hpp>
-#include <vncad/deductionbendgrapharchive.hpp>
-#include <vncad/bendgrapharchive.hpp>
-#include <graph/documentarchive.hpp>
-#include <zorvbase/graph/grapharchive.hpp>
-#include <api/nestingarchive.hpp>
-#include <manufacturer/trumpf/laser/actionarchive.hpp>
-#include <manufacturer/trumpf/laser/parthandlerarchive.hpp>
-#include <manufacturer/trumpf/laser/slatpositionsarchive.hpp>
-#include <vncad/partarchive.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vngrapharchive.hpp>
+#include "zorvbase/cam/optionsarchive.hpp"
+#include "cam/twodimreparchive.hpp"
+#include "zorvbase/cam/workstepdataarchive.hpp"
+#include "cam/workstepsarchive.hpp"
+#include "vngeo3d/d2/areaarchive.hpp"
+#include "vngeo/d2/archive.hpp"
+#include "vngeo3d/d3/archive.hpp"
+#include "zorvbase/data/binaryarchive.hpp"
+#include "zorvbase/data/rowserialization.hpp"
+#include "zorvbase/data/rowtypes.hpp"
+#include "vncad/deductionbendgrapharchive.hpp"
+#include "vncad/bendgrapharchive.hpp"
+#include "graph/documentarchive.hpp"
+#include "zorvbase/graph/grapharchive.hpp"
+#include "api/nestingarchive.hpp"
+#include "manufacturer/trumpf/laser/actionarchive.hpp"
+#include "manufacturer/trumpf/laser/parthandlerarchive.hpp"
+#include "manufacturer/trumpf/laser/slatpositionsarchive.hpp"
+#include "vncad/partarchive.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vngrapharchive.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/cereal.hpp>

@@ -5,9 +5,9 @@
 #include "database.hpp"
 #include "databasemachines.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <zorvbase/databaseutilities.hpp>
-#include <logcapture.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/databaseutilities.hpp"
+#include "logcapture.hpp"
 
 #include <QBuffer>
 #include <QMetaMethod>

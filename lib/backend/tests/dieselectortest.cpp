@@ -1,6 +1,6 @@
-#include <dieselector.hpp>
+#include "dieselector.hpp"
 
-#include <logcapture.hpp>
+#include "logcapture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <scripting/jsbrep.hpp>
-#include <scripting/jsgeometryutil.hpp>
-#include <scriptconversionimpl.hpp>
+#include "scripting/jsbrep.hpp"
+#include "scripting/jsgeometryutil.hpp"
+#include "scriptconversionimpl.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>

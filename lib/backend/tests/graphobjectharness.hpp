@@ -5,11 +5,11 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <zorvbackend/scripting/scriptreferencer.hpp>
-#include <scripting/vertexobject.hpp>
+#include "zorvbackend/scripting/scriptreferencer.hpp"
+#include "scripting/vertexobject.hpp"
 
-#include <zorvbackend/callprofile.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbackend/callprofile.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <QObject>
 #include <QString>

@@ -2,11 +2,11 @@
 
 #include "scriptenvharness.hpp"
 
-#include <scripting/jsinternal.hpp>
+#include "scripting/jsinternal.hpp"
 
-#include <vngeo/d2/scene.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vnqtbase/future.hpp>
+#include "vngeo/d2/scene.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vnqtbase/future.hpp"
 
 #include <QJsonDocument>
 

@@ -3,10 +3,10 @@
 
 #include "handlerfixture.hpp"
 
-#include <graphmigrations.hpp>
-#include <hookscriptengine.hpp>
+#include "graphmigrations.hpp"
+#include "hookscriptengine.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <boost/graph/adjacency_list.hpp>
 

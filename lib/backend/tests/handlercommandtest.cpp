@@ -3,7 +3,7 @@
 
 #include "handlerfixture.hpp"
 
-#include <zorvbase/graph/graphderivations.hpp>
+#include "zorvbase/graph/graphderivations.hpp"
 
 #include <QSignalSpy>
 

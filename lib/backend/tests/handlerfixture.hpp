@@ -3,13 +3,13 @@
 // What the handler tests share: the application object, stub CAM functions, a user script
 // folder for hook modules, log capture and a run driven by an event loop.
 
-#include <zorvbackend/backendmetatypes.hpp>
-#include <documentgraphhandler.hpp>
-#include <zorvbase/graph/camservices.hpp>
+#include "zorvbackend/backendmetatypes.hpp"
+#include "documentgraphhandler.hpp"
+#include "zorvbase/graph/camservices.hpp"
 
-#include <graphfixture.hpp>
-#include <logcapture.hpp>
-#include <testsupport.hpp>
+#include "graphfixture.hpp"
+#include "logcapture.hpp"
+#include "testsupport.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,18 +1,18 @@
 #include "handlerfixture.hpp"
 
-#include <handlerhooks.hpp>
-#include <hookscriptengine.hpp>
-#include <vnqtbase/sharedptrreferencer.hpp>
-#include <zorvbackend/scriptengine.hpp>
+#include "handlerhooks.hpp"
+#include "hookscriptengine.hpp"
+#include "vnqtbase/sharedptrreferencer.hpp"
+#include "zorvbackend/scriptengine.hpp"
 
 // The stored forms before the archive, whose readers find them by ordinary lookup.
-#include <vngeo/d2/archive.hpp>
-#include <vnqtbase/qvariantinputarchive.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vnqtbase/qvariantinputarchive.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/processtype.hpp>
-#include <zorvbase/graph/worksteptype.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/processtype.hpp"
+#include "zorvbase/graph/worksteptype.hpp"
 
 #include <QJSEngine>
 #include <QMetaMethod>

@@ -3,17 +3,17 @@
 
 #include "handlerfixture.hpp"
 
-#include <scripting/jsclassifier.hpp>
+#include "scripting/jsclassifier.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vngeo3d/d3/prebrep.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <cmath>
 #include <fstream>

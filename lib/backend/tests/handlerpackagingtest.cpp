@@ -4,8 +4,8 @@
 
 #include "handlerfixture.hpp"
 
-#include <handlertasks.hpp>
-#include <nest3fixtures.hpp>
+#include "handlertasks.hpp"
+#include "nest3fixtures.hpp"
 
 #include <QJSEngine>
 

@@ -1,12 +1,12 @@
 #include "handlerfixture.hpp"
 
-#include <handlerhooks.hpp>
+#include "handlerhooks.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vncad/part.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vncad/part.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
 
 #include <QSignalSpy>
 #include <QThread>

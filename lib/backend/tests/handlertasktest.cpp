@@ -1,11 +1,11 @@
 #include "handlerfixture.hpp"
 
-#include <handlerhooks.hpp>
-#include <handlertasks.hpp>
+#include "handlerhooks.hpp"
+#include "handlertasks.hpp"
 
 #include <QJSEngine>
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 namespace {
 

@@ -4,19 +4,19 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <logcapture.hpp>
-#include <testsupport.hpp>
+#include "logcapture.hpp"
+#include "testsupport.hpp"
 
-#include <scripting/jsassembly.hpp>
-#include <scripting/jsutil.hpp>
+#include "scripting/jsassembly.hpp"
+#include "scripting/jsutil.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/brepshareddata.hpp>
-#include <vngeo3d/d3/breptopology.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/brepshareddata.hpp"
+#include "vngeo3d/d3/breptopology.hpp"
+#include "vngeo3d/d3/step.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,17 +4,17 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <scripting/jsbend.hpp>
+#include "scripting/jsbend.hpp"
 
-#include <sampleparts.hpp>
-#include <testsupport.hpp>
+#include "sampleparts.hpp"
+#include "testsupport.hpp"
 
-#include <zorvbase/cam/sheetbending.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/cam/workstep.hpp>
+#include "zorvbase/cam/sheetbending.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/cam/workstep.hpp"
 
 #include <QJsonDocument>
 #include <QProcess>

@@ -3,14 +3,14 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <scripting/jsassembly.hpp>
-#include <scripting/jsbrep.hpp>
-#include <scripting/jsclassifier.hpp>
+#include "scripting/jsassembly.hpp"
+#include "scripting/jsbrep.hpp"
+#include "scripting/jsclassifier.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include <QFile>
 

@@ -4,18 +4,18 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/geometryforms.hpp>
-#include <scripting/jscamutil.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscamutil.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
 
-#include <logcapture.hpp>
+#include "logcapture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "handlerfixture.hpp"
 #include "scriptobjectharness.hpp"
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/jsdocumentgraphmanipulator.hpp>
-#include <undohistory.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/jsdocumentgraphmanipulator.hpp"
+#include "undohistory.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/workstep.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/workstep.hpp"
 
 #include <QMetaMethod>
 #include <QSignalSpy>

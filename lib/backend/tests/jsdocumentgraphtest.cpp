@@ -4,11 +4,11 @@
 #include "graphfixture.hpp"
 #include "graphobjectharness.hpp"
 
-#include <scripting/jsdocumentgraph.hpp>
+#include "scripting/jsdocumentgraph.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,18 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <scripting/jsassembly.hpp>
-#include <scripting/jsgeometryutil.hpp>
+#include "scripting/jsassembly.hpp"
+#include "scripting/jsgeometryutil.hpp"
 
-#include <scriptconversionimpl.hpp>
+#include "scriptconversionimpl.hpp"
 
-#include <vngeo/d2/scene.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vnqtbase/future.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo/d2/scene.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vnqtbase/future.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -6,16 +6,16 @@
 #include "logcapture.hpp"
 #include "sampleparts.hpp"
 
-#include <scripting/jsgraphnode.hpp>
-#include <scripting/jsutil.hpp>
-#include <scripting/measurementscene.hpp>
+#include "scripting/jsgraphnode.hpp"
+#include "scripting/jsutil.hpp"
+#include "scripting/measurementscene.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
-#include <vncad/measure/sceneassembly.hpp>
-#include <vncad/part.hpp>
-#include <vncad/vncadexception.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
+#include "vncad/measure/sceneassembly.hpp"
+#include "vncad/part.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <QJsonDocument>
 

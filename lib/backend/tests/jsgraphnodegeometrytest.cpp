@@ -7,14 +7,14 @@
 #include "sampleparts.hpp"
 #include "sheetfixtures.hpp"
 
-#include <scripting/geometryforms.hpp>
-#include <scripting/jsgraphnode.hpp>
+#include "scripting/geometryforms.hpp"
+#include "scripting/jsgraphnode.hpp"
 
-#include <cam/dispatch.hpp>
-#include <vncad/prismbody.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/camera.hpp>
-#include <vnqtbase/future.hpp>
+#include "cam/dispatch.hpp"
+#include "vncad/prismbody.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "vnqtbase/future.hpp"
 
 #include <QThreadPool>
 

@@ -5,16 +5,16 @@
 #include "graphfixture.hpp"
 #include "graphobjectharness.hpp"
 
-#include <scripting/geometryforms.hpp>
-#include <scripting/jsgraphnode.hpp>
+#include "scripting/geometryforms.hpp"
+#include "scripting/jsgraphnode.hpp"
 
-#include <zorvbase/cam/sheetbending.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vngeo3d/d3/camera.hpp>
-#include <vnqtbase/future.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/cam/sheetbending.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "vnqtbase/future.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <QThreadPool>
 

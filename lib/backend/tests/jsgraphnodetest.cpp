@@ -3,14 +3,14 @@
 #include "graphfixture.hpp"
 #include "graphobjectharness.hpp"
 
-#include <scripting/jsgraphnode.hpp>
+#include "scripting/jsgraphnode.hpp"
 
-#include <scriptconversionimpl.hpp>
+#include "scriptconversionimpl.hpp"
 
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
-#include <vnqtbase/future.hpp>
+#include "vnqtbase/future.hpp"
 
 #include <QJsonDocument>
 
@@ -313,7 +313,7 @@ TEST(JsGraphNode, ReplyStateIndicatorForms)
 
 } // namespace
 
-#include <scripting/jscall.hpp>
+#include "scripting/jscall.hpp"
 
 namespace {
 
@@ -425,7 +425,7 @@ TEST(JsGraphNode, ScriptFunctionResults)
 
 } // namespace
 
-#include <scripting/jsdocumentgraph.hpp>
+#include "scripting/jsdocumentgraph.hpp"
 
 #include <QMetaMethod>
 
@@ -462,8 +462,8 @@ TEST(JsGraphNode, MetaObjectOrder)
 
 } // namespace
 
-#include <scripting/apivalues.hpp>
-#include <scripting/nodevalueforms.hpp>
+#include "scripting/apivalues.hpp"
+#include "scripting/nodevalueforms.hpp"
 
 namespace {
 

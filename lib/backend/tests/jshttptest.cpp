@@ -3,9 +3,9 @@
 
 #include "scriptenvharness.hpp"
 
-#include <scripting/jshttp.hpp>
+#include "scripting/jshttp.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -4,17 +4,17 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/jsnest2.hpp>
-#include <scripting/jsnest3.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/jsnest2.hpp"
+#include "scripting/jsnest3.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <zorvbase/graph/nestorinput.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "zorvbase/graph/nestorinput.hpp"
 
 #include <QJsonDocument>
 #include <QMetaMethod>

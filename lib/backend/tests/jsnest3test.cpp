@@ -6,12 +6,12 @@
 #include "nest3fixtures.hpp"
 #include "scriptobjectharness.hpp"
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/jsnest3.hpp>
-#include <scripting/packingforms.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/jsnest3.hpp"
+#include "scripting/packingforms.hpp"
 
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vnqtbase/futuretask.hpp>
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vnqtbase/futuretask.hpp"
 
 #include <gtest/gtest.h>
 

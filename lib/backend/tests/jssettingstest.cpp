@@ -2,9 +2,9 @@
 
 #include "scriptenvharness.hpp"
 
-#include <scripting/jssettings.hpp>
+#include "scripting/jssettings.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QFile>
 #include <QSettings>

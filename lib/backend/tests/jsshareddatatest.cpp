@@ -3,7 +3,7 @@
 
 #include "scriptenvharness.hpp"
 
-#include <hookscriptengine.hpp>
+#include "hookscriptengine.hpp"
 
 #include <QSignalSpy>
 

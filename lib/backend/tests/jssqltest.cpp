@@ -3,9 +3,9 @@
 
 #include "scriptenvharness.hpp"
 
-#include <scripting/jssql.hpp>
+#include "scripting/jssql.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // size limit, the merge into the stored tables), the comparison behind it, and the reader
 // of the byte form of serialize.
 
-#include <scripting/jstables.hpp>
+#include "scripting/jstables.hpp"
 
-#include <zorvbase/data/rowtypes.hpp>
+#include "zorvbase/data/rowtypes.hpp"
 
-#include <allocationwatch.hpp>
+#include "allocationwatch.hpp"
 
 #include <QByteArray>
 

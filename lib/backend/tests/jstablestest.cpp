@@ -1,10 +1,10 @@
-#include <hookscriptengine.hpp>
-#include <scripting/jstables.hpp>
-#include <zorvbackend/scriptengine.hpp>
+#include "hookscriptengine.hpp"
+#include "scripting/jstables.hpp"
+#include "zorvbackend/scriptengine.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <zorvbase/data/rowtypes.hpp>
-#include <zorvbase/data/tablevalue.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/data/rowtypes.hpp"
+#include "zorvbase/data/tablevalue.hpp"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -12,7 +12,7 @@
 #include <QMetaMethod>
 #include <QTranslator>
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <scripting/jsui.hpp>
+#include "scripting/jsui.hpp"
 
-#include <scriptconversionimpl.hpp>
+#include "scriptconversionimpl.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <vngeo3d/d3/assembly.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <QJsonDocument>
 #include <QMutex>

@@ -3,15 +3,15 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <scripting/jsutil.hpp>
+#include "scripting/jsutil.hpp"
 
-#include <scriptconversionimpl.hpp>
+#include "scriptconversionimpl.hpp"
 
-#include <zorvbase/cam/nest3.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vnqtbase/future.hpp>
-#include <vnqtbase/futuretask.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/nest3.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vnqtbase/future.hpp"
+#include "vnqtbase/futuretask.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <QFutureInterface>
 #include <QJsonDocument>

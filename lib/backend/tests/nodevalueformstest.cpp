@@ -1,10 +1,10 @@
 // The script forms of node values: written and read back equal, the older versions that a
 // script may state, and no class version in anything written.
 
-#include <scriptconversionimpl.hpp>
-#include <scripting/nodevalueforms.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/nodevalueforms.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
 #include "scripting/processhelper.hpp"
 
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/processtype.hpp>
-#include <logcapture.hpp>
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/processtype.hpp"
+#include "logcapture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <zorvbackend/programversion.hpp>
+#include "zorvbackend/programversion.hpp"
 
 #include <gtest/gtest.h>
 

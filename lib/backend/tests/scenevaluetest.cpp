@@ -1,7 +1,7 @@
-#include <scriptconversionimpl.hpp>
-#include <scripting/scenevalue.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/scenevalue.hpp"
 
-#include <vngeo/d2/scenearchive.hpp>
+#include "vngeo/d2/scenearchive.hpp"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
-#include <scriptconversionimpl.hpp>
-#include <scripting/jscall.hpp>
-#include <zorvbackend/runwatch.hpp>
+#include "scriptconversionimpl.hpp"
+#include "scripting/jscall.hpp"
+#include "zorvbackend/runwatch.hpp"
 
-#include <vngeo3d/d3/archive.hpp>
-#include <vngeo/vngeoarchive.hpp>
+#include "vngeo3d/d3/archive.hpp"
+#include "vngeo/vngeoarchive.hpp"
 
 #include <QCoreApplication>
 #include <QJSEngine>

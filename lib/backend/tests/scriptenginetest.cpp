@@ -1,8 +1,8 @@
-#include <zorvbackend/callprofile.hpp>
-#include <zorvbackend/scriptengine.hpp>
-#include <zorvbackend/scriptlocations.hpp>
-#include <zorvbackend/scripting/apihelp.hpp>
-#include <vnstd/vnlog.hpp>
+#include "zorvbackend/callprofile.hpp"
+#include "zorvbackend/scriptengine.hpp"
+#include "zorvbackend/scriptlocations.hpp"
+#include "zorvbackend/scripting/apihelp.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,9 +14,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <vnqtbase/future.hpp>
+#include "vnqtbase/future.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // gives their results as compact JSON, and keeps the log lines and script errors of the
 // runs.
 
-#include <zorvbackend/scriptengine.hpp>
+#include "zorvbackend/scriptengine.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -16,7 +16,7 @@
 
 #include "scripterrortext.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,34 +1,34 @@
 // Signals are connected and functions called by their index in the meta-object: the
 // order, the kinds and the parameter types of every environment object are interface.
 
-#include <scripting/jsassembly.hpp>
-#include <scripting/jsbend.hpp>
-#include <scripting/jsbrep.hpp>
-#include <scripting/jscamlaser.hpp>
-#include <scripting/jscamutil.hpp>
-#include <scripting/jsclassifier.hpp>
-#include <scripting/jsdocumentcreator.hpp>
-#include <scripting/jsdocumentgraph.hpp>
-#include <scripting/jsdocumentgraphmanipulator.hpp>
-#include <scripting/jsfilesystem.hpp>
-#include <scripting/jsgeometryutil.hpp>
-#include <scripting/jsgraphnode.hpp>
-#include <scripting/jshttp.hpp>
-#include <scripting/jsinternal.hpp>
-#include <scripting/jslocale.hpp>
-#include <scripting/jsnest2.hpp>
-#include <scripting/jsnest3.hpp>
-#include <scripting/jssettings.hpp>
-#include <scripting/jsshareddata.hpp>
-#include <scripting/jssql.hpp>
-#include <scripting/jstables.hpp>
-#include <scripting/jsui.hpp>
-#include <scripting/jsutil.hpp>
-#include <scripting/jszorvenvironment.hpp>
+#include "scripting/jsassembly.hpp"
+#include "scripting/jsbend.hpp"
+#include "scripting/jsbrep.hpp"
+#include "scripting/jscamlaser.hpp"
+#include "scripting/jscamutil.hpp"
+#include "scripting/jsclassifier.hpp"
+#include "scripting/jsdocumentcreator.hpp"
+#include "scripting/jsdocumentgraph.hpp"
+#include "scripting/jsdocumentgraphmanipulator.hpp"
+#include "scripting/jsfilesystem.hpp"
+#include "scripting/jsgeometryutil.hpp"
+#include "scripting/jsgraphnode.hpp"
+#include "scripting/jshttp.hpp"
+#include "scripting/jsinternal.hpp"
+#include "scripting/jslocale.hpp"
+#include "scripting/jsnest2.hpp"
+#include "scripting/jsnest3.hpp"
+#include "scripting/jssettings.hpp"
+#include "scripting/jsshareddata.hpp"
+#include "scripting/jssql.hpp"
+#include "scripting/jstables.hpp"
+#include "scripting/jsui.hpp"
+#include "scripting/jsutil.hpp"
+#include "scripting/jszorvenvironment.hpp"
 
 #include "scriptenvharness.hpp"
 
-#include <hookscriptengine.hpp>
+#include "hookscriptengine.hpp"
 
 #include <QJSEngine>
 #include <QJSValue>

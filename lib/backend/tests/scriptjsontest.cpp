@@ -5,9 +5,9 @@
 // nested deeper than the limit, and replacers, toJSON functions and getters that hand out
 // ever deeper values.
 
-#include <scriptrun.hpp>
-#include <scripting/scriptconversion.hpp>
-#include <zorvbackend/runwatch.hpp>
+#include "scriptrun.hpp"
+#include "scripting/scriptconversion.hpp"
+#include "zorvbackend/runwatch.hpp"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <zorvbackend/scriptlocations.hpp>
-#include <testsupport.hpp>
+#include "zorvbackend/scriptlocations.hpp"
+#include "testsupport.hpp"
 
 #include <QDir>
 #include <QFile>

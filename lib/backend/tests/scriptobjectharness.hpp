@@ -5,10 +5,10 @@
 
 #include "scripterrortext.hpp"
 
-#include <scripting/scriptconversion.hpp>
-#include <zorvbackend/scripting/scriptreferencer.hpp>
+#include "scripting/scriptconversion.hpp"
+#include "zorvbackend/scripting/scriptreferencer.hpp"
 
-#include <zorvbackend/callprofile.hpp>
+#include "zorvbackend/callprofile.hpp"
 
 #include <QJsonDocument>
 #include <QObject>

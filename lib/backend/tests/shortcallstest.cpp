@@ -2,7 +2,7 @@
 // looked up among: found on the error's line and inside the calls that begin there,
 // with their argument counts, whatever texts, brackets and line breaks the arguments hold.
 
-#include <shortcalls.hpp>
+#include "shortcalls.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "tablecache.hpp"
 #include "tablestoragekeys.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <testsupport.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "testsupport.hpp"
 
 #include <QCoreApplication>
 #include <QProcess>

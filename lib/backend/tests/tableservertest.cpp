@@ -6,9 +6,9 @@
 #include "database.hpp"
 #include "tableserver.hpp"
 
-#include <vnqtbase/kvstoreclient.hpp>
-#include <logcapture.hpp>
-#include <standinserver.hpp>
+#include "vnqtbase/kvstoreclient.hpp"
+#include "logcapture.hpp"
+#include "standinserver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "databasefsm.hpp"
 #include "tablestoragekeys.hpp"
 
-#include <zorvbase/data/tableblob.hpp>
-#include <logcapture.hpp>
+#include "zorvbase/data/tableblob.hpp"
+#include "logcapture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // points or all in one place, on long lines, and with points that turn the pruning off)
 // both must give the same order.
 
-#include <scripting/tourorder.hpp>
+#include "scripting/tourorder.hpp"
 
 #include <gtest/gtest.h>
 

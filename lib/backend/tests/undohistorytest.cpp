@@ -4,8 +4,8 @@
 
 #include "undohistory.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <scripting/vertexobject.hpp>
+#include "scripting/vertexobject.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <QJsonDocument>
 

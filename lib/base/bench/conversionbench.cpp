@@ -8,9 +8,9 @@
 #include "legacytext.hpp"
 #include "rowfiller.hpp"
 
-#include <zorvbase/data/rowtypes.hpp>
-#include <data/tablecheckrules.hpp>
-#include <zorvbase/databaseutilities.hpp>
+#include "zorvbase/data/rowtypes.hpp"
+#include "data/tablecheckrules.hpp"
+#include "zorvbase/databaseutilities.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

@@ -3,8 +3,8 @@
 // same file into plain records in the same run, the table handed out after that, and all
 // 57 defaults one after the other.
 
-#include <data/benddeductions.hpp>
-#include <zorvbase/data/defaulttables.hpp>
+#include "data/benddeductions.hpp"
+#include "zorvbase/data/defaulttables.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

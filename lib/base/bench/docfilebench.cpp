@@ -9,18 +9,18 @@
 
 #include "sheetsteps.hpp"
 
-#include <graph/documentarchive.hpp>
-#include <zorvbase/graph/documentfile.hpp>
+#include "graph/documentarchive.hpp"
+#include "zorvbase/graph/documentfile.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/part.hpp>
-#include <d2/pathbuilders.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/part.hpp"
+#include "d2/pathbuilders.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>

@@ -3,10 +3,10 @@
 // sub-assembly holds three parts, and the different ones differ only in the solid of the
 // last, so that every test compares names, children and solids.
 
-#include <cam/joining.hpp>
+#include "cam/joining.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include <benchmark/benchmark.h>
 

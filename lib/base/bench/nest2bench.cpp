@@ -6,11 +6,11 @@
 // own work for 100, 1,000 and 10,000 placements: the engine result converted, the 3-D
 // model and the drawing.
 
-#include <zorvbase/cam/nest2.hpp>
-#include <zorvbase/cam/nestingmodel.hpp>
+#include "zorvbase/cam/nest2.hpp"
+#include "zorvbase/cam/nestingmodel.hpp"
 
-#include <nesting/api/nestingrecords.hpp>
-#include <vngeo3d/d3/assembly.hpp>
+#include "nesting/api/nestingrecords.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
 #ifdef NEST2_BENCH_LIBNEST2D
 #include "trackspeer.hpp"

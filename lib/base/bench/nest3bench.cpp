@@ -7,10 +7,10 @@
 // packages on those same groups stand beside its packages on the whole list, so that the
 // cost of the grouping and that of the packing of one group can be told apart.
 
-#include <zorvbase/cam/nest3.hpp>
-#include <cam/nest3packing.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/solid.hpp>
+#include "zorvbase/cam/nest3.hpp"
+#include "cam/nest3packing.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/solid.hpp"
 
 #include <benchmark/benchmark.h>
 

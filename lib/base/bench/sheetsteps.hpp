@@ -4,11 +4,11 @@
 // part detected, and the cutting step's input (the bending step's source where the part
 // is bent, else the part itself).
 
-#include <cam/dispatch.hpp>
-#include <zorvbase/cam/workstep.hpp>
+#include "cam/dispatch.hpp"
+#include "zorvbase/cam/workstep.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <string>
 

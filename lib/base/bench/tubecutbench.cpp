@@ -3,8 +3,8 @@
 // notches (plus n holes away from the seam). Beside it, as the floor of any such pass,
 // rebuilding the outline polygon from the same segments with its bounding box.
 
-#include <cam/tubecuttinglayers.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "cam/tubecuttinglayers.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <benchmark/benchmark.h>
 

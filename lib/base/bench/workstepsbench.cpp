@@ -10,15 +10,15 @@
 #include "sheetsteps.hpp"
 #include "stepinputs.hpp"
 
-#include <cam/dispatch.hpp>
-#include <zorvbase/cam/sheetbending.hpp>
-#include <zorvbase/cam/workstepdata.hpp>
+#include "cam/dispatch.hpp"
+#include "zorvbase/cam/sheetbending.hpp"
+#include "zorvbase/cam/workstepdata.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <benchmark/benchmark.h>
 

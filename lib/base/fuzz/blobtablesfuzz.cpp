@@ -2,9 +2,9 @@
 // never a crash, a sanitizer report or memory beyond the input's size; tables that were
 // read must write and read back to the same blob.
 
-#include <zorvbase/databaseutilities.hpp>
+#include "zorvbase/databaseutilities.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <QByteArray>
 

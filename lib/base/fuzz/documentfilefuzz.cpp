@@ -6,11 +6,11 @@
 // the archive inside a file and wrapped into one here (signature and gzip member), so that
 // mutations reach the records and do not end at the gzip member's checksum.
 
-#include <zorvbase/graph/documentfile.hpp>
+#include "zorvbase/graph/documentfile.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
-#include <archivefile.hpp>
+#include "archivefile.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // type, the rest is the table's text in a legacy object. The conversion must give a blob
 // that the blob reader reads back with at most that one table, never crash or report.
 
-#include <zorvbase/databaseutilities.hpp>
-#include <zorvbase/data/tabletype.hpp>
+#include "zorvbase/databaseutilities.hpp"
+#include "zorvbase/data/tabletype.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <QJsonObject>
 #include <QJsonValue>

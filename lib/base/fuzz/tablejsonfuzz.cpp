@@ -3,10 +3,10 @@
 // is of the requested type, and its own JSON text reads back to the same text. Where the
 // direct reader decides a text, the document reader must give the same table.
 
-#include <zorvbase/data/tableblob.hpp>
-#include <zorvbase/data/tablevalue.hpp>
+#include "zorvbase/data/tableblob.hpp"
+#include "zorvbase/data/tablevalue.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "legacytableimpl.hpp"
 #include "zorvbase/data/tableblob.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <QJsonObject>
 #include <QJsonValue>

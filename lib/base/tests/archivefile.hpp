@@ -3,7 +3,7 @@
 // A document file around an archive that a test or the fuzz target made itself: the
 // signature, then the archive as one gzip member.
 
-#include <zorvbase/graph/documentfile.hpp>
+#include "zorvbase/graph/documentfile.hpp"
 
 #include <boost/iostreams/device/back_inserter.hpp>
 #include <boost/iostreams/filter/gzip.hpp>

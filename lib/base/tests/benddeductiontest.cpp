@@ -1,7 +1,7 @@
 #include "logcapture.hpp"
 
-#include <data/benddeductions.hpp>
-#include <zorvbase/data/defaulttables.hpp>
+#include "data/benddeductions.hpp"
+#include "zorvbase/data/defaulttables.hpp"
 
 #include <QFile>
 #include <QTemporaryDir>

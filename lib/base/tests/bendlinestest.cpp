@@ -5,9 +5,9 @@
 
 #include "bendgraphfixtures.hpp"
 
-#include <vncad/bendgraph.hpp>
+#include "vncad/bendgraph.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>

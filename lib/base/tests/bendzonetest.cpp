@@ -8,14 +8,14 @@
 #include "zorvbase/cam/sheetbending.hpp"
 #include "zorvbase/cam/workstep.hpp"
 
-#include <bendgraphfixtures.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/flatlayout.hpp>
-#include <vncad/part.hpp>
-#include <sampleparts.hpp>
-#include <sheetfixtures.hpp>
-#include <vncad/unfolding.hpp>
-#include <vnstd/lentthreads.hpp>
+#include "bendgraphfixtures.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
+#include "sampleparts.hpp"
+#include "sheetfixtures.hpp"
+#include "vncad/unfolding.hpp"
+#include "vnstd/lentthreads.hpp"
 
 #include <gtest/gtest.h>
 

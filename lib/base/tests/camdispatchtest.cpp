@@ -1,19 +1,19 @@
 // The dispatch of work-step creation, source query and fill by work-step type, and the
 // detection of the part in a vertex's input assembly.
 
-#include <cam/dispatch.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "cam/dispatch.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vncad/part.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vncad/part.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
 
-#include <sheetfixtures.hpp>
-#include <tubefixtures.hpp>
+#include "sheetfixtures.hpp"
+#include "tubefixtures.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/solid.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/solid.hpp"
 
 #include <gtest/gtest.h>
 

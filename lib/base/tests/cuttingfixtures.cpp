@@ -1,14 +1,14 @@
 #include "cuttingfixtures.hpp"
 
-#include <d3support.hpp>
-#include <pathmeasures.hpp>
-#include <sheetfixtures.hpp>
+#include "d3support.hpp"
+#include "pathmeasures.hpp"
+#include "sheetfixtures.hpp"
 
-#include <vncad/partdetection.hpp>
+#include "vncad/partdetection.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <cmath>
 #include <stdexcept>

@@ -4,9 +4,9 @@
 // flanges merged, as the work-step creation asks for it) makes of a solid built through
 // the kit layer or of a shared STEP file.
 
-#include <vncad/part.hpp>
+#include "vncad/part.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <memory>
 #include <string>

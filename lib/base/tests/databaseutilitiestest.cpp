@@ -5,8 +5,8 @@
 #include "logcapture.hpp"
 #include "rowfiller.hpp"
 
-#include <zorvbase/databaseutilities.hpp>
-#include <zorvbase/data/tableblob.hpp>
+#include "zorvbase/databaseutilities.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
 #include <QJsonObject>
 

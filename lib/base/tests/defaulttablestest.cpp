@@ -1,10 +1,10 @@
 #include "tablejson.hpp"
 #include "translatorfixture.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <zorvbase/data/tablecheck.hpp>
-#include <zorvbase/graph/processtree.hpp>
-#include <testsupport.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/data/tablecheck.hpp"
+#include "zorvbase/graph/processtree.hpp"
+#include "testsupport.hpp"
 
 #include <QFile>
 #include <QJsonArray>

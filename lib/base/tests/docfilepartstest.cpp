@@ -3,14 +3,14 @@
 // member, their relations paired as before, the part one object, and the deduction graph
 // not derived until asked, then equal to the one derived before saving.
 
-#include <cam/dispatch.hpp>
-#include <cam/workstepsarchive.hpp>
-#include <zorvbase/data/binaryarchive.hpp>
+#include "cam/dispatch.hpp"
+#include "cam/workstepsarchive.hpp"
+#include "zorvbase/data/binaryarchive.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

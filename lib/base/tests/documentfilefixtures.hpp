@@ -4,12 +4,12 @@
 
 #include "archivefile.hpp"
 
-#include <zorvbase/graph/documentfile.hpp>
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbase/graph/documentfile.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
-#include <zorvbase/data/binaryarchive.hpp>
+#include "zorvbase/data/binaryarchive.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

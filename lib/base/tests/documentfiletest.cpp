@@ -4,18 +4,18 @@
 
 #include "documentfilefixtures.hpp"
 
-#include <graph/documentarchive.hpp>
-#include <zorvbase/graph/documentfile.hpp>
+#include "graph/documentarchive.hpp"
+#include "zorvbase/graph/documentfile.hpp"
 
-#include <cam/partrepresentation.hpp>
-#include <d2/pathbuilders.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "cam/partrepresentation.hpp"
+#include "d2/pathbuilders.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <testsupport.hpp>
-#include <bendgraphfixtures.hpp>
-#include <logcapture.hpp>
+#include "testsupport.hpp"
+#include "bendgraphfixtures.hpp"
+#include "logcapture.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>

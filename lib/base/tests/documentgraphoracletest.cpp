@@ -2,10 +2,10 @@
 
 #include "graphfixture.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphhelpers.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphhelpers.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

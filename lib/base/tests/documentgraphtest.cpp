@@ -1,13 +1,13 @@
 #include "graphfixture.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphhelpers.hpp>
+#include "vncad/bendgraph.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphhelpers.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <gtest/gtest.h>
 

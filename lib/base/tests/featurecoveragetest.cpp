@@ -5,14 +5,14 @@
 
 #include "cuttingfixtures.hpp"
 
-#include <featurefixtures.hpp>
-#include <featuretestsupport.hpp>
-#include <formedfixtures.hpp>
-#include <sheetfixtures.hpp>
+#include "featurefixtures.hpp"
+#include "featuretestsupport.hpp"
+#include "formedfixtures.hpp"
+#include "sheetfixtures.hpp"
 
-#include <vncad/part.hpp>
+#include "vncad/part.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <gtest/gtest.h>
 

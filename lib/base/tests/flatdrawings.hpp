@@ -4,10 +4,10 @@
 // outside figures that tests/cuttingoracle.py measures with ezdxf and shapely (net area,
 // holes, bend lines), and the cutting segments of a drawing, its bend lines left out.
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,13 +6,13 @@
 
 #include "logcapture.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

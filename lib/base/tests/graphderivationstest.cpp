@@ -4,15 +4,15 @@
 #include "graphfixture.hpp"
 #include "logcapture.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/graph/graphderivations.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/graph/graphderivations.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 // Arcs: space-separated "u>v", optionally "*K" for K individual sources, each a fresh
 // assembly. Example: "0>1 1>2*4".
 
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Runs alone in its executable: identifiers are counted from the start of the process.
 
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbase/graph/graphnode.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "graphfixture.hpp"
 
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/grapharchive.hpp>
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/grapharchive.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
-#include <vnqtbase/sharedptrreferencer.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
+#include "vnqtbase/sharedptrreferencer.hpp"
 
 #include <gtest/gtest.h>
 

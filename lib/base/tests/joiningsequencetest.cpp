@@ -3,7 +3,7 @@
 
 #include "cam/joiningsequence.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <gtest/gtest.h>
 

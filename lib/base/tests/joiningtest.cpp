@@ -6,9 +6,9 @@
 
 #include "d3support.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <gtest/gtest.h>
 

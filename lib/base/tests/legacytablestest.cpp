@@ -7,7 +7,7 @@
 #include "legacytext.hpp"
 #include "tablejson.hpp"
 
-#include <zorvbase/databaseutilities.hpp>
+#include "zorvbase/databaseutilities.hpp"
 
 #include <QJsonObject>
 #include <QString>

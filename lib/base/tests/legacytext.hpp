@@ -5,7 +5,7 @@
 // and the fields of today's rows by name. Shared by the legacy reader tests and the
 // conversion benchmark.
 
-#include <zorvbase/data/rowtypes.hpp>
+#include "zorvbase/data/rowtypes.hpp"
 
 #include <cereal/archives/json.hpp>
 #include <cereal/types/string.hpp>

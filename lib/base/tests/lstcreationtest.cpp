@@ -3,13 +3,13 @@
 
 #include "logcapture.hpp"
 
-#include <zorvbase/cam/lst/lstcreation.hpp>
-#include <cam/lst/parthandlerinput.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/lst/lstcreation.hpp"
+#include "cam/lst/parthandlerinput.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The job block that opens the LST file of nested sheets.
 
-#include <cam/lst/jobblock.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "cam/lst/jobblock.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,22 +5,22 @@
 
 #include "flatdrawings.hpp"
 
-#include <cam/lst/parthandlerinput.hpp>
-#include <zorvbase/cam/nest2.hpp>
-#include <zorvbase/cam/twodimimport.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "cam/lst/parthandlerinput.hpp"
+#include "zorvbase/cam/nest2.hpp"
+#include "zorvbase/cam/twodimimport.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/approach.hpp>
-#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
-#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
-#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
-#include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
+#include "vncam/manufacturer/trumpf/laser/cutorder.hpp"
+#include "vncam/manufacturer/trumpf/laser/fragmenting.hpp"
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
+#include "vncam/manufacturer/trumpf/laser/programbuilder.hpp"
+#include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 // Small contours and nestor inputs for the tests of sheet nesting.
 
-#include <zorvbase/graph/nestorinput.hpp>
+#include "zorvbase/graph/nestorinput.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <cmath>
 #include <numbers>

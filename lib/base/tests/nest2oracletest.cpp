@@ -3,11 +3,11 @@
 // exported contours that every part is placed as often as its count asks, inside its sheet,
 // and at least the nesting distance from the others.
 
-#include <zorvbase/cam/nest2.hpp>
+#include "zorvbase/cam/nest2.hpp"
 
 #include "nest2fixtures.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

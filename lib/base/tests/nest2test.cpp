@@ -1,12 +1,12 @@
 // Nesting a nestor input through the nesting engine: the engine's settings and part
 // records, the step limit, and the representation that comes back.
 
-#include <zorvbase/cam/nest2.hpp>
+#include "zorvbase/cam/nest2.hpp"
 
 #include "nest2fixtures.hpp"
 
-#include <nesting/api/globalsettings.hpp>
-#include <nesting/api/nestingrecords.hpp>
+#include "nesting/api/globalsettings.hpp"
+#include "nesting/api/nestingrecords.hpp"
 
 #include <gtest/gtest.h>
 

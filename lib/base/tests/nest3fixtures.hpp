@@ -3,10 +3,10 @@
 // Small parts of the packing tests: boxes as one-body assemblies, and the mesh boxes of
 // what a package holds.
 
-#include <zorvbase/cam/nest3.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/solid.hpp>
+#include "zorvbase/cam/nest3.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/solid.hpp"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 
 #include "nest3fixtures.hpp"
 
-#include <nesting/api/globalsettings.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "nesting/api/globalsettings.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "nest3fixtures.hpp"
 
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/step.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

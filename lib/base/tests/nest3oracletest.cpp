@@ -7,7 +7,7 @@
 
 #include "nest3oracle.hpp"
 
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo3d/d3/d3tod2.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "nest3fixtures.hpp"
 
-#include <allocationwatch.hpp>
+#include "allocationwatch.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "nest3fixtures.hpp"
 
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo3d/d3/d3tod2.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

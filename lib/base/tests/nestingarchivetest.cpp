@@ -1,7 +1,7 @@
 // The stored form of nesting results: the current layout byte for byte, and the older
 // layouts of the result, its part list and its boundary list read back.
 
-#include <cam/twodimreparchive.hpp>
+#include "cam/twodimreparchive.hpp"
 
 #include "nest2fixtures.hpp"
 

@@ -1,12 +1,12 @@
 // The nestings of a result as a 3-D model (placed bodies on stacked sheets) and as a
 // drawing (outlines, sheet-count labels, placed contours).
 
-#include <zorvbase/cam/nestingmodel.hpp>
+#include "zorvbase/cam/nestingmodel.hpp"
 
 #include "nest2fixtures.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

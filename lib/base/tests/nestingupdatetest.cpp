@@ -1,12 +1,12 @@
 // The nesting update of a sheet vertex: its failures, the nesting representation and the
 // model that only small nestings get.
 
-#include <cam/nestingupdate.hpp>
+#include "cam/nestingupdate.hpp"
 
 #include "nest2fixtures.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <vngeo3d/d3/assembly.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // Handing flat contours to the outside references (shapely, ezdxf): the contours as JSON
 // point rings, a Python script run on a file, and a flat part against the maker's drawing.
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,21 +3,21 @@
 // outside (boxes, a bent strip, a tube, the OpenAMR cover assembly's parts) and fills
 // running at the same time over shared sources.
 
-#include <cam/dispatch.hpp>
-#include <cam/packaging.hpp>
+#include "cam/dispatch.hpp"
+#include "cam/packaging.hpp"
 
 #include "nest3oracle.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vncad/part.hpp>
-#include <vncad/partdetection.hpp>
-#include <vngeo3d/d3/axesframe.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <sheetfixtures.hpp>
-#include <tubefixtures.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vncad/part.hpp"
+#include "vncad/partdetection.hpp"
+#include "vngeo3d/d3/axesframe.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "sheetfixtures.hpp"
+#include "tubefixtures.hpp"
 
-#include <testsupport.hpp>
-#include <vnstd/vnexception.hpp>
+#include "testsupport.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <QThreadPool>
 

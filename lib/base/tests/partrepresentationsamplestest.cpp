@@ -10,13 +10,13 @@
 #include "oraclesupport.hpp"
 #include "sampleparts.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/unfolding.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/unfolding.hpp"
 
-#include <vngeodxf/d2/dxf/dxfexport.hpp>
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <d3support.hpp>
-#include <testsupport.hpp>
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "d3support.hpp"
+#include "testsupport.hpp"
 
 #include <nlohmann/json.hpp>
 

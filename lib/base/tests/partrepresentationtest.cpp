@@ -12,23 +12,23 @@
 #include "oraclesupport.hpp"
 #include "sheetfixtures.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/flatlayout.hpp>
-#include <vncad/part.hpp>
-#include <vncad/partdetection.hpp>
-#include <vncad/unfolding.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
+#include "vncad/partdetection.hpp"
+#include "vncad/unfolding.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/solid.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/solid.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

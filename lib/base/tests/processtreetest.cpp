@@ -1,4 +1,4 @@
-#include <zorvbase/graph/processtree.hpp>
+#include "zorvbase/graph/processtree.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include <zorvbase/data/rowserialization.hpp>
-#include <zorvbase/graph/processtype.hpp>
+#include "zorvbase/data/rowserialization.hpp"
+#include "zorvbase/graph/processtype.hpp"
 
 #include <cereal/archives/json.hpp>
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
 
 #include <gtest/gtest.h>
 

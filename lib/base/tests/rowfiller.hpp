@@ -3,7 +3,7 @@
 // Test rows with a distinct value in every field, for any row type: an archive that
 // "reads" generated values into the fields that a row's serialisation routine names.
 
-#include <zorvbase/data/rowserialization.hpp>
+#include "zorvbase/data/rowserialization.hpp"
 
 #include <QString>
 

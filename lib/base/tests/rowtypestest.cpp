@@ -1,10 +1,10 @@
 #include "rowfiller.hpp"
 #include "rowlayout.hpp"
 
-#include <data/tableblobsupport.hpp>
+#include "data/tableblobsupport.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
 
 #include <gtest/gtest.h>
 

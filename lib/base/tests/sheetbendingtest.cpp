@@ -10,16 +10,16 @@
 
 #include "oraclesupport.hpp"
 
-#include <bendgraphfixtures.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <d3support.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/part.hpp>
-#include <sampleparts.hpp>
-#include <sheetfixtures.hpp>
+#include "bendgraphfixtures.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "d3support.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/part.hpp"
+#include "sampleparts.hpp"
+#include "sheetfixtures.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,16 +10,16 @@
 #include "cuttingfixtures.hpp"
 #include "flatdrawings.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/part.hpp>
-#include <vncad/unfolding.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/part.hpp"
+#include "vncad/unfolding.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <gtest/gtest.h>
 

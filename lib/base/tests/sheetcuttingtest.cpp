@@ -10,21 +10,21 @@
 
 #include "cuttingfixtures.hpp"
 
-#include <bendgraphfixtures.hpp>
-#include <featurefixtures.hpp>
-#include <formedfixtures.hpp>
-#include <sheetfixtures.hpp>
+#include "bendgraphfixtures.hpp"
+#include "featurefixtures.hpp"
+#include "formedfixtures.hpp"
+#include "sheetfixtures.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/flatlayout.hpp>
-#include <vncad/part.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include <gtest/gtest.h>
 

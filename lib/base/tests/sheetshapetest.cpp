@@ -5,9 +5,9 @@
 #include "cam/sheetshape.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "blobbytes.hpp"
 
-#include <zorvbase/data/binaryarchive.hpp>
-#include <zorvbase/data/tableblob.hpp>
+#include "zorvbase/data/binaryarchive.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
 #include <gtest/gtest.h>
 

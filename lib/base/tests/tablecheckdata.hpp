@@ -3,7 +3,7 @@
 // Tables for the table check tests and benchmarks: tables from row lists, and a consistent
 // set of all 57 tables.
 
-#include <zorvbase/data/tablecheck.hpp>
+#include "zorvbase/data/tablecheck.hpp"
 
 #include <QString>
 

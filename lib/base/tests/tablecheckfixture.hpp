@@ -5,9 +5,9 @@
 
 #include "tablecheckdata.hpp"
 
-#include <zorvbase/data/tablecheck.hpp>
+#include "zorvbase/data/tablecheck.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "rowfiller.hpp"
 #include "tablecheckfixture.hpp"
 
-#include <zorvbase/data/tablecheck.hpp>
+#include "zorvbase/data/tablecheck.hpp"
 
 #include <gtest/gtest.h>
 

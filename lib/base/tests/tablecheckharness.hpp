@@ -8,7 +8,7 @@
 #include "tablecheckfixture.hpp"
 #include "tablejson.hpp"
 
-#include <data/tablecheckrules.hpp>
+#include "data/tablecheckrules.hpp"
 
 #include <gtest/gtest.h>
 

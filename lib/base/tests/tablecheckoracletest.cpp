@@ -7,7 +7,7 @@
 #include "tablecheckharness.hpp"
 #include "tablejson.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "tablecheckdata.hpp"
 
-#include <data/tablecheckrules.hpp>
+#include "data/tablecheckrules.hpp"
 
 #include <cmath>
 #include <cstdint>

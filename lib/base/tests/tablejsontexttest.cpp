@@ -1,9 +1,9 @@
 #include "logcapture.hpp"
 
-#include <zorvbase/data/rowserialization.hpp>
-#include <zorvbase/data/tableblob.hpp>
-#include <zorvbase/data/tablevalue.hpp>
-#include <zorvbase/graph/processtype.hpp>
+#include "zorvbase/data/rowserialization.hpp"
+#include "zorvbase/data/tableblob.hpp"
+#include "zorvbase/data/tablevalue.hpp"
+#include "zorvbase/graph/processtype.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "blobbytes.hpp"
 #include "rowfiller.hpp"
 
-#include <zorvbase/data/binaryarchive.hpp>
-#include <zorvbase/data/tableblob.hpp>
+#include "zorvbase/data/binaryarchive.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "translatorfixture.hpp"
 
-#include <zorvbase/data/tabletexts.hpp>
-#include <zorvbase/data/tubeprofilegeometry.hpp>
+#include "zorvbase/data/tabletexts.hpp"
+#include "zorvbase/data/tubeprofilegeometry.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "translatorfixture.hpp"
 
-#include <zorvbase/data/tabletexts.hpp>
-#include <zorvbase/data/tabletype.hpp>
+#include "zorvbase/data/tabletexts.hpp"
+#include "zorvbase/data/tabletype.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "logcapture.hpp"
 
-#include <zorvbase/data/tablevalue.hpp>
+#include "zorvbase/data/tablevalue.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QJsonDocument>
 

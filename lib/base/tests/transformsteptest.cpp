@@ -1,15 +1,15 @@
 // Transform and user-defined work steps: creation on each type, fills from their sources.
 
-#include <cam/transformstep.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "cam/transformstep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/part.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/part.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "translatorfixture.hpp"
 
-#include <zorvbase/graph/translater.hpp>
+#include "zorvbase/graph/translater.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <QTranslator>
 

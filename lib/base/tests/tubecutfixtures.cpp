@@ -2,7 +2,7 @@
 
 #include "sheetfixtures.hpp"
 
-#include <vncad/partdetection.hpp>
+#include "vncad/partdetection.hpp"
 
 #include <utility>
 

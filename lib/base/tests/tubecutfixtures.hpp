@@ -3,11 +3,11 @@
 // Tube parts for the tube-cutting tests: solids of the tube fixtures (tubefixtures.hpp)
 // detected as parts, and assemblies holding them.
 
-#include <vncad/part.hpp>
+#include "vncad/part.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <memory>
 

@@ -8,14 +8,14 @@
 #include "cam/tubecuttinglayers.hpp"
 #include "tubecutfixtures.hpp"
 
-#include <vncad/partdetection.hpp>
-#include <sheetfixtures.hpp>
-#include <tubefixtures.hpp>
+#include "vncad/partdetection.hpp"
+#include "sheetfixtures.hpp"
+#include "tubefixtures.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <d3support.hpp>
-#include <logcapture.hpp>
-#include <testsupport.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "d3support.hpp"
+#include "logcapture.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

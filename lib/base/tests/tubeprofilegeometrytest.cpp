@@ -1,6 +1,6 @@
 #include "translatorfixture.hpp"
 
-#include <zorvbase/data/tubeprofilegeometry.hpp>
+#include "zorvbase/data/tubeprofilegeometry.hpp"
 
 #include <QLocale>
 

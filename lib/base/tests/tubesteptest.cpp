@@ -6,12 +6,12 @@
 #include "d3support.hpp"
 #include "tubefixtures.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <gtest/gtest.h>
 

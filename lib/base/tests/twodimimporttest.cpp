@@ -6,10 +6,10 @@
 
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeo/d2/scene.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "vngeo/d2/scene.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The flat representation: its queries and its stored form, old class versions included.
 
-#include <cam/twodimreparchive.hpp>
+#include "cam/twodimreparchive.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

@@ -1,9 +1,9 @@
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/workstepspecific.hpp>
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/workstepspecific.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The work-step records: replies, indicator merge, initial data, accessors and their
 // stored forms.
 
-#include <cam/workstepsarchive.hpp>
+#include "cam/workstepsarchive.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vncad/bendgraph.hpp>
-#include <circulartube.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/part.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vncad/bendgraph.hpp"
+#include "circulartube.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/part.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

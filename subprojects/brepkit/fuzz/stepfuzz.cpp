@@ -3,7 +3,7 @@
 // result must keep its promises: a refusal says why and names its reason's code, and a
 // model has a root, and every instance names one of its definitions.
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <cstdint>
 #include <cstdlib>

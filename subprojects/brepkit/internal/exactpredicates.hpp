@@ -7,7 +7,7 @@
 
 #include "plainregion.hpp"
 
-#include <vnstd/vnexactsign.hpp>
+#include "vnstd/vnexactsign.hpp"
 
 #include <cmath>
 #include <limits>

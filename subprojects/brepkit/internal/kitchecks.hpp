@@ -6,7 +6,7 @@
 #include "crossingsplit.hpp"
 #include "plainregion.hpp"
 
-#include <vnstd/vnchecks.hpp>
+#include "vnstd/vnchecks.hpp"
 
 #include <string_view>
 #include <vector>

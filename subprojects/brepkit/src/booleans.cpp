@@ -27,7 +27,7 @@
 #include "crossingsplit.hpp"
 #include "loopparity.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <BOPTools_AlgoTools.hxx>
 #include <BRepAdaptor_Curve.hxx>

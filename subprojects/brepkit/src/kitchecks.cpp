@@ -2,7 +2,7 @@
 
 #include "exactpredicates.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>

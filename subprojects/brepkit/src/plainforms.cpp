@@ -4,7 +4,7 @@
 #include "brepkitinternal.hpp"
 #include "plainrings.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>

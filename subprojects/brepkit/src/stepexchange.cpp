@@ -18,7 +18,7 @@
 
 #include "brepkit/kitparallel.hpp"
 
-#include <vnstd/vnreach.hpp>
+#include "vnstd/vnreach.hpp"
 
 #include <APIHeaderSection_MakeHeader.hxx>
 #include <BRep_Tool.hxx>

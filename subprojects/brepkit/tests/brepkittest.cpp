@@ -1,10 +1,10 @@
 // The kit layer on its own: the loop finder, edge geometry, primitives, transforms and
 // the failures that come back as errors.
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/kitqueries.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/kitqueries.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "kitchecks.hpp"
 
-#include <testsupport.hpp>
-#include <vnstd/vnexception.hpp>
+#include "testsupport.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Builder.hxx>

@@ -1,8 +1,8 @@
 // B-reps of regions bounded by lines only, whose booleans work on point rings and whose
 // Open CASCADE topology is built when first asked for.
 
-#include <brepkit/brepkit.hpp>
-#include <brepkitinternal.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkitinternal.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // texts read by several threads at once give what they give one at a time, and so do the
 // bodies of one text prepared on several threads.
 
-#include <brepkit/solid.hpp>
-#include <solidinternal.hpp>
-#include <stepexchange.hpp>
-#include <testsupport.hpp>
+#include "brepkit/solid.hpp"
+#include "solidinternal.hpp"
+#include "stepexchange.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The byte block shared by the B-rep and solid text forms: every length round-trips
 // (all three padding cases), malformed text is refused, and the checksum is FNV-1a 64.
 
-#include <textcodec.hpp>
+#include "textcodec.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "nesting/api/preprocessing.hpp"
 #include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "intpolygon/outlinerepair.hpp"
 #include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cmath>
 #include <limits>

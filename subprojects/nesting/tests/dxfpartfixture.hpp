@@ -4,7 +4,7 @@
 
 #include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <cstdlib>
 #include <fstream>

@@ -7,8 +7,8 @@
 #include "intpolygon/intchecks.hpp"
 #include "intpolygon/polygonsets.hpp"
 
-#include <testsupport.hpp>
-#include <vnstd/vnexception.hpp>
+#include "testsupport.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

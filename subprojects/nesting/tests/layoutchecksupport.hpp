@@ -7,7 +7,7 @@
 #include "nesting/api/nestingrecords.hpp"
 #include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <nlohmann/json.hpp>
 

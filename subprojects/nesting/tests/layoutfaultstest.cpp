@@ -3,7 +3,7 @@
 
 #include "layoutfaults.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <cmath>
 

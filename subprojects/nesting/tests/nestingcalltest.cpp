@@ -10,7 +10,7 @@
 #include "nesting/entry/nestingentry.hpp"
 #include "presteps/polygoninformation.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "stripinstance.hpp"
 #include "testsupport.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "presteps/innerfit.hpp"
 #include "presteps/polygoninformation.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <cstdlib>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/polygonsets.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "packing/cornerpacking.hpp"
 #include "vnstd/vnexception.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <pthread.h>
 #include <time.h>

@@ -8,7 +8,7 @@
 #include "intpolygon/minkowski.hpp"
 #include "presteps/polygoninformation.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <array>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "sheetfixtures.hpp"
 #include "stepinputs.hpp"
 
-#include <vngeo3d/d3/solid.hpp>
+#include "vngeo3d/d3/solid.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "sheetfixtures.hpp"
 #include "sheetmodel.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -13,9 +13,9 @@
 #include "vncad/flatlayout.hpp"
 #include "vncad/unfolding.hpp"
 
-#include <vngeo/d2/pathoffset.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
+#include "vngeo/d2/pathoffset.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>

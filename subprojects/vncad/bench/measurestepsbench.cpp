@@ -8,7 +8,7 @@
 #include "sheetfixtures.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <benchmark/benchmark.h>
 

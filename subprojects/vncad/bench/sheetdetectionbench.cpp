@@ -9,10 +9,10 @@
 #include "sheetfixtures.hpp"
 #include "stepinputs.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <benchmark/benchmark.h>
 

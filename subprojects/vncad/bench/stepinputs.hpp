@@ -6,9 +6,9 @@
 // plain Open CASCADE reading and meshing the same text (5 % of the part's extent, 15
 // degrees, as the B-rep mesh here).
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/step.hpp>
-#include <testmodels.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/step.hpp"
+#include "testmodels.hpp"
 
 #include <benchmark/benchmark.h>
 

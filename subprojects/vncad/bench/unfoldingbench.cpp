@@ -15,9 +15,9 @@
 #include "stepinputs.hpp"
 #include "vncad/unfolding.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/solid.hpp>
-#include <vngeo3d/d3/step.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/solid.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <optional>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "vncad/sheet.hpp"
 
-#include <vnstd/vngraphviews.hpp>
+#include "vnstd/vngraphviews.hpp"
 
 #include <memory>
 

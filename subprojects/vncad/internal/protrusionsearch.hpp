@@ -9,7 +9,7 @@
 
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <deque>
 #include <map>

@@ -11,8 +11,8 @@
 
 #include "vncad/sheet.hpp"
 
-#include <vnstd/vngraph.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vngraph.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <boost/graph/adjacency_list.hpp>
 

@@ -12,9 +12,9 @@
 
 #include "vncad/sheet.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/facedistance.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/facedistance.hpp"
 
 #include <boost/container/flat_map.hpp>
 

@@ -1,9 +1,9 @@
 #include "vncad/bendformulas.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "vncad/bend.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d3/axesframe.hpp>
-#include <vngeo3d/d3/facefit.hpp>
-#include <vngeo3d/d3/geometryqueries.hpp>
-#include <vnstd/vngraphviews.hpp>
+#include "vngeo3d/d3/axesframe.hpp"
+#include "vngeo3d/d3/facefit.hpp"
+#include "vngeo3d/d3/geometryqueries.hpp"
+#include "vnstd/vngraphviews.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "vncad/bend.hpp"
 
-#include <vngeo3d/d3/facefit.hpp>
+#include "vngeo3d/d3/facefit.hpp"
 
 #include <algorithm>
 #include <cmath>

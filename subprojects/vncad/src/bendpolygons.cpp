@@ -4,10 +4,10 @@
 
 #include "featuretests.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
 
 #include <algorithm>
 #include <iterator>

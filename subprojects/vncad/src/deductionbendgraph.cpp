@@ -8,7 +8,7 @@
 #include "vncad/part.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d2/area.hpp>
+#include "vngeo3d/d2/area.hpp"
 
 #include <spdlog/spdlog.h>
 

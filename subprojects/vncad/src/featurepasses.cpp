@@ -3,7 +3,7 @@
 #include "vncad/bend.hpp"
 #include "featuretests.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,9 +3,9 @@
 #include "vncad/part.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo/d2/segment.hpp>
-#include <vnstd/lentthreads.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/d2/segment.hpp"
+#include "vnstd/lentthreads.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -6,10 +6,10 @@
 #include "vncad/part.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vngeo3d/d3/solid.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vngeo3d/d3/solid.hpp"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <algorithm>
 #include <cmath>

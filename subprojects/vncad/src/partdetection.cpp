@@ -4,7 +4,7 @@
 #include "sheetdetection.hpp"
 #include "sheetmodel.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "vncad/prismbody.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "vncad/bend.hpp"
 
-#include <vngeo3d/d3/polybrep.hpp>
+#include "vngeo3d/d3/polybrep.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "faceviews.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
-#include <vnstd/vngraphviews.hpp>
+#include "vnstd/vngraphviews.hpp"
 
 #include <algorithm>
 #include <deque>

@@ -2,8 +2,8 @@
 
 #include "vncad/bend.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vnstd/vngraphviews.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vnstd/vngraphviews.hpp"
 
 #include <algorithm>
 #include <cmath>

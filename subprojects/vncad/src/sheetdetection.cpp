@@ -7,7 +7,7 @@
 #include "sheetstages.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo3d/d3/d3tod2.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -4,9 +4,9 @@
 #include "protrusionsearch.hpp"
 #include "regiongraph.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
-#include <vnstd/vngraphviews.hpp>
+#include "vnstd/vngraphviews.hpp"
 
 #include <algorithm>
 #include <deque>

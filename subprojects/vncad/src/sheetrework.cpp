@@ -7,7 +7,7 @@
 #include "vncad/bend.hpp"
 #include "faceviews.hpp"
 
-#include <vngeo3d/d3/facefit.hpp>
+#include "vngeo3d/d3/facefit.hpp"
 
 #include <spdlog/spdlog.h>
 

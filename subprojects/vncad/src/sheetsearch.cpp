@@ -6,10 +6,10 @@
 #include "vncad/bend.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo/d2/polygonrelations.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vngeo3d/d3/geometryqueries.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vngeo3d/d3/geometryqueries.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -2,8 +2,8 @@
 
 #include "vncad/flatlayout.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
 
 #include <spdlog/spdlog.h>
 

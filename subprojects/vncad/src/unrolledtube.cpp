@@ -3,14 +3,14 @@
 
 #include "circulartube.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vngeo3d/d3/axesframe.hpp>
-#include <vngeo3d/d3/facefit.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vngeo3d/d3/axesframe.hpp"
+#include "vngeo3d/d3/facefit.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "vncad/part.hpp"
 #include "vncad/sheet.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <cmath>
 #include <numbers>

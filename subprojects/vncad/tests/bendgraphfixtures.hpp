@@ -6,7 +6,7 @@
 
 #include "vncad/bendgraph.hpp"
 
-#include <vngeo3d/d2/area.hpp>
+#include "vngeo3d/d2/area.hpp"
 
 #include <memory>
 

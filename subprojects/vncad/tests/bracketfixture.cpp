@@ -1,6 +1,6 @@
 #include "bracketfixture.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <algorithm>
 #include <numbers>

@@ -10,7 +10,7 @@
 // (outerRadius, outerRadius). The profile is extruded from z = 0 by the width. Each leg
 // has its holes on its middle line across the width, at `holeInset` from its free end.
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 namespace sheettest {
 

@@ -7,7 +7,7 @@
 #include "vncad/flatlayout.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

@@ -8,8 +8,8 @@
 #include "sheetfixtures.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "measure/dimensionprojection.hpp"
 #include "measure/dimensionsymbols.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo3d/d3/camera.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo3d/d3/camera.hpp"
 
 #include <gtest/gtest.h>
 

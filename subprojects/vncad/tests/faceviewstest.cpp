@@ -2,7 +2,7 @@
 
 #include "faceviews.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <boost/graph/adjacency_list.hpp>
 

@@ -5,9 +5,9 @@
 // [0, width] x [0, length] x [0, thickness]; features open in its top face (z = thickness).
 
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <memory>
 #include <vector>

@@ -6,10 +6,10 @@
 #include "sheetdetection.hpp"
 #include "sheetmodel.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
-#include <d3support.hpp>
-#include <testsupport.hpp>
+#include "d3support.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <cstddef>
 #include <memory>

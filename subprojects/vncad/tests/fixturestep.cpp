@@ -4,7 +4,7 @@
 
 #include "bracketfixture.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <fstream>
 #include <iostream>

@@ -6,9 +6,9 @@
 #include "vncad/part.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <testsupport.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

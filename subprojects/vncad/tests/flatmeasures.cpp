@@ -1,8 +1,8 @@
 #include "flatmeasures.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <testsupport.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "testsupport.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // The outside measures of flat patterns (flatoracle.py: shapely and ezdxf) for the
 // unfolding tests, and the same measures asked for an Area of ours.
 
-#include <vngeo3d/d2/area.hpp>
+#include "vngeo3d/d2/area.hpp"
 
 #include <nlohmann/json.hpp>
 

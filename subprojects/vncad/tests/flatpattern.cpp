@@ -3,8 +3,8 @@
 #include "vncad/deductionbendgraph.hpp"
 #include "vncad/flatlayout.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <algorithm>
 #include <cmath>

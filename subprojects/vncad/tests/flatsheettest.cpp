@@ -10,9 +10,9 @@
 #include "sheetmodel.hpp"
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include <gtest/gtest.h>
 

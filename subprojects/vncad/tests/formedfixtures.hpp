@@ -5,8 +5,8 @@
 // through it, a hole with one edge folded down into it, or stacked bosses whose faces
 // nest in each other's holes.
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/solid.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/solid.hpp"
 
 
 namespace formedtest {

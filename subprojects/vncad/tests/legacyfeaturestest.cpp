@@ -7,10 +7,10 @@
 #include "vncad/partarchive.hpp"
 #include "sheetfixtures.hpp"
 
-#include <vngeo3d/d3/archive.hpp>
-#include <vngeo3d/d3/facegrapharchive.hpp>
+#include "vngeo3d/d3/archive.hpp"
+#include "vngeo3d/d3/facegrapharchive.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>

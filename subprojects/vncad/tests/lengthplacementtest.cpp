@@ -3,8 +3,8 @@
 
 #include "measure/lengthplacement.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "vncad/partdetection.hpp"
 #include "sheetfixtures.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <cmath>
 #include <map>

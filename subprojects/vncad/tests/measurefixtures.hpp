@@ -12,7 +12,7 @@
 
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <array>
 #include <memory>

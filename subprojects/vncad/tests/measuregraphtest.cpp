@@ -6,7 +6,7 @@
 #include "measurefixtures.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "vncad/deductionbendgrapharchive.hpp"
 #include "vncad/partarchive.hpp"
 
-#include <vngeo/vngeoarchive.hpp>
+#include "vngeo/vngeoarchive.hpp"
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>

@@ -8,8 +8,8 @@
 #include "sheetfixtures.hpp"
 #include "tubefixtures.hpp"
 
-#include <d3support.hpp>
-#include <testsupport.hpp>
+#include "d3support.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

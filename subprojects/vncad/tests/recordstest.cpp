@@ -5,7 +5,7 @@
 #include "vncad/partarchive.hpp"
 #include "sheetfixtures.hpp"
 
-#include <vngeo3d/d3/facegrapharchive.hpp>
+#include "vngeo3d/d3/facegrapharchive.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/types/memory.hpp>

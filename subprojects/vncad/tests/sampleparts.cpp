@@ -2,7 +2,7 @@
 
 #include "vncad/partdetection.hpp"
 
-#include <d3support.hpp>
+#include "d3support.hpp"
 
 #include <utility>
 

@@ -10,10 +10,10 @@
 #include "sampleparts.hpp"
 #include "vncad/unfolding.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <d3support.hpp>
-#include <testsupport.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "d3support.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

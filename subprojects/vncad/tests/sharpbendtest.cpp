@@ -13,7 +13,7 @@
 #include "vncad/partdetection.hpp"
 #include "vncad/unfolding.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
 
 #include <gtest/gtest.h>
 

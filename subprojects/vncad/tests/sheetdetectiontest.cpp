@@ -6,10 +6,10 @@
 #include "sheetdetection.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <d3support.hpp>
-#include <occtsheetsurfaces.hpp>
-#include <testmodels.hpp>
-#include <testsupport.hpp>
+#include "d3support.hpp"
+#include "occtsheetsurfaces.hpp"
+#include "testmodels.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

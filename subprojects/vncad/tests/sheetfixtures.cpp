@@ -2,10 +2,10 @@
 
 #include "vncad/bend.hpp"
 
-#include <vngeo3d/d3/breptopology.hpp>
-#include <vngeo3d/d3/brepshareddata.hpp>
+#include "vngeo3d/d3/breptopology.hpp"
+#include "vngeo3d/d3/brepshareddata.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -6,10 +6,10 @@
 
 #include "vncad/sheet.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/solid.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/solid.hpp"
 
 #include <memory>
 #include <vector>

@@ -8,8 +8,8 @@
 #include "sheetstages.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vnstd/vngraphviews.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vngraphviews.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <gtest/gtest.h>
 

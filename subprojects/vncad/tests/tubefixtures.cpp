@@ -1,6 +1,6 @@
 #include "tubefixtures.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <cmath>
 #include <numbers>

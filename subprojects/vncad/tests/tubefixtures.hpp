@@ -5,7 +5,7 @@
 // them. Round walls come in as many faces as their circles have arcs, as files from other
 // programs have them (commonly two half cylinders).
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <string>
 #include <vector>

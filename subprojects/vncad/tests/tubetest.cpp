@@ -6,11 +6,11 @@
 #include "sheetfixtures.hpp"
 #include "tubefixtures.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <d3support.hpp>
-#include <testsupport.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "d3support.hpp"
+#include "testsupport.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <gtest/gtest.h>
 

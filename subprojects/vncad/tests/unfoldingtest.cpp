@@ -6,7 +6,7 @@
 #include "sheetfixtures.hpp"
 #include "vncad/unfolding.hpp"
 
-#include <logcapture.hpp>
+#include "logcapture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "flatloops.hpp"
 #include "growthseries.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/approach.hpp>
-#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
+#include "vncam/manufacturer/trumpf/laser/fragmenting.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>

@@ -4,7 +4,7 @@
 
 #include "peerscript.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <benchmark/benchmark.h>
 

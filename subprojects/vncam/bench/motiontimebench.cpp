@@ -5,7 +5,7 @@
 
 #include "peerscript.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/motiontime.hpp>
+#include "vncam/manufacturer/trumpf/laser/motiontime.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // the plain writer's (mismatches, 0 when byte-identical); both report statements per
 // second.
 
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
-#include <manufacturer/trumpf/laser/nctext.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
+#include "manufacturer/trumpf/laser/nctext.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -5,10 +5,10 @@
 
 #include "growthseries.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
-#include <manufacturer/trumpf/laser/tiltanalysis.hpp>
+#include "vncam/manufacturer/trumpf/laser/fragmenting.hpp"
+#include "manufacturer/trumpf/laser/tiltanalysis.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>

@@ -6,12 +6,12 @@
 
 #include "peerscript.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
-#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
-#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
-#include <vncam/manufacturer/trumpf/laser/program.hpp>
+#include "vncam/manufacturer/trumpf/laser/cutorder.hpp"
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/program.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,14 +6,14 @@
 // contours' length, which agree; a contour left uncut fails the row, whose time would
 // otherwise be that of a program short of its cuts.
 
-#include <vncam/manufacturer/trumpf/laser/approach.hpp>
-#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
-#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
-#include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
+#include "vncam/manufacturer/trumpf/laser/cutorder.hpp"
+#include "vncam/manufacturer/trumpf/laser/fragmenting.hpp"
+#include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
 #include "flatloops.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <benchmark/benchmark.h>
 

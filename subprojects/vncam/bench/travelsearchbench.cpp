@@ -8,9 +8,9 @@
 // 1 % longer than Dijkstra's), missed (one found a path, the other none), unreachable
 // (Dijkstra found none).
 
-#include <manufacturer/trumpf/laser/integerrings.hpp>
-#include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
-#include <manufacturer/trumpf/laser/travelobstacles.hpp>
+#include "manufacturer/trumpf/laser/integerrings.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/travelobstacles.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>

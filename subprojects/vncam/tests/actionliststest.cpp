@@ -1,8 +1,8 @@
 // Rewriting of action lists and the sample counts of contour stretches.
 
-#include <manufacturer/trumpf/laser/actionlists.hpp>
+#include "manufacturer/trumpf/laser/actionlists.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Laser actions: fixed alternative order, deep copies and the readable dump of actions and
 // sheets.
 
-#include <vncam/manufacturer/trumpf/laser/action.hpp>
+#include "vncam/manufacturer/trumpf/laser/action.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "sheetcontours.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/approach.hpp>
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
 
 #include <gtest/gtest.h>
 

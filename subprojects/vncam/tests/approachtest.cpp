@@ -4,10 +4,10 @@
 
 #include "sheetcontours.hpp"
 
-#include <manufacturer/trumpf/laser/actionlists.hpp>
-#include <manufacturer/trumpf/laser/tiltanalysis.hpp>
-#include <vncam/manufacturer/trumpf/laser/approach.hpp>
-#include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
+#include "manufacturer/trumpf/laser/actionlists.hpp"
+#include "manufacturer/trumpf/laser/tiltanalysis.hpp"
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
+#include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
 #include <gtest/gtest.h>
 

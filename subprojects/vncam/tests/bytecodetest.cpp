@@ -1,9 +1,9 @@
 // Byte code of NC programs: the opcode numbering, equality, the diagnostic text and the
 // comparison within a tolerance.
 
-#include <vncam/manufacturer/trumpf/laser/bytecode.hpp>
+#include "vncam/manufacturer/trumpf/laser/bytecode.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include "sheetcontours.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
-#include <vncam/manufacturer/trumpf/laser/motiontime.hpp>
+#include "vncam/manufacturer/trumpf/laser/cutorder.hpp"
+#include "vncam/manufacturer/trumpf/laser/motiontime.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

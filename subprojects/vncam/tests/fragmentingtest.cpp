@@ -4,9 +4,9 @@
 
 #include "sheetcontours.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
+#include "vncam/manufacturer/trumpf/laser/fragmenting.hpp"
 
-#include <vngeo/d2/polygonrelations.hpp>
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // included), hulls of rings, point location, and the Minkowski sum by edge convolution
 // checked against the hull of pairwise sums of convex polygons.
 
-#include <manufacturer/trumpf/laser/integerrings.hpp>
+#include "manufacturer/trumpf/laser/integerrings.hpp"
 
-#include <vngeo/d2/integerring.hpp>
+#include "vngeo/d2/integerring.hpp"
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/convex_hull.hpp>

@@ -2,11 +2,11 @@
 // and both measuring flags, written and read back by the tests' own reader against the
 // catalogues typed in jobblockscheck.py; the blocks survive pruning.
 
-#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
 
-#include <testsupport.hpp>
-#include <vnstd/vnenum.hpp>
+#include "testsupport.hpp"
+#include "vnstd/vnenum.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // contour kinds and approach data, contour sizes, codes and microjoint widths; and the
 // tables as the program answers them against the tables typed again in Python.
 
-#include <manufacturer/trumpf/laser/lasertechnologyutils.hpp>
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 
 #include "logcapture.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

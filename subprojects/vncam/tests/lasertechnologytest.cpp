@@ -2,8 +2,8 @@
 // entries and the converters of their values, the technology of an LST job (machine,
 // sheet, material, gas, nozzle, cut technologies) and of a technology document.
 
-#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
-#include <manufacturer/trumpf/laser/lasertechnologyutils.hpp>
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 
 #include "logcapture.hpp"
 #include "samplejob.hpp"

@@ -2,12 +2,12 @@
 // the refusal of texts that would break the file, and the text read back by a reader of
 // the tests' own.
 
-#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
 
 #include "samplejob.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

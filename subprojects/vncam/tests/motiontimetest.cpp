@@ -1,9 +1,9 @@
 // The motion time of the laser head: single moves, the limits of a segment, and the
 // planning of joint speeds along a path.
 
-#include <vncam/manufacturer/trumpf/laser/motiontime.hpp>
+#include "vncam/manufacturer/trumpf/laser/motiontime.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <gtest/gtest.h>
 

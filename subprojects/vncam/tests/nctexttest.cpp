@@ -1,12 +1,12 @@
 // The NC text of byte code: line numbers, the rule of every opcode, argument and list
 // forms, numbers, the refusal of words that cannot be written, and the writer around it.
 
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
-#include <manufacturer/trumpf/laser/nctext.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
-#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
+#include "manufacturer/trumpf/laser/nctext.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
+#include "vncam/manufacturer/trumpf/laser/programbuilder.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // movements in the program's frame, and the laser-correction rules; and a small program
 // through to its LST text.
 
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
-#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
+#include "vncam/manufacturer/trumpf/laser/programbuilder.hpp"
 
 #include <gtest/gtest.h>
 

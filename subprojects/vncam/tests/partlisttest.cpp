@@ -5,8 +5,8 @@
 #include "samplejob.hpp"
 #include "sheetcontours.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
-#include <vncam/manufacturer/trumpf/laser/program.hpp>
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
+#include "vncam/manufacturer/trumpf/laser/program.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The final program of a sheet: the PROGRAMM block with the called subprograms and the main
 // program, its name as the job records it, and the NcProgramGuid scope.
 
-#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
+#include "vncam/manufacturer/trumpf/laser/programbuilder.hpp"
 
 #include <gtest/gtest.h>
 

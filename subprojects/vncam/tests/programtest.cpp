@@ -1,8 +1,8 @@
 // The LST job in memory: block order, lookups with their warnings, pruning, the recorded
 // program name, editing, copies and the dump.
 
-#include <manufacturer/trumpf/laser/processingsettings.hpp>
-#include <vncam/manufacturer/trumpf/laser/program.hpp>
+#include "manufacturer/trumpf/laser/processingsettings.hpp"
+#include "vncam/manufacturer/trumpf/laser/program.hpp"
 
 #include <gtest/gtest.h>
 

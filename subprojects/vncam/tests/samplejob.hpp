@@ -3,7 +3,7 @@
 // The sheet that the laser tests build their jobs for: 3000 × 1500 × 2 mm of St37 on an
 // L41, cut with the technology table ST020MD0-N2S0-30-2, three times; and tables of jobs.
 
-#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 // Small sheets of contours for the part handler's tests: rectangles and circles, turned,
 // shifted and mirrored copies, and a handler made of them with its two streams.
 
-#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <initializer_list>
 #include <memory>

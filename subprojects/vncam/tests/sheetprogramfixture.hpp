@@ -5,9 +5,9 @@
 
 #include "sheetcontours.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/approach.hpp>
-#include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
-#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
+#include "vncam/manufacturer/trumpf/laser/fragmenting.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "sheetprogramfixture.hpp"
 
-#include <manufacturer/trumpf/laser/actionlists.hpp>
-#include <manufacturer/trumpf/laser/lasertechnologyutils.hpp>
-#include <vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
+#include "manufacturer/trumpf/laser/actionlists.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
 
 #include <gtest/gtest.h>
 

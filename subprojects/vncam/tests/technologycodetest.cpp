@@ -1,8 +1,8 @@
 // The machine technology codes and their table rows.
 
-#include <vncam/manufacturer/trumpf/laser/technologycode.hpp>
+#include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "sheetcontours.hpp"
 
-#include <manufacturer/trumpf/laser/tiltanalysis.hpp>
+#include "manufacturer/trumpf/laser/tiltanalysis.hpp"
 
-#include <testsupport.hpp>
-#include <vnstd/vnexception.hpp>
+#include "testsupport.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // text, read back by the tests' own reader: its frame, counts and line numbers, and the
 // toolpath rebuilt from the G1/G2/G3 lines against the movements.
 
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
-#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
+#include "vncam/manufacturer/trumpf/laser/programbuilder.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

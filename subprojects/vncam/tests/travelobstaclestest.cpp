@@ -5,9 +5,9 @@
 
 #include "travelsheet.hpp"
 
-#include <manufacturer/trumpf/laser/travelobstacles.hpp>
+#include "manufacturer/trumpf/laser/travelobstacles.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

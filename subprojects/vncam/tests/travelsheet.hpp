@@ -6,8 +6,8 @@
 
 #include "sheetcontours.hpp"
 
-#include <manufacturer/trumpf/laser/integerrings.hpp>
-#include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
+#include "manufacturer/trumpf/laser/integerrings.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <gtest/gtest.h>
 

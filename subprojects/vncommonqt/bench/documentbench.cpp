@@ -8,7 +8,7 @@
 #include "vncommonqt/renderers/documentgenerator.hpp"
 #include "renderers/documenthtml.hpp"
 
-#include <vngeo/d2/svgrenderer.hpp>
+#include "vngeo/d2/svgrenderer.hpp"
 
 #include <QBuffer>
 #include <QPainter>

@@ -11,9 +11,9 @@
 
 #include "../../vngeo/tests/meshfixtures.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/camera.hpp>
-#include <vngeo3d/d3/polybrep.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
 #include <QImage>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "framebuffer.hpp"
 
-#include <vngeo3d/export/assemblyrender.hpp>
+#include "vngeo3d/export/assemblyrender.hpp"
 
 namespace vncommonqt {
 

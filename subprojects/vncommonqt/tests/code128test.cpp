@@ -4,7 +4,7 @@
 #include "code128.hpp"
 #include "vncommonqt/renderers/documentgenerator.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QFontDatabase>
 #include <QImage>

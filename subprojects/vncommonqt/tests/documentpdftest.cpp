@@ -4,7 +4,7 @@
 #include "documentitems.hpp"
 #include "renderers/documenthtml.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QBuffer>
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "graphicitems/geoitems.hpp"
 
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/segment.hpp"
 
 #include <QGraphicsScene>
 #include <QImage>

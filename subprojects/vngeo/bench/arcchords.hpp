@@ -2,7 +2,7 @@
 
 // The polyline that the benchmarks hand their peers for a path of lines and arcs.
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // spread over a disc (few of them on the final circle) and points on a circle (every
 // one of them on it, the hard case for the boundary tests).
 
-#include <vngeo/d2/enclosingcircle.hpp>
+#include "vngeo/d2/enclosingcircle.hpp"
 
 #include <benchmark/benchmark.h>
 

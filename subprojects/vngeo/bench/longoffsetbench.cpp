@@ -32,7 +32,7 @@
 // turn, extrapolated to exact joins (the chords take off an area that falls with the
 // square of their number), relative to it.
 
-#include <vngeo/d2/pathoffset.hpp>
+#include "vngeo/d2/pathoffset.hpp"
 
 #include "../tests/coastline.hpp"
 #include "../tests/kochring.hpp"

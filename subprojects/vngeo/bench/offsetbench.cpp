@@ -8,7 +8,7 @@
 // n unit steps along x with y = 3 sin(0.7 k), offset by 0.5 to the right beside shapely's
 // parallel_offset of the same points.
 
-#include <vngeo/d2/pathoffset.hpp>
+#include "vngeo/d2/pathoffset.hpp"
 
 #include "peerscript.hpp"
 

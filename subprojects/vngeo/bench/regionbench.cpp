@@ -4,8 +4,8 @@
 // polyline, as the path offsetting unites them) runs beside shapely's unary_union (GEOS)
 // on the same stadiums, their caps densified, in the same run.
 
-#include <vngeo/d2/loopextraction.hpp>
-#include <d2/regionunion.hpp>
+#include "vngeo/d2/loopextraction.hpp"
+#include "d2/regionunion.hpp"
 
 #include "peerscript.hpp"
 

@@ -4,8 +4,8 @@
 // contours in the same run. The sizes double, so that the growth of the splitting can be
 // read off.
 
-#include <d2/contourrepair.hpp>
-#include <vngeo/d2/ringsimplification.hpp>
+#include "d2/contourrepair.hpp"
+#include "vngeo/d2/ringsimplification.hpp"
 
 #include "peerscript.hpp"
 

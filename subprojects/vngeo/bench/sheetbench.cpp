@@ -4,7 +4,7 @@
 // samples that the core takes of it (arcs sampled every 0.1), so both sides read the same
 // points; it is timed inside its own process, without start-up and reading.
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include "peerscript.hpp"
 

@@ -10,7 +10,7 @@
 // area. The program row's counter areaDifference is its area's difference from GEOS's,
 // relative to GEOS's, computed outside the timing.
 
-#include <d2/regionunion.hpp>
+#include "d2/regionunion.hpp"
 
 #include "geosreadback.hpp"
 

@@ -2,8 +2,8 @@
 // each beside Boost.Geometry on the same contour in the same run. Boost sees the
 // polygon's vertex list (its arcs as chords); the core works from the segments.
 
-#include <vngeo/d2/contourdiscretization.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/contourdiscretization.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // status 0 and no reason, a reason for every refusal, and an index that lists every path
 // once under its own layer. A broken promise aborts the run.
 
-#include <vngeo/d2/layered.hpp>
+#include "vngeo/d2/layered.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "vngeo/vngeoarchive.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <istream>
 #include <string>

@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/archive.hpp>
+#include "vngeo/d2/archive.hpp"
 
 #include <cereal/archives/json.hpp>
 #include <cereal/archives/portable_binary.hpp>

@@ -8,7 +8,7 @@
 // turns by more than a quarter, their corners then sharp. Counter-clockwise; simple but
 // where a bow meets a neighbouring side, which callers check.
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // simple: a counter-clockwise ring of n corners with bays and headlands of every size,
 // many of them narrower than any given distance once n is large.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/contourdiscretization.hpp>
-#include <d2/contourrepair.hpp>
+#include "vngeo/d2/contourdiscretization.hpp"
+#include "d2/contourrepair.hpp"
 
-#include <testsupport.hpp>
-#include <vnstd/vnexception.hpp>
+#include "testsupport.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "integertestsupport.hpp"
 #include "testshapes.hpp"
 
-#include <d2/contourrepair.hpp>
-#include <vngeo/d2/integercontour.hpp>
-#include <vngeo/d2/integerring.hpp>
-#include <vngeo/d2/ringsimplification.hpp>
+#include "d2/contourrepair.hpp"
+#include "vngeo/d2/integercontour.hpp"
+#include "vngeo/d2/integerring.hpp"
+#include "vngeo/d2/ringsimplification.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // against a naive model that spells each interval out as the indices and the steps it
 // covers on a small cycle.
 
-#include <vngeo/d1/intervalindex.hpp>
+#include "vngeo/d1/intervalindex.hpp"
 
 #include <gtest/gtest.h>
 

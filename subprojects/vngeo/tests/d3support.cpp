@@ -1,6 +1,6 @@
 #include "d3support.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -8,7 +8,7 @@
 #include "vngeo3d/d3/prebrep.hpp"
 #include "vngeo3d/d3/step.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <filesystem>
 #include <iosfwd>

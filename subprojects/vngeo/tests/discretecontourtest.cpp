@@ -4,9 +4,9 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/discretecontour.hpp>
+#include "vngeo/d2/discretecontour.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The convex hull and the minimum-area rectangle: exact cases, then seeded random point
 // sets against shapely (GEOS).
 
-#include <vngeo/d2/hull.hpp>
+#include "vngeo/d2/hull.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

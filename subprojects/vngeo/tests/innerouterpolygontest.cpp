@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // random. A simple counter-clockwise ring of m 4^levels corners whose bays crowd ever more
 // of its lines within any distance of each other.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -4,11 +4,11 @@
 
 #include "testshapes.hpp"
 
-#include <d2/loopchecks.hpp>
-#include <vngeo/d2/loopextraction.hpp>
-#include <vngeo/d2/pathoffset.hpp>
-#include <testsupport.hpp>
-#include <vnstd/vnexception.hpp>
+#include "d2/loopchecks.hpp"
+#include "vngeo/d2/loopextraction.hpp"
+#include "vngeo/d2/pathoffset.hpp"
+#include "testsupport.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/loopextraction.hpp>
+#include "vngeo/d2/loopextraction.hpp"
 
 #include <gtest/gtest.h>
 

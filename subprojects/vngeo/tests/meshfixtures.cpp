@@ -3,7 +3,7 @@
 #include "vngeo3d/d3/brepshareddata.hpp"
 #include "vngeo3d/d3/breptopology.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <array>
 #include <map>

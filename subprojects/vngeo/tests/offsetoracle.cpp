@@ -1,6 +1,6 @@
 #include "offsetoracle.hpp"
 
-#include <vngeo/d2/pathoffset.hpp>
+#include "vngeo/d2/pathoffset.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -3,9 +3,9 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

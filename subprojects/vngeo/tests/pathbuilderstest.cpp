@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <d2/pathbuilders.hpp>
+#include "d2/pathbuilders.hpp"
 
 #include <gtest/gtest.h>
 

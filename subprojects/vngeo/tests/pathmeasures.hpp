@@ -3,8 +3,8 @@
 // Exact measures of closed contours for tests, arcs taken as arcs rather than by their
 // chord points.
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <cmath>
 

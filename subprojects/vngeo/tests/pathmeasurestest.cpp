@@ -1,7 +1,7 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 #include "offsetoracle.hpp"
 #include "testshapes.hpp"
 
-#include <d2/linebuffers.hpp>
-#include <d2/regionunion.hpp>
-#include <vngeo/d2/pathoffset.hpp>
-#include <vngeo/d2/polygonrelations.hpp>
+#include "d2/linebuffers.hpp"
+#include "d2/regionunion.hpp"
+#include "vngeo/d2/pathoffset.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

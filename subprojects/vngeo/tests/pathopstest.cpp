@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <d2/pointclustering.hpp>
+#include "d2/pointclustering.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <d2/internal.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "d2/internal.hpp"
 
 #include <gtest/gtest.h>
 

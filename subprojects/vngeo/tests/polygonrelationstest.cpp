@@ -3,9 +3,9 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/polygonrelations.hpp>
+#include "vngeo/d2/polygonrelations.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <d2/internal.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "d2/internal.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "regionfamilies.hpp"
 
-#include <d2/regionunion.hpp>
-#include <vngeo/d2/pathoffset.hpp>
-#include <vngeo/d2/strokefont.hpp>
+#include "d2/regionunion.hpp"
+#include "vngeo/d2/pathoffset.hpp"
+#include "vngeo/d2/strokefont.hpp"
 
 #include <algorithm>
 #include <cmath>

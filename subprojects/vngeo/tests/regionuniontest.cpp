@@ -4,13 +4,13 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <d2/linebuffers.hpp>
-#include <d2/regionunion.hpp>
-#include <vngeo/d2/pathoffset.hpp>
-#include <vngeo/d2/strokefont.hpp>
+#include "vngeo/d2/path.hpp"
+#include "d2/linebuffers.hpp"
+#include "d2/regionunion.hpp"
+#include "vngeo/d2/pathoffset.hpp"
+#include "vngeo/d2/strokefont.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/d2/scenearchive.hpp>
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/d2/scenearchive.hpp"
 
 #include <cereal/archives/json.hpp>
 #include <cereal/archives/portable_binary.hpp>

@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/segment.hpp"
 
 #include <gtest/gtest.h>
 

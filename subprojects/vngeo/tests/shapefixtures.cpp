@@ -1,6 +1,6 @@
 #include "shapefixtures.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <algorithm>
 #include <cmath>

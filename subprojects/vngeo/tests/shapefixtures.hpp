@@ -5,8 +5,8 @@
 // contours and answer numbers. Needs the 2-D core only (no test framework), so that a
 // benchmark builds the same shapes as the tests.
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <random>
 #include <utility>

@@ -3,7 +3,7 @@
 // The run of a shapely reference script, shared by the geometry tests of the libraries
 // whose references are shapely scripts beside their tests.
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

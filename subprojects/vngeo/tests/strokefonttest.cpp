@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <vngeo/d2/strokefont.hpp>
+#include "vngeo/d2/strokefont.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "testshapes.hpp"
 
-#include <vngeo/d2/svgrenderer.hpp>
+#include "vngeo/d2/svgrenderer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "shapefixtures.hpp"
 
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/scene.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 
 #include "shapefixtures.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -80,10 +80,10 @@
 #include "regionfamilies.hpp"
 #include "shapefixtures.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <d2/regionunion.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "d2/regionunion.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include "flatloops.hpp"
 #include "geosreadback.hpp"

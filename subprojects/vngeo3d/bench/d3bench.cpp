@@ -12,7 +12,7 @@
 
 #include "parallelfor.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -21,7 +21,7 @@
 
 #include "benchmeshes.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -31,7 +31,7 @@ void parallelFor(std::size_t n, int threads, F &&f)
 
 } // namespace benchpool
 
-#include <vnstd/vnparallel.hpp>
+#include "vnstd/vnparallel.hpp"
 
 #include <condition_variable>
 #include <deque>

@@ -8,9 +8,9 @@
 
 #include "vngeo3d/d3/solid.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <holecuts.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "holecuts.hpp"
 
 #include <benchmark/benchmark.h>
 

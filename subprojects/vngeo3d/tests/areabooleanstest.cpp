@@ -3,11 +3,11 @@
 
 #include "areatestshapes.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
-#include <booleansplit.hpp>
-#include <brepkit/brepkit.hpp>
-#include <plainregion.hpp>
+#include "booleansplit.hpp"
+#include "brepkit/brepkit.hpp"
+#include "plainregion.hpp"
 
 #include <gtest/gtest.h>
 

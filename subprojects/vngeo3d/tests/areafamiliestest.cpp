@@ -8,11 +8,11 @@
 
 #include "areatestshapes.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <d2/areakit.hpp>
-#include <plainregion.hpp>
-#include <vngeo/d2/path.hpp>
-#include <testsupport.hpp>
+#include "brepkit/brepkit.hpp"
+#include "d2/areakit.hpp"
+#include "plainregion.hpp"
+#include "vngeo/d2/path.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

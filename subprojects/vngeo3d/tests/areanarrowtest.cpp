@@ -8,7 +8,7 @@
 
 #include "areatestshapes.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "areatestshapes.hpp"
 
-#include <booleansplit.hpp>
-#include <brepkit/brepkit.hpp>
-#include <testsupport.hpp>
+#include "booleansplit.hpp"
+#include "brepkit/brepkit.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "areatestshapes.hpp"
 
-#include <d2/areakit.hpp>
+#include "d2/areakit.hpp"
 
-#include <vnstd/vnexception.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnexception.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "shapelyrun.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 namespace areatest {
 

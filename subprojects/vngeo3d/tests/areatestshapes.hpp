@@ -5,9 +5,9 @@
 
 #include "shapefixtures.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
+#include "brepkit/brepkit.hpp"
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
 
 #include <gtest/gtest.h>
 

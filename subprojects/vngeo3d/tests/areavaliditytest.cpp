@@ -8,8 +8,8 @@
 
 #include "areatestshapes.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <testsupport.hpp>
+#include "brepkit/brepkit.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "vngeo3d/d3/archive.hpp"
 #include "vngeo3d/d3/solidsreadahead.hpp"
 
-#include <allocationwatch.hpp>
-#include <testmodels.hpp>
+#include "allocationwatch.hpp"
+#include "testmodels.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "vngeo3d/export/dracomesh.hpp"
 
-#include <testmodels.hpp>
-#include <testsupport.hpp>
+#include "testmodels.hpp"
+#include "testsupport.hpp"
 
 #include <draco/compression/decode.h>
 

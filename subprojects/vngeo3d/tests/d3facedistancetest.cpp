@@ -8,11 +8,11 @@
 #include "vngeo3d/d3/facedistance.hpp"
 #include "d3/facedistancesampling.hpp"
 
-#include <occtfacedistance.hpp>
-#include <testmodels.hpp>
-#include <testsupport.hpp>
+#include "occtfacedistance.hpp"
+#include "testmodels.hpp"
+#include "testsupport.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <cereal/archives/xml.hpp>
 
 #include <gtest/gtest.h>
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <sstream>
 

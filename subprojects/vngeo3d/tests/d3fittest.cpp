@@ -4,7 +4,7 @@
 
 #include "vngeo3d/d3/facefit.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <gtest/gtest.h>
 

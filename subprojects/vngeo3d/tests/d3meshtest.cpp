@@ -8,7 +8,7 @@
 #include "vngeo3d/d3/extrusion.hpp"
 #include "vngeo3d/d3/prepolybrep.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <gtest/gtest.h>
 

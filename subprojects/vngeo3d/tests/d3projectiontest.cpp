@@ -9,11 +9,11 @@
 #include "vngeo3d/d3/d3tod2.hpp"
 #include "vngeo3d/d3/extrusion.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/loopextraction.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <testmodels.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/loopextraction.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "testmodels.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "vngeo3d/d3/d3tod2.hpp"
 #include "vngeo3d/d3/geometryqueries.hpp"
 
-#include <d2/areakit.hpp>
+#include "d2/areakit.hpp"
 
 #include <gtest/gtest.h>
 

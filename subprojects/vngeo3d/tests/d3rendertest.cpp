@@ -5,7 +5,7 @@
 
 #include "vngeo3d/export/assemblyrender.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "vngeo3d/d3/solid.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <testmodels.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "testmodels.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

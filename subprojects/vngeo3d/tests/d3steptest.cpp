@@ -3,9 +3,9 @@
 
 #include "d3support.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "vngeo3d/d3/archive.hpp"
 
-#include <testmodels.hpp>
+#include "testmodels.hpp"
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>

@@ -4,12 +4,12 @@
 #include "regionfamilies.hpp"
 #include "shapefixtures.hpp"
 
-#include <d2/regionunion.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/pathoffset.hpp>
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vnstd/vnexception.hpp>
+#include "d2/regionunion.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/pathoffset.hpp"
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <geos_c.h>
 

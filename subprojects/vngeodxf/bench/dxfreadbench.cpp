@@ -5,8 +5,8 @@
 // ezdxf.readfile of the same file in the same run. The import row carries vsEzdxf
 // (ezdxf's seconds over ours) and both peak memories, each measured in a child process.
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <d2/dxf/dxfreader.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "d2/dxf/dxfreader.hpp"
 
 #include "measuredrow.hpp"
 

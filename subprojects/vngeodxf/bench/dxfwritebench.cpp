@@ -6,7 +6,7 @@
 
 #include "../tests/dxfrandomscene.hpp"
 
-#include <vngeodxf/d2/dxf/dxfexport.hpp>
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // or nest real parts: every segment of the drawing joined end to end; open chains (the
 // bend lines) are left out.
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeo/d2/path.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "vngeo/d2/path.hpp"
 
 #include <algorithm>
 #include <cmath>

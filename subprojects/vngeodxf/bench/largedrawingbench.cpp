@@ -18,7 +18,7 @@
 
 #include "measuredrow.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
 
 #include <benchmark/benchmark.h>
 

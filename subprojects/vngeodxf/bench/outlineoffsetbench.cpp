@@ -15,8 +15,8 @@
 #include "../../vngeo/bench/geosreadback.hpp"
 #include "../../vngeo/tests/arcoutline.hpp"
 
-#include <vngeo/d2/pathoffset.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/pathoffset.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>

@@ -4,9 +4,9 @@
 
 #include "layeredcheck.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
 
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <cstdint>
 #include <cstdlib>

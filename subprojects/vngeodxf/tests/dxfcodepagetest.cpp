@@ -4,10 +4,10 @@
 
 #include "dxfsupport.hpp"
 
-#include <d2/dxf/codepageconvert.hpp>
-#include <d2/dxf/dxfreader.hpp>
+#include "d2/dxf/codepageconvert.hpp"
+#include "d2/dxf/dxfreader.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include "dxfsupport.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <d2/dxf/dxfinterpretation.hpp>
-#include <d2/dxf/dxfreader.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <testsupport.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "d2/dxf/dxfinterpretation.hpp"
+#include "d2/dxf/dxfreader.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

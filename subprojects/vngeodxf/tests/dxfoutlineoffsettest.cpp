@@ -4,11 +4,11 @@
 
 #include "../bench/flatloops.hpp"
 
-#include <offsetoracle.hpp>
+#include "offsetoracle.hpp"
 
-#include <d2/linebuffers.hpp>
+#include "d2/linebuffers.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

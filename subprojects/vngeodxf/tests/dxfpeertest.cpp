@@ -5,10 +5,10 @@
 #include "dxfsupport.hpp"
 #include "pathmeasures.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "vngeo/d2/segment.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <nlohmann/json.hpp>
 

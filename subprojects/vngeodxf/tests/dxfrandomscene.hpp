@@ -4,7 +4,7 @@
 // directions and full circles, every stroke colour (or only black) and both stroke styles,
 // one object in a hundred a bend line.
 
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/scene.hpp"
 
 #include <cmath>
 #include <cstddef>

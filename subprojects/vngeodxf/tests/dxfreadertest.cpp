@@ -2,10 +2,10 @@
 
 #include "dxfsupport.hpp"
 
-#include <d2/dxf/dxfgroupaccess.hpp>
-#include <d2/dxf/dxfreader.hpp>
+#include "d2/dxf/dxfgroupaccess.hpp"
+#include "d2/dxf/dxfreader.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "dxfsupport.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <d2/dxf/dxfreader.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "d2/dxf/dxfreader.hpp"
 
-#include <allocationwatch.hpp>
-#include <testsupport.hpp>
+#include "allocationwatch.hpp"
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

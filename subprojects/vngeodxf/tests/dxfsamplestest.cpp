@@ -3,9 +3,9 @@
 
 #include "dxfsupport.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Small DXF texts for the reader tests: lines joined by line feeds, and drawings made of
 // sections with entity groups written as (code, value) pairs.
 
-#include <vngeodxf/d2/dxf/dxfgroups.hpp>
-#include <vngeo/d2/layered.hpp>
+#include "vngeodxf/d2/dxf/dxfgroups.hpp"
+#include "vngeo/d2/layered.hpp"
 
 #include <initializer_list>
 #include <string>

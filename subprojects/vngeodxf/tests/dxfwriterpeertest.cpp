@@ -4,10 +4,10 @@
 
 #include "dxfrandomscene.hpp"
 
-#include <vngeodxf/d2/dxf/dxfexport.hpp>
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -6,9 +6,9 @@
 
 #include "testshapes.hpp"
 
-#include <vngeodxf/d2/dxf/dxfexport.hpp>
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <gtest/gtest.h>
 

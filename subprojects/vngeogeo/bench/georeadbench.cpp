@@ -6,8 +6,8 @@
 // every line of the grammar and builds the model and the drawing, and the writer walks the
 // model, renumbers the points and checks the values it writes.
 
-#include <vngeogeo/d2/geo/geodrawing.hpp>
-#include <d2/geo/geofile.hpp>
+#include "vngeogeo/d2/geo/geodrawing.hpp"
+#include "d2/geo/geofile.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // grid), beside dxfText of the same scenes in the same run. The sizes grow tenfold, so that
 // the growth of the cost can be read off.
 
-#include <vngeodxf/d2/dxf/dxfexport.hpp>
-#include <vngeogeo/d2/geo/geocreation.hpp>
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
+#include "vngeogeo/d2/geo/geocreation.hpp"
 
 #include <benchmark/benchmark.h>
 

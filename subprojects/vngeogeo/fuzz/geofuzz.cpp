@@ -5,11 +5,11 @@
 
 #include "layeredcheck.hpp"
 
-#include <vngeogeo/d2/geo/geodrawing.hpp>
-#include <d2/geo/geofile.hpp>
+#include "vngeogeo/d2/geo/geodrawing.hpp"
+#include "d2/geo/geofile.hpp"
 
-#include <vnstd/vnexception.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnexception.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <cstdint>
 #include <cstdlib>

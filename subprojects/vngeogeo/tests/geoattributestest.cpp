@@ -5,11 +5,11 @@
 #include "geosupport.hpp"
 #include "logcapture.hpp"
 
-#include <d2/geo/geoattributes.hpp>
-#include <d2/geo/geoelements.hpp>
-#include <vngeo/d2/strokefont.hpp>
+#include "d2/geo/geoattributes.hpp"
+#include "d2/geo/geoelements.hpp"
+#include "vngeo/d2/strokefont.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

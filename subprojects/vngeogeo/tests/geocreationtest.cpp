@@ -4,10 +4,10 @@
 #include "geosupport.hpp"
 #include "logcapture.hpp"
 
-#include <vngeogeo/d2/geo/geocreation.hpp>
-#include <d2/geo/geofile.hpp>
+#include "vngeogeo/d2/geo/geocreation.hpp"
+#include "d2/geo/geofile.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

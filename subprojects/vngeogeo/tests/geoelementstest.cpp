@@ -1,8 +1,8 @@
 // Operations on single GEO elements: pen layers, the geometry of lines, arcs and texts,
 // the interior point test, line splitting, attribute tests.
 
-#include <d2/geo/geoelements.hpp>
-#include <vngeo/d2/strokefont.hpp>
+#include "d2/geo/geoelements.hpp"
+#include "vngeo/d2/strokefont.hpp"
 
 #include <gtest/gtest.h>
 

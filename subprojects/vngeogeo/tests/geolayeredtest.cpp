@@ -4,7 +4,7 @@
 #include "geosupport.hpp"
 #include "logcapture.hpp"
 
-#include <vngeogeo/d2/geo/geodrawing.hpp>
+#include "vngeogeo/d2/geo/geodrawing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "geosupport.hpp"
 
-#include <d2/geo/geofile.hpp>
+#include "d2/geo/geofile.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "geosupport.hpp"
 
-#include <vngeogeo/d2/geo/geodrawing.hpp>
+#include "vngeogeo/d2/geo/geodrawing.hpp"
 
 #include <gtest/gtest.h>
 

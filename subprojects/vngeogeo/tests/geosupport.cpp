@@ -1,8 +1,8 @@
 #include "geosupport.hpp"
 
-#include <d2/geo/geofile.hpp>
+#include "d2/geo/geofile.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // the example drawings of the format with CR LF, the shared samples, and the reader and
 // writer called on strings.
 
-#include <d2/geo/geomodel.hpp>
+#include "d2/geo/geomodel.hpp"
 
 #include <cstdint>
 #include <initializer_list>

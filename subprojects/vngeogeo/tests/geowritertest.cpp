@@ -3,10 +3,10 @@
 
 #include "geosupport.hpp"
 
-#include <vngeogeo/d2/geo/geodrawing.hpp>
-#include <d2/geo/geofile.hpp>
+#include "vngeogeo/d2/geo/geodrawing.hpp"
+#include "d2/geo/geofile.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include "export/gltfdocument.hpp"
 
-#include <testsupport.hpp>
-#include <vnstd/vnexception.hpp>
+#include "testsupport.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <draco/compression/decode.h>
 

@@ -7,8 +7,8 @@
 
 #include "vngeomesh/export/polyjson.hpp"
 
-#include <testmodels.hpp>
-#include <vnstd/vnexception.hpp>
+#include "testmodels.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <nlohmann/json.hpp>
 

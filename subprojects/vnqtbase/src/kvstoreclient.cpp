@@ -2,8 +2,8 @@
 
 #include "vnqtbase/pendingwork.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/sharedptrreferencer.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/sharedptrreferencer.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>

@@ -1,6 +1,6 @@
 #include "vnqtbase/pendingwork.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QSaveFile>
 

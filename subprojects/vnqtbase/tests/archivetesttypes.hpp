@@ -3,10 +3,10 @@
 // Small native types that stand for the program's value types in the archive tests:
 // records with named members, versioned records, enumerations with names, handle types.
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
-#include <vnqtbase/sharedptrreferencer.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
+#include "vnqtbase/sharedptrreferencer.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <cereal/types/array.hpp>
 #include <cereal/types/map.hpp>

@@ -1,7 +1,7 @@
 // Results of pool tasks reach their receiver through its event loop, never inside the call
 // that started the task, with and without a thread pool.
 
-#include <vnqtbase/futuredispatcher.hpp>
+#include "vnqtbase/futuredispatcher.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

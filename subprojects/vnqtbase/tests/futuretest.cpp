@@ -1,4 +1,4 @@
-#include <vnqtbase/future.hpp>
+#include "vnqtbase/future.hpp"
 
 #include <QFutureInterface>
 #include <QThread>

@@ -1,9 +1,9 @@
 // The key-value store client against the local stand-in server: every operation, the
 // failure mapping and fallback, time-outs, the requests on the wire and TLS trust.
 
-#include <vnqtbase/kvstoreclient.hpp>
-#include <vnqtbase/pendingwork.hpp>
-#include <standinserver.hpp>
+#include "vnqtbase/kvstoreclient.hpp"
+#include "vnqtbase/pendingwork.hpp"
+#include "standinserver.hpp"
 
 #include <gtest/gtest.h>
 

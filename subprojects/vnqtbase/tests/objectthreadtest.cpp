@@ -1,11 +1,11 @@
-#include <vnqtbase/objectthread.hpp>
+#include "vnqtbase/objectthread.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 #include <pthread.h>
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 

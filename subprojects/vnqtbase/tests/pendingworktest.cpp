@@ -1,7 +1,7 @@
-#include <vnqtbase/pendingwork.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vnqtbase/pendingwork.hpp"
+#include "vnstd/vnexception.hpp"
 
-#include <testsupport.hpp>
+#include "testsupport.hpp"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // properties (a false positive of its inliner).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include <vnstd/vndigraph.hpp>
+#include "vnstd/vndigraph.hpp"
 
 #include <gtest/gtest.h>
 

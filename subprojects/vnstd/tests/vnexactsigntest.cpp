@@ -2,7 +2,7 @@
 // bits, so that the determinant is exact in 128-bit integers, taken on one line and the
 // least step off it (where the rounded determinant cannot tell the sign).
 
-#include <vnstd/vnexactsign.hpp>
+#include "vnstd/vnexactsign.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <vnstd/vnflagset.hpp>
+#include "vnstd/vnflagset.hpp"
 
 #include <gtest/gtest.h>
 

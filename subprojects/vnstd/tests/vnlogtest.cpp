@@ -1,4 +1,4 @@
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnlog.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "zorvbackend/backendtypes.hpp"
 #include "zorvbackend/scriptengine.hpp"
 
-#include <vnqtbase/objectthread.hpp>
+#include "vnqtbase/objectthread.hpp"
 
 #include <QObject>
 #include <QString>

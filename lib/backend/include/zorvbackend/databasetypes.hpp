@@ -2,7 +2,7 @@
 
 // Values exchanged with the client of the table server.
 
-#include <zorvbase/data/tabletype.hpp>
+#include "zorvbase/data/tabletype.hpp"
 
 #include <QMap>
 #include <QString>

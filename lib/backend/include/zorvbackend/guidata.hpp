@@ -5,9 +5,9 @@
 // multiplicities between articles) with per-vertex resources. The program only reads and
 // relays it. Every collection is a list; entries name their vertex by node id.
 
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/processtype.hpp>
-#include <zorvbase/graph/worksteptype.hpp>
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/processtype.hpp"
+#include "zorvbase/graph/worksteptype.hpp"
 
 #include <QByteArray>
 #include <QString>

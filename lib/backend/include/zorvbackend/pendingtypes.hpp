@@ -9,16 +9,16 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <vngeo/d2/layered.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnstdvector.hpp>
-#include <zorvbackend/scripting/widgettypes.hpp>
-#include <zorvbase/cam/nest3.hpp>
-#include <zorvbase/data/usertables.hpp>
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/processtype.hpp>
-#include <zorvbase/graph/worksteptype.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "vngeo/d2/layered.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnstdvector.hpp"
+#include "zorvbackend/scripting/widgettypes.hpp"
+#include "zorvbase/cam/nest3.hpp"
+#include "zorvbase/data/usertables.hpp"
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/processtype.hpp"
+#include "zorvbase/graph/worksteptype.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 // Both are loaded by the QVariant input archive; their type names are part of the
 // conversion errors that scripts see, so they must not be renamed or moved.
 
-#include <vnqtbase/qvariantarchivecommon.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vnqtbase/qvariantarchivecommon.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <QVariant>
 

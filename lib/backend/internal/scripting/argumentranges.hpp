@@ -7,7 +7,7 @@
 
 #include "scripting/scriptconversion.hpp"
 
-#include <vnstd/vnrange.hpp>
+#include "vnstd/vnrange.hpp"
 
 #include <cstdint>
 #include <string_view>

@@ -3,8 +3,8 @@
 // Small conversions between the script's values and geometry, shared by several script
 // objects. None of them fails loudly: unusable input gives an empty optional.
 
-#include <vngeo/d2/segment.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/d2/segment.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -44,7 +44,7 @@ using ApiSegment = std::variant<SegmentContent<SegmentType::line>, SegmentConten
 
 } // namespace zorv::backend
 
-#include <vngeo/d2/layered.hpp>
+#include "vngeo/d2/layered.hpp"
 
 #include <vector>
 
@@ -56,7 +56,7 @@ namespace zorv::backend {
 
 } // namespace zorv::backend
 
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/scene.hpp"
 
 namespace zorv::backend {
 

@@ -5,7 +5,7 @@
 // does not name are ignored; a heading's and a separator's width are not read (both
 // always fill the row).
 
-#include <vncommonqt/renderers/documentgenerator.hpp>
+#include "vncommonqt/renderers/documentgenerator.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -2,7 +2,7 @@
 
 // The file kinds that scripts name for file contents and renderings.
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <array>
 #include <cstdint>

@@ -6,13 +6,13 @@
 
 #include "scripting/bindinghelpers.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/d2/scenearchive.hpp>
-#include <vngeo3d/d3/archive.hpp>
-#include <vngeo3d/d3/camera.hpp>
-#include <zorvbase/graph/geometryentity.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/d2/scenearchive.hpp"
+#include "vngeo3d/d3/archive.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "zorvbase/graph/geometryentity.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/string.hpp>

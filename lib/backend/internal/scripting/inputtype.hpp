@@ -2,7 +2,7 @@
 
 // The kinds of input that scripts add to a document graph, by their script names.
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "scripting/nativesignal.hpp"
 #include "zorvbackend/scripting/scriptreferencer.hpp"
 
-#include <zorvbackend/callprofile.hpp>
+#include "zorvbackend/callprofile.hpp"
 
 #include <QObject>
 #include <QString>

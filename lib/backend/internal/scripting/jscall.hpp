@@ -6,8 +6,8 @@
 
 #include "scripting/scriptconversion.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vnqtbase/fmtqt.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <QVariant>
 

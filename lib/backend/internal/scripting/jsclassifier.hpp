@@ -4,7 +4,7 @@
 #include "scripting/jsbase.hpp"
 #include "scripting/scriptconversion.hpp"
 
-#include <brepkit/kitparallel.hpp>
+#include "brepkit/kitparallel.hpp"
 
 #include <QByteArray>
 #include <QVariant>

@@ -3,7 +3,7 @@
 #include "scripting/jsbase.hpp"
 #include "scripting/vertexobject.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
+#include "zorvbackend/backendtypes.hpp"
 
 #include <QByteArray>
 #include <QVariant>

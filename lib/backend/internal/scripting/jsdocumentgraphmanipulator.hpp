@@ -4,8 +4,8 @@
 #include "scripting/jsbase.hpp"
 #include "scripting/vertexobject.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
-#include <documentgraphhandler.hpp>
+#include "zorvbackend/backendtypes.hpp"
+#include "documentgraphhandler.hpp"
 
 #include <QStringList>
 #include <QVariant>

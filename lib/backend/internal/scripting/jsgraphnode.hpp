@@ -4,9 +4,9 @@
 #include "scripting/measurementscene.hpp"
 #include "scripting/vertexobject.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
+#include "zorvbackend/backendtypes.hpp"
 
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbase/graph/graphnode.hpp"
 
 #include <QVariant>
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 namespace vnqtbase {
 template <typename T>

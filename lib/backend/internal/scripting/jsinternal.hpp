@@ -3,7 +3,7 @@
 #include "scripting/jsbase.hpp"
 #include "scripting/scriptconversion.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
+#include "zorvbackend/backendtypes.hpp"
 
 #include <QVariant>
 

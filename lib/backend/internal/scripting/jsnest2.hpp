@@ -3,7 +3,7 @@
 #include "scripting/jsbase.hpp"
 #include "scripting/scriptconversion.hpp"
 
-#include <vnqtbase/future.hpp>
+#include "vnqtbase/future.hpp"
 
 #include <QVariant>
 

@@ -3,9 +3,9 @@
 #include "scripting/jsbase.hpp"
 #include "scripting/scriptconversion.hpp"
 
-#include <vngeo3d/d3/camera.hpp>
-#include <vnqtbase/future.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vngeo3d/d3/camera.hpp"
+#include "vnqtbase/future.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <QVariant>
 

@@ -2,7 +2,7 @@
 
 #include "scripting/jsbase.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
+#include "zorvbackend/backendtypes.hpp"
 
 #include <QStringList>
 #include <QVariant>

@@ -2,8 +2,8 @@
 
 #include "scripting/jsbase.hpp"
 
-#include <zorvbackend/backendtypes.hpp>
-#include <zorvbase/data/tableerror.hpp>
+#include "zorvbackend/backendtypes.hpp"
+#include "zorvbase/data/tableerror.hpp"
 
 #include <QByteArray>
 #include <QJSValue>

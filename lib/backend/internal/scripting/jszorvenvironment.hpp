@@ -2,7 +2,7 @@
 
 #include "scripting/jsbase.hpp"
 
-#include <zorvbackend/programversion.hpp>
+#include "zorvbackend/programversion.hpp"
 
 #include <QVariant>
 

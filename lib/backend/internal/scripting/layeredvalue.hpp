@@ -8,8 +8,8 @@
 // a tree of variant maps, converted by the engine, costs a new key text per member, and
 // the collections that those texts start grow with the drawing.
 
-#include <vngeo/d2/layered.hpp>
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/layered.hpp"
+#include "vngeo/d2/path.hpp"
 
 #include <QJSValue>
 #include <QVariant>

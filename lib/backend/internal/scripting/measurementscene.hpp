@@ -3,11 +3,11 @@
 // One bend drawing as scripts receive it: the scene and the camera from which it was
 // drawn, and the job that makes the drawings of a node's part.
 
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbase/graph/graphnode.hpp"
 
-#include <vngeo3d/d3/camera.hpp>
+#include "vngeo3d/d3/camera.hpp"
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -6,17 +6,17 @@
 // form differs. Nothing here writes a class version; the readers accept the older versions
 // that a script states with "serialization_version" (read once per type and conversion).
 
-#include <zorvbase/cam/workstepdataarchive.hpp>
-#include <zorvbase/data/userdata.hpp>
-#include <zorvbase/graph/grapharchive.hpp>
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/workstep.hpp>
-#include <zorvbase/graph/workstepspecific.hpp>
+#include "zorvbase/cam/workstepdataarchive.hpp"
+#include "zorvbase/data/userdata.hpp"
+#include "zorvbase/graph/grapharchive.hpp"
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/workstep.hpp"
+#include "zorvbase/graph/workstepspecific.hpp"
 
 #include "scripting/geometryforms.hpp"
 
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/string.hpp>

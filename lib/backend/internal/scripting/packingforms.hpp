@@ -4,8 +4,8 @@
 // and the bin {"box": {"lower", "upper"}, "maxWeight": number}, both without a class
 // version. Include only in .cpp files; it brings in the archives.
 
-#include <zorvbase/cam/nest3.hpp>
-#include <vngeo/vngeoarchive.hpp>
+#include "zorvbase/cam/nest3.hpp"
+#include "vngeo/vngeoarchive.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -3,8 +3,8 @@
 // The processes a vertex of the document graph may be given: the usable processes of the
 // process tree whose work step can be created for the vertex's current work step.
 
-#include <zorvbase/data/rowtypes.hpp>
-#include <zorvbase/graph/workstep.hpp>
+#include "zorvbase/data/rowtypes.hpp"
+#include "zorvbase/graph/workstep.hpp"
 
 #include <memory>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include "zorvbackend/scripting/scriptreferencer.hpp"
 
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/scene.hpp"
 
 #include <QVariant>
 

@@ -4,8 +4,8 @@
 // recreate with random insertion, over a generator of a fixed seed, so the order is a
 // fixed function of the input.
 
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnrandom.hpp>
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnrandom.hpp"
 
 #include <cstdint>
 #include <vector>

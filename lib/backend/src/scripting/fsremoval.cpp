@@ -1,14 +1,14 @@
 #include "scripting/fsremoval.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
+#include "vnqtbase/fmtqt.hpp"
 
 #include <QFile>
 #include <QStringList>
 
 #include <spdlog/spdlog.h>
 
-#include <vnstd/vnfilehandle.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnfilehandle.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,21 +4,21 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <vncommonqt/assemblyimage.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/camera.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vngeo3d/d3/step.hpp>
-#include <vngeomesh/export/gltf.hpp>
-#include <vngeo/modellimits.hpp>
-#include <zorvbase/graph/geometryentity.hpp>
+#include "vncommonqt/assemblyimage.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vngeo3d/d3/step.hpp"
+#include "vngeomesh/export/gltf.hpp"
+#include "vngeo/modellimits.hpp"
+#include "zorvbase/graph/geometryentity.hpp"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 
-#include <vnqtbase/futuretask.hpp>
-#include <vnstd/vnrange.hpp>
+#include "vnqtbase/futuretask.hpp"
+#include "vnstd/vnrange.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -6,15 +6,15 @@
 #include "scripting/nodevalueforms.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <dieselector.hpp>
+#include "dieselector.hpp"
 
-#include <zorvbase/cam/affectedsegments.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/data/tablevalue.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/modellimits.hpp>
-#include <vnstd/vnrange.hpp>
+#include "zorvbase/cam/affectedsegments.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/data/tablevalue.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/modellimits.hpp"
+#include "vnstd/vnrange.hpp"
 
 #include <QVariantMap>
 

@@ -3,8 +3,8 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeomesh/export/polyjson.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeomesh/export/polyjson.hpp"
 
 #include <wobjectimpl.h>
 

@@ -6,12 +6,12 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vncam/manufacturer/trumpf/laser/motiontime.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/modellimits.hpp>
-#include <vnstd/vnrange.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vncam/manufacturer/trumpf/laser/motiontime.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/modellimits.hpp"
+#include "vnstd/vnrange.hpp"
 
 #include <wobjectimpl.h>
 

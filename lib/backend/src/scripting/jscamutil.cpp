@@ -7,19 +7,19 @@
 #include "scripting/scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/cam/lst/lstcreationarchive.hpp>
-#include <zorvbase/cam/nest2.hpp>
-#include <zorvbase/cam/nestingmodel.hpp>
-#include <zorvbase/cam/twodimimport.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/lst/lstcreationarchive.hpp"
+#include "zorvbase/cam/nest2.hpp"
+#include "zorvbase/cam/nestingmodel.hpp"
+#include "zorvbase/cam/twodimimport.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/layered.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/modellimits.hpp>
-#include <vnstd/vnexception.hpp>
-#include <vnstd/vnrange.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/layered.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/modellimits.hpp"
+#include "vnstd/vnexception.hpp"
+#include "vnstd/vnrange.hpp"
 
 #include <wobjectimpl.h>
 

@@ -3,13 +3,13 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/graph/documentfile.hpp>
+#include "zorvbase/graph/documentfile.hpp"
 
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeo3d/d3/prebrep.hpp>
-#include <vngeo3d/d3/step.hpp>
-#include <vngeogeo/d2/geo/geodrawing.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
+#include "vngeo3d/d3/step.hpp"
+#include "vngeogeo/d2/geo/geodrawing.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -4,7 +4,7 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <vncommonqt/renderers/documentgenerator.hpp>
+#include "vncommonqt/renderers/documentgenerator.hpp"
 
 #include <wobjectimpl.h>
 

@@ -2,8 +2,8 @@
 
 #include "scripting/jscall.hpp"
 
-#include <zorvbase/graph/documentfile.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentfile.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <spdlog/spdlog.h>
 

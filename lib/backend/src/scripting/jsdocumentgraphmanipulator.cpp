@@ -9,22 +9,22 @@
 #include "poolparallel.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <undohistory.hpp>
+#include "undohistory.hpp"
 
-#include <zorvbase/data/defaulttables.hpp>
-#include <zorvbase/graph/documentfile.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
-#include <zorvbase/graph/graphnode.hpp>
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/graph/documentfile.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/layered.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vngeo3d/d3/step.hpp>
-#include <vnqtbase/fmtqt.hpp>
-#include <vngeo/modellimits.hpp>
-#include <vnstd/vnrange.hpp>
-#include <vnstd/vnenum.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/layered.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vngeo3d/d3/step.hpp"
+#include "vnqtbase/fmtqt.hpp"
+#include "vngeo/modellimits.hpp"
+#include "vnstd/vnrange.hpp"
+#include "vnstd/vnenum.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>

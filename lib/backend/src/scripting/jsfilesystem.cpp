@@ -5,7 +5,7 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <vnqtbase/fmtqt.hpp>
+#include "vnqtbase/fmtqt.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

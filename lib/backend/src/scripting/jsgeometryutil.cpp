@@ -10,23 +10,23 @@
 #include "scriptconversionimpl.hpp"
 #include "scripting/tourorder.hpp"
 
-#include <vngeodxf/d2/dxf/dxfexport.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/layered.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/d2/svgrenderer.hpp>
-#include <vngeo/modellimits.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/axesframe.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vngeodxf/d2/dxf/dxfimport.hpp>
-#include <vngeogeo/d2/geo/geocreation.hpp>
-#include <vngeogeo/d2/geo/geodrawing.hpp>
-#include <vnqtbase/futuretask.hpp>
-#include <vnstd/vnrange.hpp>
-#include <zorvbase/graph/geometryentity.hpp>
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/layered.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/d2/svgrenderer.hpp"
+#include "vngeo/modellimits.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/axesframe.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
+#include "vngeogeo/d2/geo/geocreation.hpp"
+#include "vngeogeo/d2/geo/geodrawing.hpp"
+#include "vnqtbase/futuretask.hpp"
+#include "vnstd/vnrange.hpp"
+#include "zorvbase/graph/geometryentity.hpp"
 
 #include <wobjectimpl.h>
 

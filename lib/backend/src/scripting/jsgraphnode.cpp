@@ -6,9 +6,9 @@
 #include "scripting/processhelper.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/data/tubeprofilegeometryarchive.hpp>
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/data/tubeprofilegeometryarchive.hpp"
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
 #include <cereal/types/string.hpp>
 

@@ -8,13 +8,13 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
-#include <vncad/measure/sceneassembly.hpp>
-#include <vncad/part.hpp>
-#include <vncad/vncadexception.hpp>
-#include <vnstd/vnrange.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
+#include "vncad/measure/sceneassembly.hpp"
+#include "vncad/part.hpp"
+#include "vncad/vncadexception.hpp"
+#include "vnstd/vnrange.hpp"
 
-#include <vnqtbase/futuretask.hpp>
+#include "vnqtbase/futuretask.hpp"
 
 #include <spdlog/spdlog.h>
 

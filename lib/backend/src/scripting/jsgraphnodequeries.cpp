@@ -7,18 +7,18 @@
 #include "scripting/geometryforms.hpp"
 #include "scripting/processhelper.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/flatlayout.hpp>
-#include <vncad/part.hpp>
-#include <vncad/prismbody.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/camera.hpp>
-#include <zorvbase/graph/camservices.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
+#include "vncad/prismbody.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "zorvbase/graph/camservices.hpp"
 
-#include <vnqtbase/futuretask.hpp>
+#include "vnqtbase/futuretask.hpp"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>

@@ -11,8 +11,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include <vnqtbase/transferlimits.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vnqtbase/transferlimits.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <wobjectimpl.h>
 

@@ -6,19 +6,19 @@
 #include "scripting/scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/cam/nest2.hpp>
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/modellimits.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnqtbase/futuretask.hpp>
-#include <vnstd/vnexception.hpp>
-#include <vnstd/vnrange.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/graph/nestorinputarchive.hpp>
+#include "zorvbase/cam/nest2.hpp"
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/modellimits.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnqtbase/futuretask.hpp"
+#include "vnstd/vnexception.hpp"
+#include "vnstd/vnrange.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/graph/nestorinputarchive.hpp"
 
 #include <wobjectimpl.h>
 

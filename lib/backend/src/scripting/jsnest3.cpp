@@ -7,10 +7,10 @@
 #include "scripting/packingforms.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/cam/nest3.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vnqtbase/futuretask.hpp>
+#include "zorvbase/cam/nest3.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vnqtbase/futuretask.hpp"
 
 #include <wobjectimpl.h>
 

@@ -2,8 +2,8 @@
 
 #include "scripting/jscall.hpp"
 
-#include <vnstd/vnexception.hpp>
-#include <vnstd/vnlog.hpp>
+#include "vnstd/vnexception.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <QSettings>
 

@@ -4,13 +4,13 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/data/binaryarchive.hpp>
-#include <zorvbase/data/defaulttables.hpp>
-#include <zorvbase/data/rowserialization.hpp>
-#include <zorvbase/data/tableblob.hpp>
-#include <zorvbase/data/tablecheck.hpp>
-#include <zorvbase/data/tabletexts.hpp>
-#include <zorvbase/data/tablevalue.hpp>
+#include "zorvbase/data/binaryarchive.hpp"
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/data/rowserialization.hpp"
+#include "zorvbase/data/tableblob.hpp"
+#include "zorvbase/data/tablecheck.hpp"
+#include "zorvbase/data/tabletexts.hpp"
+#include "zorvbase/data/tablevalue.hpp"
 
 #include <QEventLoop>
 #include <QJSEngine>

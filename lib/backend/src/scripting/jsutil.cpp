@@ -12,19 +12,19 @@
 #include "scriptconversionimpl.hpp"
 #include "scripting/vertexobject.hpp"
 
-#include <zorvbackend/runwatch.hpp>
+#include "zorvbackend/runwatch.hpp"
 
-#include <zorvbase/cam/nest3.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/d2/svgrenderer.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vnqtbase/future.hpp>
-#include <vnstd/vnenum.hpp>
-#include <zorvbase/cam/twodimrep.hpp>
-#include <zorvbase/graph/processtype.hpp>
-#include <zorvbase/graph/translater.hpp>
+#include "zorvbase/cam/nest3.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/d2/svgrenderer.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vnqtbase/future.hpp"
+#include "vnstd/vnenum.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/graph/processtype.hpp"
+#include "zorvbase/graph/translater.hpp"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

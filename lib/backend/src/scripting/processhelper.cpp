@@ -1,8 +1,8 @@
 #include "scripting/processhelper.hpp"
 
-#include <zorvbase/graph/camservices.hpp>
-#include <zorvbase/graph/graphnode.hpp>
-#include <zorvbase/graph/processtree.hpp>
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/graph/graphnode.hpp"
+#include "zorvbase/graph/processtree.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -3,7 +3,7 @@
 #include "scripting/apivalues.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <vnqtbase/qvariantarchivecommon.hpp>
+#include "vnqtbase/qvariantarchivecommon.hpp"
 
 #include <typeinfo>
 #include <utility>

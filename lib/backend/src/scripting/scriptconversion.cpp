@@ -2,8 +2,8 @@
 
 #include "zorvbackend/scripting/apihelp.hpp"
 
-#include <vnqtbase/qvariantarchivecommon.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vnqtbase/qvariantarchivecommon.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <QJSValue>
 #include <QJSValueIterator>

@@ -2,10 +2,10 @@
 
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/graph/documentgraph.hpp>
+#include "zorvbase/graph/documentgraph.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
 
 
 namespace zorv::backend {

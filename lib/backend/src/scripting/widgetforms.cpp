@@ -8,7 +8,7 @@
 #include "scripting/nodevalueforms.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <zorvbase/data/tablevalue.hpp>
+#include "zorvbase/data/tablevalue.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/string.hpp>

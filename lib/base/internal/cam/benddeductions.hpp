@@ -8,8 +8,8 @@
 
 #include "zorvbase/cam/benddeduction.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vngeo3d/d2/area.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vngeo3d/d2/area.hpp"
 
 #include <optional>
 #include <vector>

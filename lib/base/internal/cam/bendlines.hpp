@@ -9,9 +9,9 @@
 
 #include "zorvbase/cam/bendgraphfwd.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <optional>
 #include <vector>

@@ -3,7 +3,7 @@
 // The exception of the work steps: input that a step cannot work on at all (what the user
 // can fix goes into the reply's status and indicators instead).
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <string>
 

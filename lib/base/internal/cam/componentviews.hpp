@@ -4,7 +4,7 @@
 // bend graph of a bend graph. Views refer to the graph they were made from: it must
 // outlive them.
 
-#include <vncad/bendgraph.hpp>
+#include "vncad/bendgraph.hpp"
 
 #include <boost/graph/filtered_graph.hpp>
 

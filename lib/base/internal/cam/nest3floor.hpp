@@ -6,8 +6,8 @@
 
 #include "zorvbase/cam/nest3.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -7,7 +7,7 @@
 
 #include "zorvbase/cam/nest3.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <memory>

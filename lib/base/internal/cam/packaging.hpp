@@ -6,8 +6,8 @@
 #include "zorvbase/cam/workstepcreation.hpp"
 #include "zorvbase/cam/workstepinputs.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/camera.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/camera.hpp"
 
 #include <memory>
 #include <optional>

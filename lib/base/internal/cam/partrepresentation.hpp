@@ -7,7 +7,7 @@
 #include "zorvbase/cam/bendgraphfwd.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <memory>
 #include <optional>

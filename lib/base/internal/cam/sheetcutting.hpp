@@ -6,7 +6,7 @@
 #include "zorvbase/cam/bendgraphfwd.hpp"
 #include "zorvbase/cam/workstepcreation.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 namespace zorv::cam {
 

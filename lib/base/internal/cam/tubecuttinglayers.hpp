@@ -11,10 +11,10 @@
 //   3 "blue"  (number 5): the tube outline lines, the edges of the bend zones.
 // Pure functions of their arguments.
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/layered.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/layered.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <optional>

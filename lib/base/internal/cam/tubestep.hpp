@@ -6,7 +6,7 @@
 #include "zorvbase/cam/workstepcreation.hpp"
 #include "zorvbase/cam/workstepinputs.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <utility>
 

@@ -7,9 +7,9 @@
 // unfolded like an open sheet-metal part. A circular tube brings its developed contour.
 // Everything built on the way belongs to the call; the part stays unchanged.
 
-#include <vngeo/d2/layered.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vngeo3d/d3/facegraph.hpp>
+#include "vngeo/d2/layered.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vngeo3d/d3/facegraph.hpp"
 
 #include <optional>
 

@@ -11,10 +11,10 @@
 #include "zorvbase/cam/workstepdataarchive.hpp"
 #include "zorvbase/data/binaryarchive.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/d2/scenearchive.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/d2/scenearchive.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>

@@ -13,13 +13,13 @@
 #include "zorvbase/cam/workstepdataarchive.hpp"
 #include "zorvbase/cam/workstep.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vncad/bendgrapharchive.hpp>
-#include <vngeo3d/d3/archive.hpp>
-#include <vncad/deductionbendgrapharchive.hpp>
-#include <vncad/partarchive.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vncad/bendgrapharchive.hpp"
+#include "vngeo3d/d3/archive.hpp"
+#include "vncad/deductionbendgrapharchive.hpp"
+#include "vncad/partarchive.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>

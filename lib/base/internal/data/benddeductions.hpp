@@ -5,7 +5,7 @@
 
 #include "zorvbase/data/rowtypes.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
 
 #include <QString>
 

@@ -12,9 +12,9 @@
 #include "zorvbase/graph/graphnode.hpp"
 #include "zorvbase/graph/workstepspecific.hpp"
 
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
-#include <vnstd/vnflagset.hpp>
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
+#include "vnstd/vnflagset.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>

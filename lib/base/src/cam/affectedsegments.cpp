@@ -2,7 +2,7 @@
 
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/polygonrelations.hpp>
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include <optional>
 

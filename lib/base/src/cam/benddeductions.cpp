@@ -10,15 +10,15 @@
 #include "zorvbase/cam/sheetbending.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vncad/bendformulas.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/flatlayout.hpp>
-#include <vncad/part.hpp>
-#include <vncad/sheet.hpp>
-#include <vnstd/lentthreads.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vncad/bendformulas.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
+#include "vncad/sheet.hpp"
+#include "vnstd/lentthreads.hpp"
 
 #include <fmt/format.h>
 

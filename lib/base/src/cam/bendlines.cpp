@@ -1,11 +1,11 @@
 #include "cam/bendlines.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/flatlayout.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/flatlayout.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
 
 #include <spdlog/spdlog.h>
 

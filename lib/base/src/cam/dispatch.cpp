@@ -9,8 +9,8 @@
 #include "cam/tubestep.hpp"
 #include "zorvbase/cam/sheetbending.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vncad/partdetection.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vncad/partdetection.hpp"
 
 #include <spdlog/spdlog.h>
 

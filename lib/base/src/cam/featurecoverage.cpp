@@ -1,7 +1,7 @@
 #include "cam/featurecoverage.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vncad/part.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vncad/part.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

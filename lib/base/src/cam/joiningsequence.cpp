@@ -1,6 +1,6 @@
 #include "cam/joiningsequence.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <algorithm>
 #include <cstddef>

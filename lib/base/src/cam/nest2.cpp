@@ -1,10 +1,10 @@
 #include "zorvbase/cam/nest2.hpp"
 
-#include <nesting/api/globalsettings.hpp>
-#include <nesting/api/preprocessing.hpp>
-#include <nesting/entry/nestingentry.hpp>
+#include "nesting/api/globalsettings.hpp"
+#include "nesting/api/preprocessing.hpp"
+#include "nesting/entry/nestingentry.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <spdlog/spdlog.h>
 

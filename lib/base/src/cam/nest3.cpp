@@ -3,10 +3,10 @@
 #include "cam/nest3floor.hpp"
 #include "cam/nest3packing.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/axesframe.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/axesframe.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vnstd/vnexception.hpp"
 #include <algorithm>
 #include <cmath>
 #include <utility>

@@ -2,11 +2,11 @@
 
 #include "cam/nest3packing.hpp"
 
-#include <nesting/api/globalsettings.hpp>
-#include <vngeo3d/d3/axesframe.hpp>
-#include <nesting/api/preprocessing.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <nesting/entry/nestingentry.hpp>
+#include "nesting/api/globalsettings.hpp"
+#include "vngeo3d/d3/axesframe.hpp"
+#include "nesting/api/preprocessing.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "nesting/entry/nestingentry.hpp"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "cam/nest3packing.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <nesting/packing/boxpacking.hpp>
-#include <vngeo3d/d3/axesframe.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "nesting/packing/boxpacking.hpp"
+#include "vngeo3d/d3/axesframe.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <array>

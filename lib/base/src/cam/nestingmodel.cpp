@@ -1,11 +1,11 @@
 #include "zorvbase/cam/nestingmodel.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/axesframe.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/axesframe.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <map>
 #include <string>

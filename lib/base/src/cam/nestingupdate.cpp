@@ -4,7 +4,7 @@
 #include "zorvbase/cam/nestingmodel.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <memory>
 #include <optional>

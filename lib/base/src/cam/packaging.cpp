@@ -4,10 +4,10 @@
 #include "cam/nest3packing.hpp"
 #include "cam/transformstep.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
-#include <vncad/part.hpp>
-#include <vncad/prismbody.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo3d/d3/assembly.hpp"
+#include "vncad/part.hpp"
+#include "vncad/prismbody.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
 
 #include <algorithm>
 #include <cmath>

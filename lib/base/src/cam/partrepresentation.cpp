@@ -2,16 +2,16 @@
 
 #include "cam/bendlines.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/flatlayout.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/flatlayout.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/extrusion.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "zorvbase/cam/twodimrep.hpp"
 #include "zorvbase/cam/workstep.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/part.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/part.hpp"
 
 #include <future>
 #include <variant>

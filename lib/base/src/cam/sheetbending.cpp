@@ -7,10 +7,10 @@
 #include "cam/sheetshape.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/part.hpp>
-#include <vncad/sheet.hpp>
-#include <vncad/unfolding.hpp>
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/part.hpp"
+#include "vncad/sheet.hpp"
+#include "vncad/unfolding.hpp"
 
 #include <algorithm>
 #include <exception>

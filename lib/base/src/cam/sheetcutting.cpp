@@ -5,14 +5,14 @@
 #include "cam/sheetshape.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/deductionbendgraph.hpp>
-#include <vncad/flatlayout.hpp>
-#include <vncad/part.hpp>
-#include <vncad/unfolding.hpp>
-#include <vnstd/vngraphviews.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
+#include "vncad/unfolding.hpp"
+#include "vnstd/vngraphviews.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <algorithm>
 #include <exception>

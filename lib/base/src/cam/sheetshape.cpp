@@ -3,14 +3,14 @@
 #include "cam/featurecoverage.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/hull.hpp>
-#include <vncad/part.hpp>
-#include <vncad/partdetection.hpp>
-#include <vncad/sheet.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo/d2/hull.hpp"
+#include "vncad/part.hpp"
+#include "vncad/partdetection.hpp"
+#include "vncad/sheet.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

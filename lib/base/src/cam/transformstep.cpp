@@ -1,6 +1,6 @@
 #include "cam/transformstep.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 namespace zorv::cam {
 

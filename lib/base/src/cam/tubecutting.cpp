@@ -5,14 +5,14 @@
 #include "cam/tubestep.hpp"
 #include "cam/tubeunrolling.hpp"
 
-#include <vncad/bend.hpp>
-#include <vncad/part.hpp>
+#include "vncad/bend.hpp"
+#include "vncad/part.hpp"
 
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/camera.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
 
 #include <spdlog/spdlog.h>
 

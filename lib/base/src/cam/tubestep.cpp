@@ -2,8 +2,8 @@
 
 #include "cam/nest3packing.hpp"
 
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <algorithm>
 #include <cmath>

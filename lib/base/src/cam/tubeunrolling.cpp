@@ -4,11 +4,11 @@
 #include "cam/tubecuttinglayers.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vncad/bendgraph.hpp>
-#include <vncad/part.hpp>
-#include <vncad/unfolding.hpp>
+#include "vncad/bendgraph.hpp"
+#include "vncad/part.hpp"
+#include "vncad/unfolding.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygonrelations.hpp>
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
+#include "vngeo/d2/scene.hpp"
 
 #include <cmath>
 #include <limits>

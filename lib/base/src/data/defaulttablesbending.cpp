@@ -3,7 +3,7 @@
 #include "data/benddeductions.hpp"
 #include "zorvbase/data/rowserialization.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QFile>
 #include <QJsonDocument>

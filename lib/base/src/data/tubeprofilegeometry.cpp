@@ -2,8 +2,8 @@
 
 #include "zorvbase/data/tubeprofilegeometryarchive.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
 
 #include <QJsonDocument>
 

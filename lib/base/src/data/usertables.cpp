@@ -2,7 +2,7 @@
 
 #include "data/tablecheckrules.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -4,9 +4,9 @@
 #include "cam/joining.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
-#include <vncad/bendgraph.hpp>
+#include "vncad/bendgraph.hpp"
 
 namespace zorv::cam {
 

@@ -4,11 +4,11 @@
 #include "graph/documentarchive.hpp"
 #include "zorvbase/data/binaryarchive.hpp"
 
-#include <vnstd/vndigraph.hpp>
+#include "vnstd/vndigraph.hpp"
 
-#include <vngeo3d/d3/solidsreadahead.hpp>
-#include <vngeo3d/d3/textswrittenahead.hpp>
-#include <vnstd/vnparallel.hpp>
+#include "vngeo3d/d3/solidsreadahead.hpp"
+#include "vngeo3d/d3/textswrittenahead.hpp"
+#include "vnstd/vnparallel.hpp"
 
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/gzip.hpp>

@@ -3,7 +3,7 @@
 #include "zorvbase/graph/camservices.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <boost/graph/topological_sort.hpp>
 

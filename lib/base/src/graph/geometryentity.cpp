@@ -1,8 +1,8 @@
 #include "zorvbase/graph/geometryentity.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include <spdlog/spdlog.h>
 

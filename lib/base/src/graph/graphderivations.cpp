@@ -1,6 +1,6 @@
 #include "zorvbase/graph/graphderivations.hpp"
 
-#include <vngeo3d/d3/assembly.hpp>
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <spdlog/spdlog.h>
 

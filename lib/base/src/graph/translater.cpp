@@ -1,6 +1,6 @@
 #include "zorvbase/graph/translater.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <QCoreApplication>
 

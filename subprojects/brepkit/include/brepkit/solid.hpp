@@ -13,7 +13,7 @@
 #include "brepkit/brepkit.hpp"
 #include "brepkit/kitparallel.hpp"
 
-#include <vnstd/vnreach.hpp>
+#include "vnstd/vnreach.hpp"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "nesting/intpolygon/inttypes.hpp"
 
-#include <vnstd/vnchecks.hpp>
+#include "vnstd/vnchecks.hpp"
 
 #include <string_view>
 #include <vector>

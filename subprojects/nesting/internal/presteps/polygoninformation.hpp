@@ -16,7 +16,7 @@
 #include "nesting/intpolygon/inttypes.hpp"
 #include "nesting/presteps/rectilinearsum.hpp"
 
-#include <vnstd/vnstrongtype.hpp>
+#include "vnstd/vnstrongtype.hpp"
 
 #include <boost/polygon/polygon.hpp>
 

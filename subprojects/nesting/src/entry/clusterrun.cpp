@@ -3,7 +3,7 @@
 #include "nesting/api/preprocessing.hpp"
 #include "entry/clusteroutline.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <cmath>

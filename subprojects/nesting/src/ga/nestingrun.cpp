@@ -4,7 +4,7 @@
 #include "ga/partstock.hpp"
 #include "intpolygon/intring.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "vngeo/d2/innerouterpolygon.hpp"
 #include "vngeo/d2/polygon.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "presteps/coarsening.hpp"
 #include "presteps/innerfit.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -13,7 +13,7 @@
 
 #include "vncad/sheet.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo3d/d3/brep.hpp"
 
 #include <optional>
 #include <utility>

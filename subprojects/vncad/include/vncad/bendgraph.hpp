@@ -13,10 +13,10 @@
 // std::shared_ptr<const BendGraph>; it is never changed afterwards. A copy shares the two
 // vertex maps of its graph property with the original. Stored form: bendgrapharchive.hpp.
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <boost/graph/adjacency_list.hpp>
 

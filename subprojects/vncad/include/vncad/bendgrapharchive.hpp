@@ -20,12 +20,12 @@
 #include "vncad/part.hpp"
 #include "vncad/partarchive.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vngeo3d/d2/areaarchive.hpp>
-#include <vngeo3d/d3/archive.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vngeo3d/d2/areaarchive.hpp"
+#include "vngeo3d/d3/archive.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>

@@ -8,7 +8,7 @@
 #include "vncad/bendgrapharchive.hpp"
 #include "vncad/deductionbendgraph.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>

@@ -10,8 +10,8 @@
 
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/facedistance.hpp>
-#include <vngeo3d/d3/facegraph.hpp>
+#include "vngeo3d/d3/facedistance.hpp"
+#include "vngeo3d/d3/facegraph.hpp"
 
 #include <cstdint>
 #include <memory>

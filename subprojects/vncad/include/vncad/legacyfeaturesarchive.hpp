@@ -15,7 +15,7 @@
 
 #include "vncad/legacyfeatures.hpp"
 
-#include <vngeo/vngeoarchive.hpp>
+#include "vngeo/vngeoarchive.hpp"
 
 #include <cereal/cereal.hpp>
 

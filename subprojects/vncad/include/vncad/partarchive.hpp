@@ -25,10 +25,10 @@
 #include "vncad/legacyfeaturesarchive.hpp"
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/archive.hpp>
-#include <vngeo3d/d3/facegrapharchive.hpp>
+#include "vngeo3d/d3/archive.hpp"
+#include "vngeo3d/d3/facegrapharchive.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>

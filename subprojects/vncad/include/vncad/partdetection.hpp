@@ -7,7 +7,7 @@
 
 #include "vncad/part.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "vncad/sheet.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <vector>
 

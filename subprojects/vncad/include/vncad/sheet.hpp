@@ -10,10 +10,10 @@
 // gets a map of its own (the properties themselves are shared) and a distance cache of
 // its own under a new mutex; a moved-from sheet may only be destroyed or assigned to.
 
-#include <vngeo3d/d3/facedistance.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vngeo3d/d3/facegraph.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vngeo3d/d3/facedistance.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vngeo3d/d3/facegraph.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <boost/unordered_map.hpp>
 

@@ -13,7 +13,7 @@
 #include "vncad/bendgraph.hpp"
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d2/area.hpp>
+#include "vngeo3d/d2/area.hpp"
 
 #include <memory>
 #include <optional>

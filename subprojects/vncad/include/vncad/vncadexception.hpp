@@ -2,7 +2,7 @@
 
 // The exception of the sheet-metal model: failures of its own, with fixed texts.
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <string>
 

@@ -5,11 +5,11 @@
 // to the view plane keep their model length), the five drawing styles, and two small
 // predicates of the placement code.
 
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo3d/d3/camera.hpp>
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo3d/d3/camera.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <array>
 #include <memory>

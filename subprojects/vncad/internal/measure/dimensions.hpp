@@ -9,8 +9,8 @@
 #include "measure/dimensionsymbols.hpp"
 #include "measure/measurementgraph.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/scene.hpp"
 
 #include <cstddef>
 #include <string>

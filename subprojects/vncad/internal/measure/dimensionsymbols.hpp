@@ -5,10 +5,10 @@
 // length symbol (dimension line, two arrowheads, centred label) with its collision
 // outline. Lengths are scene units; font sizes are pixels.
 
-#include <vngeo/d2/hull.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/hull.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <string>
 #include <vector>

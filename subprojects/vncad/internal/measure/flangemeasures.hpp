@@ -6,7 +6,7 @@
 
 #include "measure/measurementstep.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <utility>

@@ -8,7 +8,7 @@
 
 #include "vncad/sheet.hpp"
 
-#include <vnstd/vngraph.hpp>
+#include "vnstd/vngraph.hpp"
 
 #include <cstdint>
 #include <map>

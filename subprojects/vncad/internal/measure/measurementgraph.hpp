@@ -6,7 +6,7 @@
 
 #include "measure/flangemeasures.hpp"
 
-#include <vnstd/vngraph.hpp>
+#include "vnstd/vngraph.hpp"
 
 #include <cstdint>
 #include <vector>

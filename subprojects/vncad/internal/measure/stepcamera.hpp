@@ -6,7 +6,7 @@
 
 #include "measure/measurementstep.hpp"
 
-#include <vngeo3d/d3/camera.hpp>
+#include "vngeo3d/d3/camera.hpp"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "measure/dimensionprojection.hpp"
 
-#include <vngeo3d/d3/d3tod2.hpp>
+#include "vngeo3d/d3/d3tod2.hpp"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include "measure/lengthplacement.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo/d2/hull.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo3d/d3/brep.hpp>
+#include "vngeo/d2/hull.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "measure/dimensionsymbols.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <cmath>
 #include <utility>

@@ -3,8 +3,8 @@
 #include "vncad/bend.hpp"
 #include "vncad/vncadexception.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/facegraph.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/facegraph.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "measure/lengthplacement.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <array>
 #include <cmath>

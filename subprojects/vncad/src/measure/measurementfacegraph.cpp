@@ -1,7 +1,7 @@
 #include "measure/measurementfacegraph.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/facegraph.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/facegraph.hpp"
 
 #include <algorithm>
 #include <iterator>

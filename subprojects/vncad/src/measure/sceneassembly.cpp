@@ -12,9 +12,9 @@
 #include "measure/stepcamera.hpp"
 #include "vncad/part.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/d3tod2.hpp>
-#include <vngeo3d/d3/polybrep.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
 #include <cstddef>
 #include <utility>

@@ -2,8 +2,8 @@
 
 #include "vncad/bend.hpp"
 
-#include <vngeo3d/d3/brep.hpp>
-#include <vngeo3d/d3/breptopology.hpp>
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/breptopology.hpp"
 
 #include <algorithm>
 #include <vector>

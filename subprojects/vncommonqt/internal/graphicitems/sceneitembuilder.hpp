@@ -7,7 +7,7 @@
 
 #include "graphicitems/geoitems.hpp"
 
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/scene.hpp"
 
 #include <QBrush>
 #include <QGraphicsItemGroup>

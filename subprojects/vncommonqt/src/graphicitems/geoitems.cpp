@@ -1,6 +1,6 @@
 #include "graphicitems/geoitems.hpp"
 
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/segment.hpp"
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>

@@ -2,7 +2,7 @@
 
 // Bounds of the model's quantities, against which numbers from outside are checked.
 
-#include <vnstd/vnreach.hpp>
+#include "vnstd/vnreach.hpp"
 
 namespace vngeo {
 

@@ -7,7 +7,7 @@
 #include "vngeo/bitmap.hpp"
 #include "vngeo/vngeotypes.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/cereal.hpp>

@@ -6,7 +6,7 @@
 
 #include "vngeo/d2/segment.hpp"
 
-#include <vnstd/vnprocessmemory.hpp>
+#include "vnstd/vnprocessmemory.hpp"
 
 #include <array>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "vngeo/d2/polygon.hpp"
 
-#include <vnstd/vnchecks.hpp>
+#include "vnstd/vnchecks.hpp"
 
 #include <string_view>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "vngeo/d2/ringsimplification.hpp"
 #include "vngeo/d2/segment.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <boost/unordered_map.hpp>
 

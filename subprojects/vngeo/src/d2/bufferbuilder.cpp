@@ -3,7 +3,7 @@
 
 #include "d2/bufferbuilder.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "d2/linebuffers.hpp"
 
-#include <vnstd/vnprocessmemory.hpp>
+#include "vnstd/vnprocessmemory.hpp"
 
 #include <sys/mman.h>
 

@@ -3,7 +3,7 @@
 #include "d2/contourrepair.hpp"
 #include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <cmath>

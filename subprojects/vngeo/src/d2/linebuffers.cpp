@@ -32,7 +32,7 @@
 #include "vngeo/d2/path.hpp"
 #include "vngeo/d2/pathoffset.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <algorithm>
 #include <cmath>

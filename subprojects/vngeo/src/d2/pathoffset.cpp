@@ -7,7 +7,7 @@
 #include "vngeo/d2/polygonrelations.hpp"
 #include "d2/regionunion.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "d2/internal.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 #include "vngeo/d2/polygonrelations.hpp"
 #include "vngeo/d2/segment.hpp"
 
-#include <vnstd/vnchecks.hpp>
-#include <vnstd/vnexactsign.hpp>
+#include "vnstd/vnchecks.hpp"
+#include "vnstd/vnexactsign.hpp"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>

@@ -2,8 +2,8 @@
 
 // Helpers shared by the Area sources; not part of the interface.
 
-#include <brepkit/brepkit.hpp>
-#include <vnstd/vnexception.hpp>
+#include "brepkit/brepkit.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <string>
 #include <utility>

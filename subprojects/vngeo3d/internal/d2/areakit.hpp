@@ -7,7 +7,7 @@
 #include "vngeo3d/d2/area.hpp"
 #include "vngeo/d2/polygon.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <optional>
 #include <vector>

@@ -5,8 +5,8 @@
 // kit's order) or within a distance tolerance (sampled points closer than it, the
 // entities matched as unordered collections). Every outcome is true or false.
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/solid.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/solid.hpp"
 
 namespace vngeo::d3 {
 

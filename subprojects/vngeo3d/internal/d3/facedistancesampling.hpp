@@ -3,7 +3,7 @@
 // The pieces of the face distance computation: the reproducible sample generator and the
 // closest point of a triangle. Not part of the interface.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 // The layer's value types as the geometry kit takes them.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
-#include <brepkit/brepkit.hpp>
+#include "brepkit/brepkit.hpp"
 
 #include <cmath>
 

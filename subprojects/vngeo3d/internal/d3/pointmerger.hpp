@@ -9,7 +9,7 @@
 // searched per group through `parallel`; only the decisions run in order, so the result is
 // that of adding the points one by one, whatever runs at once.
 
-#include <brepkit/kitparallel.hpp>
+#include "brepkit/kitparallel.hpp"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "d2/areainternal.hpp"
 #include "d2/areakit.hpp"
 
-#include <vnstd/vnexception.hpp>
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnexception.hpp"
+#include "vnstd/vnmeasure.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -5,8 +5,8 @@
 
 #include "d2/areainternal.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <vnstd/vnexception.hpp>
+#include "brepkit/brepkit.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cmath>
 

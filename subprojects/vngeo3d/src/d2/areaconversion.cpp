@@ -7,7 +7,7 @@
 #include "d2/areakit.hpp"
 
 #include <spdlog/spdlog.h>
-#include <vnstd/vnexactsign.hpp>
+#include "vnstd/vnexactsign.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "d3/brepcompare.hpp"
 
-#include <brepkit/kitqueries.hpp>
+#include "brepkit/kitqueries.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "vngeo3d/d3/prepolybrep.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <atomic>
 #include <istream>

@@ -1,6 +1,6 @@
 #include "vngeo3d/d3/breptopology.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 namespace vngeo::d3::detail {
 

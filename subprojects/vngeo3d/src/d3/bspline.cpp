@@ -1,6 +1,6 @@
 #include "vngeo3d/d3/bspline.hpp"
 
-#include <brepkit/kitqueries.hpp>
+#include "brepkit/kitqueries.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/geometryqueries.hpp"
 
-#include <d2/areakit.hpp>
-#include <vngeo/d2/loopextraction.hpp>
+#include "d2/areakit.hpp"
+#include "vngeo/d2/loopextraction.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/kitqueries.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/kitqueries.hpp"
 
 #include <spdlog/spdlog.h>
 

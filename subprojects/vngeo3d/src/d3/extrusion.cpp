@@ -4,9 +4,9 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/solid.hpp"
 
-#include <vngeo3d/d2/areaconversion.hpp>
+#include "vngeo3d/d2/areaconversion.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>

@@ -4,7 +4,7 @@
 #include "d3/facedistancesampling.hpp"
 #include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <fmt/format.h>
 

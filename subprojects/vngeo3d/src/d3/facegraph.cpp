@@ -2,7 +2,7 @@
 
 #include "vngeo3d/d3/brep.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <unordered_map>

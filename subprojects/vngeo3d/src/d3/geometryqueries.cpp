@@ -4,7 +4,7 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/camera.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <spdlog/spdlog.h>
 

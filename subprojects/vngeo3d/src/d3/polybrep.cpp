@@ -1,6 +1,6 @@
 #include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnstd/vnmeasure.hpp>
+#include "vnstd/vnmeasure.hpp"
 
 #include <cmath>
 #include <type_traits>

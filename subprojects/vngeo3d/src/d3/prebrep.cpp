@@ -1,6 +1,6 @@
 #include "vngeo3d/d3/prebrep.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 namespace vngeo::d3 {
 

@@ -3,7 +3,7 @@
 #include "vngeo3d/d3/brepshareddata.hpp"
 #include "d3/pointmerger.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 #include <spdlog/spdlog.h>
 
 #include <algorithm>

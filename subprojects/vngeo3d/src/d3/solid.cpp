@@ -3,10 +3,10 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "d3/kitvalues.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo3d/d2/areaconversion.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <array>
 #include <string>

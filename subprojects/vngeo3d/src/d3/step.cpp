@@ -3,7 +3,7 @@
 #include "d3/kitvalues.hpp"
 #include "vngeo3d/d3/prebrep.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <algorithm>
 #include <map>

@@ -4,7 +4,7 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <cmath>

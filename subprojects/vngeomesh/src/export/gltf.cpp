@@ -5,7 +5,7 @@
 
 #include "vngeo3d/d3/assembly.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <cmath>

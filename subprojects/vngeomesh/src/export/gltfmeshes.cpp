@@ -7,7 +7,7 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 // of a task on the global thread pool. Shared with scripts as a std::shared_ptr<const
 // Future<T>> handle and never changed once shared.
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QFuture>
 

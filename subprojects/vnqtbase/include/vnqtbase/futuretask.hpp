@@ -7,7 +7,7 @@
 
 #include "vnqtbase/future.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QException>
 #include <QThreadPool>

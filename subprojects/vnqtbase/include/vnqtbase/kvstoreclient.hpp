@@ -12,7 +12,7 @@
 
 #include "vnqtbase/transferlimits.hpp"
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 #include <QByteArray>
 #include <QNetworkProxy>

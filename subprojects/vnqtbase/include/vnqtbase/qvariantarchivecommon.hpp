@@ -4,8 +4,8 @@
 // value is mapped onto a variant tree, the handle record of shared pointers, and the
 // readable spelling of type names in error texts.
 
-#include <vnqtbase/sharedptrreferencer.hpp>
-#include <vnstd/vnenum.hpp>
+#include "vnqtbase/sharedptrreferencer.hpp"
+#include "vnstd/vnenum.hpp"
 
 #include <QByteArray>
 #include <QString>

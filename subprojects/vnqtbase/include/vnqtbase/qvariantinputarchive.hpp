@@ -16,9 +16,9 @@
 // documents) reads a value that is no array as an empty sequence and converts numbers as
 // the variant does.
 
-#include <vnqtbase/qvariantarchivecommon.hpp>
+#include "vnqtbase/qvariantarchivecommon.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <QStringList>
 #include <QVariantList>

@@ -12,7 +12,7 @@
 // ends an empty pending node is dropped and a pending map replaces the list. The result
 // is stored into the caller's variant when the archive is destroyed.
 
-#include <vnqtbase/qvariantarchivecommon.hpp>
+#include "vnqtbase/qvariantarchivecommon.hpp"
 
 #include <QString>
 #include <QVariantList>

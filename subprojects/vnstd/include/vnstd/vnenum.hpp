@@ -16,7 +16,7 @@
 //     enum class FileType : std::int32_t { FILE_TYPES(VNENUM_ENUMERATOR) };
 //     constexpr std::array<std::string_view, 2> vnenumNames(FileType) { return {FILE_TYPES(VNENUM_NAME)}; }
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <concepts>
 #include <cstddef>

@@ -2,10 +2,10 @@
 
 // The registry of native objects that scripts hold as handles.
 
-#include <vnqtbase/future.hpp>
-#include <vnqtbase/sharedptrreferencer.hpp>
-#include <vnstd/vnstdvector.hpp>
-#include <zorvbackend/pendingtypes.hpp>
+#include "vnqtbase/future.hpp"
+#include "vnqtbase/sharedptrreferencer.hpp"
+#include "vnstd/vnstdvector.hpp"
+#include "zorvbackend/pendingtypes.hpp"
 
 #include <QByteArray>
 

@@ -5,11 +5,11 @@
 // they cross from the script thread to the front end in a queued signal; the objects behind
 // script handles inside them are shared.
 
-#include <vngeo/d2/layered.hpp>
-#include <zorvbase/data/rowtypes.hpp>
-#include <zorvbase/graph/geometryentity.hpp>
-#include <zorvbase/graph/workstepspecific.hpp>
-#include <zorvbase/graph/worksteptype.hpp>
+#include "vngeo/d2/layered.hpp"
+#include "zorvbase/data/rowtypes.hpp"
+#include "zorvbase/graph/geometryentity.hpp"
+#include "zorvbase/graph/workstepspecific.hpp"
+#include "zorvbase/graph/worksteptype.hpp"
 
 #include <QString>
 #include <QVariantMap>

@@ -4,7 +4,7 @@
 // die, where the die would deform them: pieces of holes inside the band around each bend
 // line, and the holes inside the bend zones.
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <optional>
 #include <vector>

@@ -9,9 +9,9 @@
 // Everything runs on the calling thread; the parts' assemblies are shared and only read,
 // every assembly that receives a placement is a fresh copy.
 
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vngeo3d/d3/camera.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vngeo3d/d3/camera.hpp"
 
 #include <cstdint>
 #include <memory>

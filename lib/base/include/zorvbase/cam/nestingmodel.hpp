@@ -6,7 +6,7 @@
 
 #include "zorvbase/cam/twodimrep.hpp"
 
-#include <vngeo/d2/scene.hpp>
+#include "vngeo/d2/scene.hpp"
 
 #include <memory>
 

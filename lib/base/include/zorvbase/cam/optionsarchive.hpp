@@ -5,7 +5,7 @@
 
 #include "zorvbase/cam/workstep.hpp"
 
-#include <vngeo/vngeoarchive.hpp>
+#include "vngeo/vngeoarchive.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/optional.hpp>

@@ -5,7 +5,7 @@
 // answer names the place of the problem, so that the caller can retry with a larger
 // tolerance or show the point.
 
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/segment.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -5,10 +5,10 @@
 // of parts on sheets. Built once, then shared as std::shared_ptr<const TwoDimRepresentation>
 // and never changed. Stored form: twodimreparchive.hpp.
 
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/scene.hpp>
-#include <vngeo/d2/segment.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/scene.hpp"
+#include "vngeo/d2/segment.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <optional>

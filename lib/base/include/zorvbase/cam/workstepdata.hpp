@@ -7,8 +7,8 @@
 #include "zorvbase/graph/geometryentity.hpp"
 #include "zorvbase/graph/worksteptype.hpp"
 
-#include <vngeo/d2/layered.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/d2/layered.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <optional>

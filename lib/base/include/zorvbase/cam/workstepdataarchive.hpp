@@ -7,10 +7,10 @@
 #include "zorvbase/cam/workstepdata.hpp"
 #include "zorvbase/data/binaryarchive.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vngeo/d2/scenearchive.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vngeo/d2/scenearchive.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/optional.hpp>

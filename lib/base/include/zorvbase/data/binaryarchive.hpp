@@ -9,7 +9,7 @@
 // stream can tell (in-memory and file streams); loads that read counts ask bytesLeft()
 // and, for streams that cannot tell, grow their storage only as data arrives.
 
-#include <vngeo/vngeoarchive.hpp>
+#include "vngeo/vngeoarchive.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

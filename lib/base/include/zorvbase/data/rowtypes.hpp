@@ -14,7 +14,7 @@
 #include "zorvbase/data/rowtypessheet.hpp"
 #include "zorvbase/data/rowtypestube.hpp"
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -7,7 +7,7 @@
 // record's declared field order (0 for the first field). "Affected" names where an error
 // is reported, "related" the other table, row or column involved.
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 #include <QString>
 

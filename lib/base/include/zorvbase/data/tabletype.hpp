@@ -6,7 +6,7 @@
 // the alternative index of AnyTable; the names are those of the script library's
 // TableType enumeration, in the same order.
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <QString>
 

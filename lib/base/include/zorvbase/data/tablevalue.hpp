@@ -16,8 +16,8 @@
 
 #include "zorvbase/data/rowtypes.hpp"
 
-#include <vnqtbase/qvariantinputarchive.hpp>
-#include <vnqtbase/qvariantoutputarchive.hpp>
+#include "vnqtbase/qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
 
 #include <QString>
 #include <QVariant>

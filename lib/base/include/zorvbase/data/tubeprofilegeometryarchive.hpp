@@ -5,7 +5,7 @@
 
 #include "zorvbase/data/tubeprofilegeometry.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -8,8 +8,8 @@
 
 #include "zorvbase/graph/documentgraph.hpp"
 
-#include <vngeo/bitmap.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/bitmap.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "zorvbase/data/userdata.hpp"
 #include "zorvbase/graph/graphnode.hpp"
 
-#include <vnstd/vndigraph.hpp>
+#include "vnstd/vndigraph.hpp"
 
 #include <QString>
 

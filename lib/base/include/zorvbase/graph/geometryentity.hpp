@@ -4,10 +4,10 @@
 // problem faces of a vertex, the transform step's colour command), and comparing sets of
 // 2-D contours up to position, quarter turns and mirroring.
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vngeo3d/d3/assembly.hpp>
-#include <vngeo3d/d3/descriptors.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/descriptors.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -12,9 +12,9 @@
 #include "zorvbase/graph/documentgraph.hpp"
 #include "zorvbase/graph/workstepspecific.hpp"
 
-#include <vngeo3d/d3/archive.hpp>
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo3d/d3/archive.hpp"
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>

@@ -10,7 +10,7 @@
 #include "zorvbase/graph/workstep.hpp"
 #include "zorvbase/graph/workstepspecific.hpp"
 
-#include <vnstd/vnstrongtype.hpp>
+#include "vnstd/vnstrongtype.hpp"
 
 #include <QString>
 #include <QVariantMap>

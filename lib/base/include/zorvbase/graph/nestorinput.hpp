@@ -3,7 +3,7 @@
 // One two-dimensional nesting run as the sheet hook describes it: the parts with their
 // counts and fixed rotations, the sheet outline they go into and the run's limits.
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <cstdint>
 #include <vector>

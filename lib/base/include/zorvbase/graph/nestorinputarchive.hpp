@@ -4,8 +4,8 @@
 
 #include "zorvbase/graph/nestorinput.hpp"
 
-#include <vngeo/d2/archive.hpp>
-#include <vnstd/vnrange.hpp>
+#include "vngeo/d2/archive.hpp"
+#include "vnstd/vnrange.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>

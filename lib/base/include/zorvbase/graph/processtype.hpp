@@ -11,7 +11,7 @@
 
 #include "zorvbase/graph/worksteptype.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // The contours of one nesting in sheet coordinates, as the laser's part handler is made
 // from them: every placed part's outline, then its holes, in the nesting's order.
 
-#include <zorvbase/cam/twodimrep.hpp>
-#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "cam/lst/jobblock.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <iostream>
 

@@ -3,17 +3,17 @@
 #include "cam/lst/jobblock.hpp"
 #include "cam/lst/parthandlerinput.hpp"
 
-#include <zorvbase/cam/twodimrep.hpp>
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/action.hpp>
-#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
-#include <vncam/manufacturer/trumpf/laser/lasertechnology.hpp>
-#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
-#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
-#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
-#include <vncam/manufacturer/trumpf/laser/program.hpp>
-#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
-#include <vngeo/modellimits.hpp>
+#include "vncam/manufacturer/trumpf/laser/action.hpp"
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/program.hpp"
+#include "vncam/manufacturer/trumpf/laser/programbuilder.hpp"
+#include "vngeo/modellimits.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>

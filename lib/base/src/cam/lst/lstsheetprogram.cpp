@@ -1,10 +1,10 @@
 #include "zorvbase/cam/lst/lstcreation.hpp"
 
-#include <vncam/manufacturer/trumpf/laser/approach.hpp>
-#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
-#include <vncam/manufacturer/trumpf/laser/lasertechnology.hpp>
-#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
-#include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
+#include "vncam/manufacturer/trumpf/laser/cutorder.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "cam/lst/parthandlerinput.hpp"
 
-#include <vngeo/d2/innerouterpolygon.hpp>
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <utility>
 

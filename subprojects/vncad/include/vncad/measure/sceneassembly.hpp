@@ -4,8 +4,8 @@
 // the part's edges faded out around the measured flanges (bold where they belong to the
 // step) and the step's dimensions on top.
 
-#include <vngeo/d2/scene.hpp>
-#include <vngeo3d/d3/camera.hpp>
+#include "vngeo/d2/scene.hpp"
+#include "vngeo3d/d3/camera.hpp"
 
 #include <vector>
 

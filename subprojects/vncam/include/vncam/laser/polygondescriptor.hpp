@@ -3,7 +3,7 @@
 // The index of a contour in a part handler's per-polygon lists, and the kinds a contour
 // can have there.
 
-#include <vnstd/vnstrongtype.hpp>
+#include "vnstd/vnstrongtype.hpp"
 
 #include <cstdint>
 #include <limits>

@@ -8,7 +8,7 @@
 // (scripts put inline markup such as <br> or <sub> into them); barcode texts and image
 // names are data and are escaped.
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vnstd/vnstrongtype.hpp>
+#include "vnstd/vnstrongtype.hpp"
 
 #include <cstdint>
 #include <iosfwd>

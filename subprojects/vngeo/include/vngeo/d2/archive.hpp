@@ -7,7 +7,7 @@
 #include "vngeo/d2/innerouterpolygon.hpp"
 #include "vngeo/vngeoarchive.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/types/vector.hpp>
 

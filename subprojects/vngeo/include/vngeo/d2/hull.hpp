@@ -4,7 +4,7 @@
 // sequence with a side along one of its edges. Exact comparisons, no tolerance: callers
 // compare the results byte for byte.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <array>
 #include <vector>

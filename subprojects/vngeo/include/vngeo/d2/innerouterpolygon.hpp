@@ -6,7 +6,7 @@
 
 #include "vngeo/d2/polygon.hpp"
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 #include <optional>
 #include <string>

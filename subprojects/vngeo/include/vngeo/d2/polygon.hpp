@@ -7,8 +7,8 @@
 #include "vngeo/d1/intervalindex.hpp"
 #include "vngeo/d2/path.hpp"
 
-#include <vnstd/vnindexedvector.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnindexedvector.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <cstddef>
 #include <cstdint>

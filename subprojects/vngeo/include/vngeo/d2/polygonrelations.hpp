@@ -7,7 +7,7 @@
 
 #include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnstd/vnflagset.hpp>
+#include "vnstd/vnflagset.hpp"
 
 #include <cstdint>
 #include <vector>

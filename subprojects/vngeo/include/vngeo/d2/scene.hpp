@@ -10,7 +10,7 @@
 
 #include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <algorithm>
 #include <array>

@@ -14,8 +14,8 @@
 #include "vngeo3d/d3/solidsreadahead.hpp"
 #include "vngeo3d/d3/textswrittenahead.hpp"
 
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>

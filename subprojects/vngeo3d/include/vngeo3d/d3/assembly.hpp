@@ -8,7 +8,7 @@
 
 #include "vngeo3d/d3/brep.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <cereal/access.hpp>
 

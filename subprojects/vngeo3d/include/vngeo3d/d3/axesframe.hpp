@@ -2,7 +2,7 @@
 
 // A 3-D frame given by its origin and its first two axes.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstddef>
 

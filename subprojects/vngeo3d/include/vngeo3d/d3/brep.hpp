@@ -7,8 +7,8 @@
 
 #include "vngeo3d/d3/brepshareddata.hpp"
 
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <cereal/access.hpp>
 

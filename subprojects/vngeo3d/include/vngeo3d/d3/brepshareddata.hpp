@@ -7,7 +7,7 @@
 #include "vngeo3d/d3/breptopology.hpp"
 #include "vngeo3d/d3/polybrep.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <future>

@@ -7,8 +7,8 @@
 
 #include "vngeo3d/d3/descriptors.hpp"
 
-#include <brepkit/solid.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "brepkit/solid.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <memory>
 #include <mutex>

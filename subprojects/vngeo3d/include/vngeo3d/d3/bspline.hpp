@@ -3,7 +3,7 @@
 // A non-rational B-spline curve (all weights 1) from degree, control points and knots,
 // and its polyline. Immutable; handed out as shared pointers.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // How the program looks at 3-D models: the camera, the view coordinate system it
 // defines, and the mapping of an assembly node's points into world coordinates.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <memory>
 

@@ -12,11 +12,11 @@
 #include "vngeo3d/d3/camera.hpp"
 #include "vngeo3d/d3/descriptors.hpp"
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/d2/polygon.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <memory>
 #include <optional>

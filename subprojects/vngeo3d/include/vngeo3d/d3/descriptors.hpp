@@ -5,7 +5,7 @@
 // 2k (the front, the side of the face's surface normal) and 2k + 1 (the back); the owner
 // of a use is use / 2, the other side of a use is use with the lowest bit flipped.
 
-#include <vnstd/vnstrongtype.hpp>
+#include "vnstd/vnstrongtype.hpp"
 
 #include <cstdint>
 

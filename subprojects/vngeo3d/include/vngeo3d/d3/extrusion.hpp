@@ -3,9 +3,9 @@
 // Solids of flat parts: a planar region swept along a vector, and the assembly of one
 // part made from its contour with holes and its sheet thickness.
 
-#include <vngeo3d/d2/area.hpp>
-#include <vngeo/d2/innerouterpolygon.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo3d/d2/area.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "vngeo3d/d3/brep.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <utility>
 

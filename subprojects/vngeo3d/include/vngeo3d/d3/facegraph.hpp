@@ -15,8 +15,8 @@
 
 #include "vngeo3d/d3/descriptors.hpp"
 
-#include <vnstd/vngraph.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vngraph.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <cstdint>
 #include <map>

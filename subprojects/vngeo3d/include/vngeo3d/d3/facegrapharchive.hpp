@@ -10,9 +10,9 @@
 
 #include "vngeo3d/d3/facegraph.hpp"
 
-#include <vngeo/vngeoarchive.hpp>
-#include <vnstd/vngrapharchive.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/vngeoarchive.hpp"
+#include "vnstd/vngrapharchive.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/base_class.hpp>

@@ -11,10 +11,10 @@
 
 #include "vngeo3d/d3/descriptors.hpp"
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/kitqueries.hpp>
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/kitqueries.hpp"
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <optional>
 #include <utility>

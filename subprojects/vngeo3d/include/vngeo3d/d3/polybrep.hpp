@@ -10,8 +10,8 @@
 
 #include "vngeo3d/d3/descriptors.hpp"
 
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <array>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/prepolybrep.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <memory>
 #include <sstream>

@@ -8,7 +8,7 @@
 
 #include "vngeo3d/d3/polybrep.hpp"
 
-#include <brepkit/kitparallel.hpp>
+#include "brepkit/kitparallel.hpp"
 
 #include <memory>
 #include <optional>

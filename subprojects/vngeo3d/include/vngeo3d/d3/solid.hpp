@@ -10,9 +10,9 @@
 // operation and carrying the kit's message; the body then stays as it was before that
 // operation.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
-#include <brepkit/solid.hpp>
+#include "brepkit/solid.hpp"
 
 #include <memory>
 #include <vector>

@@ -6,8 +6,8 @@
 // of building it itself. Texts of the same bytes (the same part imported more than once) are
 // read once, and each place takes its own copy of what was built.
 
-#include <brepkit/brepkit.hpp>
-#include <brepkit/solid.hpp>
+#include "brepkit/brepkit.hpp"
+#include "brepkit/solid.hpp"
 
 #include <condition_variable>
 #include <cstddef>

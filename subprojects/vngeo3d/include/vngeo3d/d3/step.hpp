@@ -6,7 +6,7 @@
 
 #include "vngeo3d/d3/assembly.hpp"
 
-#include <brepkit/kitparallel.hpp>
+#include "brepkit/kitparallel.hpp"
 
 #include <array>
 #include <iosfwd>

@@ -6,7 +6,7 @@
 
 #include "vngeo3d/d3/camera.hpp"
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <algorithm>
 #include <array>

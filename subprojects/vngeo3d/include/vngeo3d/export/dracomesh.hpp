@@ -5,8 +5,8 @@
 // integers, one face descriptor per triangle, all triangles encoded into one draco bit
 // stream, with what the glTF accessors of the mesh and the matrix of its node need.
 
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "vngeo/d2/polygon.hpp"
 
-#include <vnstd/vnreach.hpp>
+#include "vnstd/vnreach.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -9,7 +9,7 @@
 #include "d2/dxf/dxfreader.hpp"
 #include "d2/dxf/dxfthreads.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "d2/geo/geoelementcopy.hpp"
 #include "d2/geo/geoelements.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -3,7 +3,7 @@
 #include "d2/geo/geoelementcopy.hpp"
 #include "vngeo/d2/strokefont.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -6,7 +6,7 @@
 #include "d2/geo/geokeywords.hpp"
 #include "d2/geo/geonumbers.hpp"
 
-#include <vnstd/vnreach.hpp>
+#include "vnstd/vnreach.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "d2/geo/geonumbers.hpp"
 #include "d2/geo/geowriting.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -11,7 +11,7 @@
 // line primitive without edge segments, no mesh without either, no empty list, no
 // buffer when nothing is in it.
 
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/vngeotypes.hpp"
 
 #include <array>
 #include <cstdint>

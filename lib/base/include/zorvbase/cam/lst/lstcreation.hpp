@@ -6,10 +6,10 @@
 // scripts give; their loader (lstcreationarchive.hpp) refuses values that would break the
 // text of a machine program.
 
-#include <vncam/manufacturer/trumpf/laser/lstenums.hpp>
+#include "vncam/manufacturer/trumpf/laser/lstenums.hpp"
 
-#include <vngeo/vngeotypes.hpp>
-#include <vnstd/vnexception.hpp>
+#include "vngeo/vngeotypes.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "vncam/manufacturer/trumpf/laser/action.hpp"
 
-#include <laser/microjointdataarchive.hpp>
+#include "laser/microjointdataarchive.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -6,7 +6,7 @@
 
 #include "vncam/manufacturer/trumpf/laser/action.hpp"
 
-#include <vngeo/d1/intervalindex.hpp>
+#include "vngeo/d1/intervalindex.hpp"
 
 #include <cstdint>
 #include <utility>

@@ -5,7 +5,7 @@
 // listed in every cell its box (grown by a margin) touches; a polygon whose box is not
 // finite is listed with every query.
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // them when they read the set). Rings are vngeo's integer rings: open, edge i from point i
 // to point i + 1; a ring whose last point repeats the first is read as closed by it.
 
-#include <vngeo/d2/integertypes.hpp>
+#include "vngeo/d2/integertypes.hpp"
 
 #include <cstdint>
 #include <vector>

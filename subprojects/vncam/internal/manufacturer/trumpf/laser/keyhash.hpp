@@ -3,8 +3,8 @@
 // Hash mixing for the cache keys of the laser part processing, and the vertical span of a
 // contour at one x, shared by the slat supports and the scrap grid.
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <bit>
 #include <cstdint>

@@ -17,9 +17,9 @@
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 #include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
-#include <vngeo/d1/intervalindex.hpp>
-#include <vngeo/d2/integertypes.hpp>
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d1/intervalindex.hpp"
+#include "vngeo/d2/integertypes.hpp"
+#include "vngeo/d2/path.hpp"
 
 #include <array>
 #include <cstdint>

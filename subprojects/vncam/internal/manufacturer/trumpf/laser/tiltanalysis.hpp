@@ -14,7 +14,7 @@
 #include "manufacturer/trumpf/laser/slatpositions.hpp"
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "manufacturer/trumpf/laser/actionarchive.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
 #include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <vngeo/d2/polygonrelations.hpp>
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
-#include <vngeo/d2/pathoffset.hpp>
+#include "vngeo/d2/pathoffset.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 #include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
 
-#include <vngeo/d2/pathoffset.hpp>
+#include "vngeo/d2/pathoffset.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
 #include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <vngeo/d2/hull.hpp>
-#include <vngeo/d2/polygonrelations.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/hull.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <algorithm>
 #include <bit>

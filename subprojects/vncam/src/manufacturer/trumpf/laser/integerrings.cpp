@@ -3,7 +3,7 @@
 
 #include "manufacturer/trumpf/laser/integerrings.hpp"
 
-#include <vngeo/d2/integerring.hpp>
+#include "vngeo/d2/integerring.hpp"
 
 #include <boost/geometry/algorithms/convex_hull.hpp>
 #include <boost/geometry/strategies/strategies.hpp>

@@ -1,6 +1,6 @@
 #include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <array>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 #include "vncam/manufacturer/trumpf/laser/motiontime.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 #include "manufacturer/trumpf/laser/parthandlerarchive.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygonrelations.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -6,8 +6,8 @@
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 #include "vncam/manufacturer/trumpf/laser/program.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygonrelations.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <algorithm>
 #include <cmath>

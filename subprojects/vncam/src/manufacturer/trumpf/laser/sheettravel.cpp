@@ -7,8 +7,8 @@
 #include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 #include "manufacturer/trumpf/laser/travelobstacles.hpp"
 
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygonrelations.hpp>
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include <algorithm>
 #include <bit>

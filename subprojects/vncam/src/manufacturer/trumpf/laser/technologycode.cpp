@@ -1,6 +1,6 @@
 #include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <vnstd/vnenum.hpp>
+#include "vnstd/vnenum.hpp"
 
 namespace vncam::manufacturer::trumpf {
 

@@ -4,10 +4,10 @@
 #include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
 #include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <vngeo/d2/polygonrelations.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/polygonrelations.hpp"
+#include "vngeo/d2/segment.hpp"
 
-#include <vnstd/vnexception.hpp>
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <array>

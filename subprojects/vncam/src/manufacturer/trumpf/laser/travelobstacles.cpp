@@ -8,7 +8,7 @@
 #include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <boost/polygon/polygon.hpp>
-#include <vngeo/d2/integerring.hpp>
+#include "vngeo/d2/integerring.hpp"
 
 #include <algorithm>
 #include <cmath>

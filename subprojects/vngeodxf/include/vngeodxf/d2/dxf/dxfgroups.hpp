@@ -4,8 +4,8 @@
 // parsed form of a whole file. Shared by the reader, the drawing interpreter and the
 // writer.
 
-#include <vnstd/vnenum.hpp>
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnenum.hpp"
+#include "vnstd/vnstdvector.hpp"
 
 #include <array>
 #include <cstdint>

@@ -8,8 +8,8 @@
 
 #include "vncam/manufacturer/trumpf/laser/bytecode.hpp"
 
-#include <vngeo/d2/segment.hpp>
-#include <vngeo/vngeotypes.hpp>
+#include "vngeo/d2/segment.hpp"
+#include "vngeo/vngeotypes.hpp"
 
 #include <cstdint>
 #include <iosfwd>

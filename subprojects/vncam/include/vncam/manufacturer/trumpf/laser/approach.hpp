@@ -16,7 +16,7 @@
 #include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <vngeo/d2/path.hpp>
+#include "vngeo/d2/path.hpp"
 
 #include <algorithm>
 #include <array>

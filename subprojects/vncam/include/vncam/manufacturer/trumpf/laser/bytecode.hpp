@@ -4,7 +4,7 @@
 // statement (an opcode) with one argument. One line becomes one numbered line of NC
 // text. Plain values: copying copies everything, nothing points outside the value.
 
-#include <vnstd/vnstdvector.hpp>
+#include "vnstd/vnstdvector.hpp"
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <vnstd/vnrandom.hpp>
+#include "vnstd/vnrandom.hpp"
 
 #include <cstdint>
 #include <vector>

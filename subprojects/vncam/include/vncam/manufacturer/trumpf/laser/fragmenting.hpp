@@ -11,9 +11,9 @@
 
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <vngeo/d1/intervalindex.hpp>
-#include <vngeo/d2/path.hpp>
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d1/intervalindex.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <cstdint>
 #include <memory>

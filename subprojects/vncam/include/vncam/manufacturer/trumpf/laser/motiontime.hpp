@@ -7,7 +7,7 @@
 // entry and exit speed. Units are the caller's; with mm, mm/s and mm/s² times are seconds.
 // Nothing is validated: limits of zero or below give meaningless times.
 
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/segment.hpp"
 
 #include <array>
 #include <span>

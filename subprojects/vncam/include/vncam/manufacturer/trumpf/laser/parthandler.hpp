@@ -9,9 +9,9 @@
 
 #include "vncam/manufacturer/trumpf/laser/bytecode.hpp"
 
-#include <vngeo/d2/polygon.hpp>
-#include <vncam/laser/polygondescriptor.hpp>
-#include <vngeo/d2/segment.hpp>
+#include "vngeo/d2/polygon.hpp"
+#include "vncam/laser/polygondescriptor.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <array>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
 #include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <vngeo/d2/polygon.hpp>
+#include "vngeo/d2/polygon.hpp"
 
 #include <cstdint>
 #include <functional>
