@@ -159,29 +159,20 @@ Meeting validMeeting(const Internal::RingSides &sides, std::uint32_t a, std::uin
     }
     // They touch at one point, a corner of one of them at least; a corner on the other's
     // inside is noted.
-    const auto on = [](PlainPoint s0, PlainPoint s1, PlainPoint x, int o) { return o == 0 && boxOf(s0, s1).holds(x); };
-    const auto strictlyInside = [](PlainPoint s0, PlainPoint s1, PlainPoint x) { return !(x == s0) && !(x == s1); };
-    if (on(p0, p1, q0, o1)) {
-        touches.points.push_back(q0);
-        if (strictlyInside(p0, p1, q0)) {
-            touches.inside.push_back({a, b});
+    // The first corner that lies on the other side is noted, and so is whether it lies
+    // strictly between that side's ends.
+    const auto noted = [&touches](PlainPoint s0, PlainPoint s1, PlainPoint x, int o, SideTouch at) {
+        if (o != 0 || !boxOf(s0, s1).holds(x)) {
+            return false;
         }
-    } else if (on(p0, p1, q1, o2)) {
-        touches.points.push_back(q1);
-        if (strictlyInside(p0, p1, q1)) {
-            touches.inside.push_back({a, sides.next[b]});
+        touches.points.push_back(x);
+        if (!(x == s0) && !(x == s1)) {
+            touches.inside.push_back(at);
         }
-    } else if (on(q0, q1, p0, o3)) {
-        touches.points.push_back(p0);
-        if (strictlyInside(q0, q1, p0)) {
-            touches.inside.push_back({b, a});
-        }
-    } else if (on(q0, q1, p1, o4)) {
-        touches.points.push_back(p1);
-        if (strictlyInside(q0, q1, p1)) {
-            touches.inside.push_back({b, sides.next[a]});
-        }
-    }
+        return true;
+    };
+    (void)(noted(p0, p1, q0, o1, {a, b}) || noted(p0, p1, q1, o2, {a, sides.next[b]}) ||
+           noted(q0, q1, p0, o3, {b, a}) || noted(q0, q1, p1, o4, {b, sides.next[a]}));
     return Meeting::touching;
 }
 
