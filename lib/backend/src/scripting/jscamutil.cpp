@@ -4,6 +4,7 @@
 #include "scripting/bindinghelpers.hpp"
 #include "scripting/geometryforms.hpp"
 #include "scripting/jscall.hpp"
+#include "scripting/layeredvalue.hpp"
 #include "scripting/scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 
@@ -22,6 +23,8 @@
 #include "vnstd/vnrange.hpp"
 
 #include <wobjectimpl.h>
+
+#include <QJSEngine>
 
 #include <spdlog/spdlog.h>
 
@@ -352,9 +355,14 @@ QVariant JsCamUtil::twoDimRepFromLayered(QVariant layered, QVariant cuttingLayer
                                          QVariant tolerance)
 {
     return scriptCall(*this, "twoDimRepFromLayered", [&]() -> QVariant {
-        const auto [drawing, cutting, engraving, epsilon] =
-            fromQVariants<vngeo::d2::Layered, ApiReadonlyVector<std::int32_t>, ApiReadonlyVector<std::int32_t>, double>(
-                **activeReferencer, {layered, cuttingLayers, engravingLayers, tolerance});
+        const auto [cutting, engraving, epsilon] =
+            fromQVariants<ApiReadonlyVector<std::int32_t>, ApiReadonlyVector<std::int32_t>, double>(
+                **activeReferencer, {cuttingLayers, engravingLayers, tolerance});
+        // Converted last, as the first argument: only the layers asked for are read.
+        std::vector<std::int32_t> used = cutting.values();
+        used.insert(used.end(), engraving.values().begin(), engraving.values().end());
+        const auto held = layeredArgument(**activeReferencer, qjsEngine(this), layered, pathsOf(std::move(used)));
+        const vngeo::d2::Layered &drawing = *held;
         // A distance within which contours close: no drawing is invalid for a tolerance that is none.
         vnrange::finite(epsilon, "tolerance", 0, vnrange::Lower::excluded, vngeo::largestLength);
         const auto refused = [&](const char *kind) {

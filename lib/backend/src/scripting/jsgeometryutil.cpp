@@ -178,14 +178,11 @@ vngeo::Box2d layeredBox(const vngeo::d2::Layered &drawing)
     return box;
 }
 
-// A drawing argument: the native drawing of a value that createLayered made and no script
-// has touched, else the value converted.
-std::shared_ptr<const vngeo::d2::Layered> layeredArgument(ScriptReferencer &referencer, const QVariant &value)
+// Whether the argument is a script object with its own member of that name.
+bool hasOwnMember(const QVariant &value, const char *name)
 {
-    if (auto drawing = untouchedLayered(value)) {
-        return drawing;
-    }
-    return std::make_shared<const vngeo::d2::Layered>(fromQVariant<vngeo::d2::Layered>(referencer, value));
+    return value.userType() == qMetaTypeId<QJSValue>() &&
+           value.value<QJSValue>().hasOwnProperty(QString::fromLatin1(name));
 }
 
 // The bytes of a file, given as an ArrayBuffer. A text is refused as well as any other
@@ -613,7 +610,14 @@ QVariant JsGeometryUtil::pathLength(QVariant path)
 QVariant JsGeometryUtil::boundingBox2d(QVariant geometricObject)
 {
     return scriptCall(*this, "boundingBox2d", [&] {
-        const auto drawing = untouchedLayered(geometricObject);
+        auto drawing = untouchedLayered(geometricObject);
+        // A drawing in the plain form is read as one when the earlier forms (a polygon's
+        // path, a region's outer polygon) have no member to read from.
+        if (!drawing && !hasOwnMember(geometricObject, "path") && !hasOwnMember(geometricObject, "outerPolygon")) {
+            if (QJSEngine *engine = qjsEngine(this)) {
+                drawing = readLayered(*engine, geometricObject, everyPath());
+            }
+        }
         const vngeo::Box2d box = drawing ? layeredBox(*drawing) : fromQVariant<BoxObject>(**activeReferencer, geometricObject).visit([](const auto &alternative) -> vngeo::Box2d {
             using T = std::decay_t<decltype(alternative)>;
             if constexpr (std::is_same_v<T, vngeo::d2::Polygon>) {
@@ -944,7 +948,7 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
 QVariant JsGeometryUtil::layers(QVariant layered)
 {
     return scriptCall(*this, "layers", [&] {
-        const auto held = layeredArgument(**activeReferencer, layered);
+        const auto held = layeredArgument(**activeReferencer, qjsEngine(this), layered, layerList());
         const vngeo::d2::Layered &drawing = *held;
         std::vector<LayerEntry> result;
         result.reserve(drawing.layers.size());
@@ -960,7 +964,8 @@ QVariant JsGeometryUtil::layersToScene(QVariant layered, QVariant layerDescripto
     return scriptCall(*this, "layersToScene", [&] {
         const auto [descriptors, style] = fromQVariants<ApiReadonlyVector<std::int32_t>, SceneStyle>(
             **activeReferencer, {layerDescriptors, sceneStyle});
-        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto drawing =
+            layeredArgument(**activeReferencer, qjsEngine(this), layered, pathsOf(descriptors.values()));
         auto result = std::make_shared<vngeo::d2::Scene>();
         if (const auto layers = chosenLayers(*this, "sceneFromLayers", *drawing, descriptors.values())) {
             addLayerPaths(*result, *drawing, *layers, style);
@@ -975,7 +980,8 @@ QVariant JsGeometryUtil::addLayersToScene(QVariant scene, QVariant layered, QVar
     return scriptCall(*this, "addLayersToScene", [&] {
         const auto [descriptors, style] = fromQVariants<ApiReadonlyVector<std::int32_t>, SceneStyle>(
             **activeReferencer, {layerDescriptors, sceneStyle});
-        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto drawing =
+            layeredArgument(**activeReferencer, qjsEngine(this), layered, pathsOf(descriptors.values()));
         const auto base = sceneArgument(**activeReferencer, scene);
         const auto layers = chosenLayers(*this, "addLayersToScene", *drawing, descriptors.values());
         if (!layers) {
@@ -991,7 +997,7 @@ QVariant JsGeometryUtil::layerDescriptorWithNumber(QVariant layered, QVariant la
 {
     return scriptCall(*this, "layerDescriptorWithNumber", [&] {
         const auto number = fromQVariant<std::int32_t>(**activeReferencer, layerNumber);
-        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto drawing = layeredArgument(**activeReferencer, qjsEngine(this), layered, layerList());
         const auto found = std::find_if(drawing->layers.begin(), drawing->layers.end(),
                                         [number](const auto &layer) { return layer.number == number; });
         if (found == drawing->layers.end()) {
@@ -1005,7 +1011,7 @@ QVariant JsGeometryUtil::isLayerEmpty(QVariant layered, QVariant layerDescriptor
 {
     return scriptCall(*this, "isLayerEmpty", [&] {
         const auto descriptor = fromQVariant<std::int32_t>(**activeReferencer, layerDescriptor);
-        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto drawing = layeredArgument(**activeReferencer, qjsEngine(this), layered, indexOf({descriptor}));
         const auto layer = layerOf(*this, *drawing, descriptor,
                                    QStringLiteral("geo.util.isLayerEmptyImpl():  Invalid layer descriptor submitted"));
         return QVariant(!layer || drawing->layerToLayeredPathDescriptors[*layer].empty());
@@ -1015,7 +1021,7 @@ QVariant JsGeometryUtil::isLayerEmpty(QVariant layered, QVariant layerDescriptor
 QVariant JsGeometryUtil::extractInnerOuterPolygon(QVariant layered)
 {
     return scriptCall(*this, "extractInnerOuterPolygon", [&] {
-        const auto held = layeredArgument(**activeReferencer, layered);
+        const auto held = layeredArgument(**activeReferencer, qjsEngine(this), layered, everyPath());
         const vngeo::d2::Layered &drawing = *held;
         std::vector<vngeo::d2::Segment> segments;
         for (const auto &indices : drawing.layerToLayeredPathDescriptors) {
@@ -1033,7 +1039,7 @@ QVariant JsGeometryUtil::layerPaths(QVariant layered, QVariant layerDescriptor)
 {
     return scriptCall(*this, "layerPaths", [&] {
         const auto descriptor = fromQVariant<std::int32_t>(**activeReferencer, layerDescriptor);
-        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto drawing = layeredArgument(**activeReferencer, qjsEngine(this), layered, pathsOf({descriptor}));
         const auto layer =
             layerOf(*this, *drawing, descriptor, QStringLiteral("geo.util.layerPaths():  layer descriptor invalid"));
         if (!layer) {

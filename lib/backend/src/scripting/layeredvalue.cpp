@@ -1,6 +1,9 @@
 #include "scripting/layeredvalue.hpp"
 
 #include "scripting/scriptconversion.hpp"
+#include "scriptconversionimpl.hpp"
+
+#include "vngeo/d2/archive.hpp"
 
 #include <wobjectdefs.h>
 #include <wobjectimpl.h>
@@ -11,6 +14,7 @@
 #include <QPointer>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -192,11 +196,13 @@ return {
         return o;
     }
 };
-}))JS";
+})())JS";
 
+// Made once per engine: evaluating the source took a millisecond, paid by every call of
+// layerPaths when each made them anew.
 QJSValue makers(QJSEngine &engine)
 {
-    return engine.evaluate(QString::fromLatin1(makersSource)).call();
+    return engineScript(&engine, "zorvLayeredMakers", makersSource);
 }
 
 // Keeps the native drawing of a value until the engine collects the value.
@@ -291,6 +297,162 @@ private:
     }
 };
 
+// The reader of a drawing value in the plain form (see readLayered). It takes what the
+// conversion would take from such a value, read the same way (own enumerable members of
+// plain objects, arrays by index), and gives null for anything else: another kind of
+// object or number, a missing member, a segment or index that the conversion refuses, or
+// more than `bound` numbers of index or segments (the conversion's bound on values). It
+// reads the layers (withLayers), the index of the wanted layers (of every layer with
+// everyLayer) and, withPaths, the paths that it names (every path with everyLayer),
+// nothing more.
+// What it gives: structure, the layer count and the path count; with withLayers, per layer
+// its number and its name's length; the count of layers read, per layer read its
+// descriptor, its path count and its path indices; the count of paths read, per path read
+// its index, its layer and its segment count. Then the segments of the paths read in that
+// order, nine numbers each in the order of writeSegment, and the names one after the
+// other in one text.
+constexpr const char *readerSource = R"JS((function() {
+"use strict";
+var objectPrototype = Object.prototype;
+var enumerable = Object.prototype.propertyIsEnumerable;
+var getPrototypeOf = Object.getPrototypeOf;
+var isArray = Array.isArray;
+function plain(x) {
+    if (x === null || typeof x !== "object" || isArray(x))
+        return false;
+    var p = getPrototypeOf(x);
+    return p === objectPrototype || p === null;
+}
+function member(x, name) {
+    return enumerable.call(x, name) ? x[name] : undefined;
+}
+function whole(n, low, high) {
+    return typeof n === "number" && Math.floor(n) === n && n >= low && n <= high;
+}
+function finite(n) {
+    return typeof n === "number" && isFinite(n);
+}
+// The point's two numbers at c[k], c[k + 1]; false when it is no point.
+function point(p, c, k) {
+    if (!plain(p))
+        return false;
+    var e = member(p, "entries");
+    if (!isArray(e) || e.length !== 2)
+        return false;
+    var x = e[0], y = e[1];
+    if (!finite(x) || !finite(y))
+        return false;
+    c[k] = x;
+    c[k + 1] = y;
+    return true;
+}
+function segment(g, c, k) {
+    if (!plain(g) || !point(member(g, "center"), c, k) || !point(member(g, "from"), c, k + 2) ||
+        !point(member(g, "to"), c, k + 6))
+        return false;
+    var length = member(g, "length"), radius = member(g, "radius"), type = member(g, "type");
+    if (!finite(length) || !finite(radius) || !whole(type, 0, 3))
+        return false;
+    c[k + 4] = length;
+    c[k + 5] = radius;
+    c[k + 8] = type;
+    return true;
+}
+return function(o, wanted, everyLayer, withLayers, withPaths, bound) {
+    if (!plain(o))
+        return null;
+    var layers = member(o, "layers"), paths = member(o, "layeredPaths"),
+        index = member(o, "layerToLayeredPathDescriptors");
+    if (!isArray(layers) || !isArray(paths) || !isArray(index) || index.length !== layers.length)
+        return null;
+    var layerCount = layers.length, pathCount = paths.length;
+    var s = [layerCount, pathCount];
+    var names = [];
+    var l, i, n, p;
+    if (withLayers) {
+        for (l = 0; l < layerCount; ++l) {
+            var layer = layers[l];
+            if (!plain(layer))
+                return null;
+            var name = member(layer, "name"), number = member(layer, "number");
+            if (typeof name !== "string" || !whole(number, -2147483648, 2147483647))
+                return null;
+            s.push(number, name.length);
+            names.push(name);
+        }
+    }
+    var chosen = [];
+    if (everyLayer) {
+        for (l = 0; l < layerCount; ++l)
+            chosen.push(l);
+    } else {
+        var w = new Float64Array(wanted);
+        for (i = 0; i < w.length; ++i)
+            if (w[i] >= 0 && w[i] < layerCount && chosen.indexOf(w[i]) < 0)
+                chosen.push(w[i]);
+    }
+    var picked = everyLayer ? null : [];
+    var seen = everyLayer ? null : new Map();
+    s.push(chosen.length);
+    for (var c = 0; c < chosen.length; ++c) {
+        var list = index[chosen[c]];
+        if (!isArray(list))
+            return null;
+        n = list.length;
+        if (s.length + n > bound)
+            return null;
+        s.push(chosen[c], n);
+        for (i = 0; i < n; ++i) {
+            p = list[i];
+            if (!whole(p, 0, 4294967295) || p >= pathCount)
+                return null;
+            s.push(p);
+            if (withPaths && seen && !seen.has(p)) {
+                seen.set(p, true);
+                picked.push(p);
+            }
+        }
+    }
+    var readCount = !withPaths ? 0 : everyLayer ? pathCount : picked.length;
+    var parts = new Array(readCount);
+    var segments = 0;
+    s.push(readCount);
+    for (i = 0; i < readCount; ++i) {
+        p = everyLayer ? i : picked[i];
+        var entry = paths[p];
+        if (!plain(entry))
+            return null;
+        var first = member(entry, "first"), second = member(entry, "second");
+        if (!whole(first, 0, 4294967295) || !isArray(second))
+            return null;
+        s.push(p, first, second.length);
+        parts[i] = second;
+        segments += second.length;
+        if (9 * segments + s.length > bound)
+            return null;
+    }
+    var numbers = new Float64Array(9 * segments);
+    var k = 0;
+    for (i = 0; i < readCount; ++i) {
+        var path = parts[i];
+        for (var j = 0, m = path.length; j < m; ++j, k += 9)
+            if (!segment(path[j], numbers, k))
+                return null;
+    }
+    return {structure: new Float64Array(s).buffer, segments: numbers.buffer, names: names.join("")};
+};
+})())JS";
+
+// The bytes of an ArrayBuffer member as doubles.
+std::vector<double> doublesOf(QJSEngine &engine, const QJSValue &buffer)
+{
+    const QByteArray bytes = engine.fromScriptValue<QByteArray>(buffer);
+    std::vector<double> numbers(static_cast<std::size_t>(bytes.size()) / sizeof(double));
+    if (!numbers.empty())
+        std::memcpy(numbers.data(), bytes.constData(), numbers.size() * sizeof(double));
+    return numbers;
+}
+
 } // namespace
 
 QJSValue layeredScriptValue(QJSEngine &engine, std::shared_ptr<const vngeo::d2::Layered> drawing)
@@ -312,6 +474,128 @@ std::shared_ptr<const vngeo::d2::Layered> untouchedLayered(const QVariant &value
         return nullptr;
     const auto *holder = qobject_cast<const LayeredHolder *>(held.toQObject());
     return holder != nullptr ? holder->drawing : nullptr;
+}
+
+std::shared_ptr<const vngeo::d2::Layered> readLayered(QJSEngine &engine, const QVariant &value,
+                                                     const LayeredReading &reading)
+{
+    if (value.userType() != qMetaTypeId<QJSValue>())
+        return nullptr;
+    const QJSValue script = value.value<QJSValue>();
+    if (!script.isObject())
+        return nullptr;
+    std::vector<double> wanted(reading.indexLayers.begin(), reading.indexLayers.end());
+    const bool withLayers = reading.layerList || reading.everyLayer;
+    const QJSValue read = engineScript(&engine, "zorvLayeredReader", readerSource)
+                              .call({script, numberBuffer(engine, wanted), QJSValue(reading.everyLayer),
+                                     QJSValue(withLayers), QJSValue(reading.withPaths),
+                                     QJSValue(static_cast<double>(maxScriptValueNodes))});
+    // An error (a getter that throws, a run stopped meanwhile) or a value of another form:
+    // the conversion then meets it again and answers for it.
+    if (read.isError() || !read.isObject())
+        return nullptr;
+    const std::vector<double> structure = doublesOf(engine, read.property(QStringLiteral("structure")));
+    const std::vector<double> segments = doublesOf(engine, read.property(QStringLiteral("segments")));
+    const QString names = read.property(QStringLiteral("names")).toString();
+    // The numbers in the order the reader wrote them; a short structure (which the reader
+    // never writes) gives no drawing.
+    std::size_t at = 0;
+    const auto next = [&structure, &at]() -> std::optional<double> {
+        if (at >= structure.size())
+            return std::nullopt;
+        return structure[at++];
+    };
+    const auto layerCount = next();
+    const auto pathCount = next();
+    if (!layerCount || !pathCount)
+        return nullptr;
+    auto drawing = std::make_shared<vngeo::d2::Layered>();
+    drawing->layers.resize(static_cast<std::size_t>(*layerCount));
+    drawing->layerToLayeredPathDescriptors.resize(drawing->layers.size());
+    drawing->layeredPaths.resize(static_cast<std::size_t>(*pathCount));
+    if (withLayers) {
+        int nameAt = 0;
+        for (vngeo::d2::Layer &layer : drawing->layers) {
+            const auto number = next();
+            const auto nameLength = next();
+            if (!number || !nameLength)
+                return nullptr;
+            layer.number = static_cast<std::int32_t>(*number);
+            layer.name = names.mid(nameAt, static_cast<int>(*nameLength)).toStdString();
+            nameAt += static_cast<int>(*nameLength);
+        }
+    }
+    const auto layersRead = next();
+    for (double l = 0; layersRead && l < *layersRead; ++l) {
+        const auto layer = next();
+        const auto count = next();
+        if (!layer || !count || *layer >= static_cast<double>(drawing->layers.size()))
+            return nullptr;
+        auto &list = drawing->layerToLayeredPathDescriptors[static_cast<std::size_t>(*layer)];
+        list.clear();
+        for (double i = 0; i < *count; ++i) {
+            const auto path = next();
+            if (!path)
+                return nullptr;
+            list.push_back(static_cast<std::uint32_t>(*path));
+        }
+    }
+    const auto pathsRead = next();
+    const double *segment = segments.data();
+    const double *segmentsEnd = segment + segments.size();
+    for (double p = 0; pathsRead && p < *pathsRead; ++p) {
+        const auto index = next();
+        const auto layer = next();
+        const auto count = next();
+        if (!index || !layer || !count || *index >= static_cast<double>(drawing->layeredPaths.size()) ||
+            segmentsEnd - segment < static_cast<std::ptrdiff_t>(*count * segmentNumbers))
+            return nullptr;
+        auto &[pathLayer, path] = drawing->layeredPaths[static_cast<std::size_t>(*index)];
+        pathLayer = static_cast<std::uint32_t>(*layer);
+        path.resize(static_cast<std::size_t>(*count));
+        for (vngeo::d2::Segment &s : path) {
+            s.center = vngeo::Point2d(segment[0], segment[1]);
+            s.from = vngeo::Point2d(segment[2], segment[3]);
+            s.length = segment[4];
+            s.radius = segment[5];
+            s.to = vngeo::Point2d(segment[6], segment[7]);
+            s.type = static_cast<vngeo::d2::Segment::Type>(static_cast<std::int32_t>(segment[8]));
+            segment += segmentNumbers;
+        }
+    }
+    return drawing;
+}
+
+LayeredReading layerList()
+{
+    return {.layerList = true, .everyLayer = false, .indexLayers = {}, .withPaths = false};
+}
+
+LayeredReading everyPath()
+{
+    return {.layerList = true, .everyLayer = true, .indexLayers = {}, .withPaths = true};
+}
+
+LayeredReading indexOf(std::vector<std::int32_t> layers)
+{
+    return {.layerList = false, .everyLayer = false, .indexLayers = std::move(layers), .withPaths = false};
+}
+
+LayeredReading pathsOf(std::vector<std::int32_t> layers)
+{
+    return {.layerList = false, .everyLayer = false, .indexLayers = std::move(layers), .withPaths = true};
+}
+
+std::shared_ptr<const vngeo::d2::Layered> layeredArgument(ScriptReferencer &referencer, QJSEngine *engine,
+                                                          const QVariant &value, const LayeredReading &reading)
+{
+    if (auto drawing = untouchedLayered(value))
+        return drawing;
+    if (engine != nullptr) {
+        if (auto drawing = readLayered(*engine, value, reading))
+            return drawing;
+    }
+    return std::make_shared<const vngeo::d2::Layered>(fromQVariant<vngeo::d2::Layered>(referencer, value));
 }
 
 QJSValue scriptPathsValue(QJSEngine &engine, const std::vector<const vngeo::d2::Path *> &paths)
