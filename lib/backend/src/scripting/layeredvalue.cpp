@@ -308,7 +308,8 @@ private:
 // What it gives: structure, the layer count and the path count; with withLayers, per layer
 // its number and its name's length; the count of layers read, per layer read its
 // descriptor, its path count and its path indices; the count of paths read, per path read
-// its index, its layer and its segment count. Then the segments of the paths read in that
+// its index, its layer and its segment count. When the paths of some layers only are read,
+// the indices of those layers count the paths read instead, in their order. Then the segments of the paths read in that
 // order, nine numbers each in the order of writeSegment, and the names one after the
 // other in one text.
 constexpr const char *readerSource = R"JS((function() {
@@ -406,10 +407,15 @@ return function(o, wanted, everyLayer, withLayers, withPaths, bound) {
             p = list[i];
             if (!whole(p, 0, 4294967295) || p >= pathCount)
                 return null;
-            s.push(p);
-            if (withPaths && seen && !seen.has(p)) {
-                seen.set(p, true);
-                picked.push(p);
+            if (withPaths && seen) {
+                // The paths of chosen layers are numbered anew, in the order first met.
+                if (!seen.has(p)) {
+                    seen.set(p, picked.length);
+                    picked.push(p);
+                }
+                s.push(seen.get(p));
+            } else {
+                s.push(p);
             }
         }
     }
@@ -512,7 +518,10 @@ std::shared_ptr<const vngeo::d2::Layered> readLayered(QJSEngine &engine, const Q
     auto drawing = std::make_shared<vngeo::d2::Layered>();
     drawing->layers.resize(static_cast<std::size_t>(*layerCount));
     drawing->layerToLayeredPathDescriptors.resize(drawing->layers.size());
-    drawing->layeredPaths.resize(static_cast<std::size_t>(*pathCount));
+    // The paths of some layers only: those paths alone, the index counting them.
+    const bool compact = reading.withPaths && !reading.everyLayer;
+    if (!compact)
+        drawing->layeredPaths.resize(static_cast<std::size_t>(*pathCount));
     if (withLayers) {
         int nameAt = 0;
         for (vngeo::d2::Layer &layer : drawing->layers) {
@@ -541,16 +550,21 @@ std::shared_ptr<const vngeo::d2::Layered> readLayered(QJSEngine &engine, const Q
         }
     }
     const auto pathsRead = next();
+    if (!pathsRead)
+        return nullptr;
+    if (compact)
+        drawing->layeredPaths.resize(static_cast<std::size_t>(*pathsRead));
     const double *segment = segments.data();
     const double *segmentsEnd = segment + segments.size();
-    for (double p = 0; pathsRead && p < *pathsRead; ++p) {
+    for (std::size_t p = 0; static_cast<double>(p) < *pathsRead; ++p) {
         const auto index = next();
         const auto layer = next();
         const auto count = next();
-        if (!index || !layer || !count || *index >= static_cast<double>(drawing->layeredPaths.size()) ||
+        const std::size_t place = compact ? p : static_cast<std::size_t>(index.value_or(0));
+        if (!index || !layer || !count || place >= drawing->layeredPaths.size() ||
             segmentsEnd - segment < static_cast<std::ptrdiff_t>(*count * segmentNumbers))
             return nullptr;
-        auto &[pathLayer, path] = drawing->layeredPaths[static_cast<std::size_t>(*index)];
+        auto &[pathLayer, path] = drawing->layeredPaths[place];
         pathLayer = static_cast<std::uint32_t>(*layer);
         path.resize(static_cast<std::size_t>(*count));
         for (vngeo::d2::Segment &s : path) {
@@ -561,6 +575,13 @@ std::shared_ptr<const vngeo::d2::Layered> readLayered(QJSEngine &engine, const Q
             s.to = vngeo::Point2d(segment[6], segment[7]);
             s.type = static_cast<vngeo::d2::Segment::Type>(static_cast<std::int32_t>(segment[8]));
             segment += segmentNumbers;
+        }
+    }
+    // No index names a path that the drawing does not hold.
+    for (const auto &list : drawing->layerToLayeredPathDescriptors) {
+        for (const std::uint32_t path : list) {
+            if (path >= drawing->layeredPaths.size())
+                return nullptr;
         }
     }
     return drawing;
