@@ -7,7 +7,8 @@
 // DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records, n circles and n
 // separate short lines at random on a sheet (a growth series: time and peak per line; the
 // lines once more with the module walking every path with for...of, as scripts that look
-// at each path do), n polylines of 20 vertices walked the same way, written as ezdxf
+// at each path do), n polylines of 20 vertices walked the same way, n layers of a few paths
+// each walked and then read layer by layer (layers, layerPaths), written as ezdxf
 // writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
 // beside ezdxf.readfile of the same file: its time, and the peak of its Python process.
 // GEO: one contour of n lines through n points, beside the DXF file of the same n lines
@@ -61,13 +62,13 @@ public:
     }
     void integer(int code, long long value) { text(code, std::to_string(value)); }
     // A new handle (group 5) and the owner, the model space's block record.
-    void entity(const char *kind, const char *subclass)
+    void entity(const char *kind, const char *subclass, const std::string &layer = "0")
     {
         text(0, kind);
         handle();
         text(330, "17");
         text(100, "AcDbEntity");
-        text(8, "0");
+        text(8, layer);
         text(100, subclass);
     }
     void handle()
@@ -83,7 +84,7 @@ private:
     unsigned long long handles = 0x2E;
 };
 
-enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines, layout, polylines };
+enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines, layout, polylines, layers };
 
 // The wavy line of the polylines: x in steps of 0.1, y = 3 sin(0.7 k).
 double waveY(std::size_t k)
@@ -213,6 +214,11 @@ std::string dxfDrawing(Kind kind, std::size_t n)
     g.text(0, "LAYER"), g.text(5, "10"), g.text(330, "2"), g.text(100, "AcDbSymbolTableRecord"),
         g.text(100, "AcDbLayerTableRecord"), g.text(2, "0"), g.integer(70, 0), g.integer(62, 7),
         g.text(6, "Continuous");
+    for (std::size_t k = 0; kind == Kind::layers && k < n; ++k) {
+        g.text(0, "LAYER"), g.handle(), g.text(330, "2"), g.text(100, "AcDbSymbolTableRecord"),
+            g.text(100, "AcDbLayerTableRecord"), g.text(2, "L" + std::to_string(k)), g.integer(70, 0),
+            g.integer(62, static_cast<long long>(1 + k % 255)), g.text(6, "Continuous");
+    }
     g.text(0, "ENDTAB");
     g.text(0, "TABLE"), g.text(2, "BLOCK_RECORD"), g.text(5, "1"), g.text(330, "0"),
         g.text(100, "AcDbSymbolTable"), g.integer(70, 1);
@@ -289,6 +295,28 @@ std::string dxfDrawing(Kind kind, std::size_t n)
             g.integer(90, 20), g.integer(70, 0);
             for (std::size_t k = 0; k < 20; ++k) {
                 g.real(10, x0 + 1.5 * static_cast<double>(k)), g.real(20, y0 + waveY(k + p));
+            }
+        }
+        break;
+    case Kind::layers:
+        // Layer k: a line, an arc and a closed square (and every other layer a second
+        // line), apart from every other layer's, on a grid of 40 x 40 cells.
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::string layer = "L" + std::to_string(k);
+            const double x = 40.0 * static_cast<double>(k % 100), y = 40.0 * static_cast<double>(k / 100);
+            for (std::size_t line = 0; line < 1 + k % 2; ++line) {
+                const double ly = y + 4.0 * static_cast<double>(line);
+                g.entity("LINE", "AcDbLine", layer);
+                g.real(10, x), g.real(20, ly), g.real(30, 0), g.real(11, x + 10), g.real(21, ly + 2), g.real(31, 0);
+            }
+            g.entity("ARC", "AcDbCircle", layer);
+            g.real(10, x + 20), g.real(20, y + 20), g.real(30, 0), g.real(40, 7);
+            g.text(100, "AcDbArc");
+            g.real(50, 10), g.real(51, 250);
+            g.entity("LWPOLYLINE", "AcDbPolyline", layer);
+            g.integer(90, 4), g.integer(70, 1);
+            for (const auto &[dx, dy] : {std::pair{0.0, 0.0}, {5.0, 0.0}, {5.0, 5.0}, {0.0, 5.0}}) {
+                g.real(10, x + 30 + dx), g.real(20, y + 30 + dy);
             }
         }
         break;
@@ -437,17 +465,28 @@ const std::string &folder()
                                          "    return {seconds: (Date.now() - start) / 1000, layers: layers.length};\n"
                                          "}\n";
         // The same, and a for...of over every path, as a script that looks at each path does.
-        std::ofstream(d + "/walk.js") << "export function run() {\n"
-                                         "    const [file] = zorv.sharedData.positionalArguments();\n"
-                                         "    const g = zorv.geo.util;\n"
-                                         "    const start = Date.now();\n"
-                                         "    const drawing = g.createLayered(zorv.io.fs.readFile(file));\n"
-                                         "    let segments = 0;\n"
-                                         "    for (const path of drawing.layeredPaths) {\n"
-                                         "        segments += path.second.length;\n"
-                                         "    }\n"
-                                         "    return {seconds: (Date.now() - start) / 1000, segments: segments};\n"
+        const std::string walked = "export function run() {\n"
+                                   "    const [file] = zorv.sharedData.positionalArguments();\n"
+                                   "    const g = zorv.geo.util;\n"
+                                   "    const start = Date.now();\n"
+                                   "    const drawing = g.createLayered(zorv.io.fs.readFile(file));\n"
+                                   "    let segments = 0;\n"
+                                   "    for (const path of drawing.layeredPaths) {\n"
+                                   "        segments += path.second.length;\n"
+                                   "    }\n";
+        std::ofstream(d + "/walk.js") << walked
+                                      << "    return {seconds: (Date.now() - start) / 1000, segments: segments};\n"
                                          "}\n";
+        // The same walk, then the drawing's layers and each layer's paths, one call per layer,
+        // as a script that sorts a drawing by its layers does.
+        std::ofstream(d + "/layers.js")
+            << walked
+            << "    let paths = 0;\n"
+               "    for (const layer of g.layers(drawing)) {\n"
+               "        paths += g.layerPaths(drawing, layer.descriptor).length;\n"
+               "    }\n"
+               "    return {seconds: (Date.now() - start) / 1000, segments: segments, paths: paths};\n"
+               "}\n";
         std::ofstream(d + "/add.js") << "export function run() {\n"
                                         "    const [file] = zorv.sharedData.positionalArguments();\n"
                                         "    const start = Date.now();\n"
@@ -694,6 +733,12 @@ void registerFamily(const Family &f)
     registerFamily({"DxfLarge/polylinesWalked", Kind::polylines, false, {15000, 30000, 60000}, "ezdxf", ezdxfRun,
                     noEzdxf, dxf, "(program: zorvcli, createLayered and a for...of over every path; peer: ezdxf.readfile)",
                     "n LWPOLYLINE entities of 20 vertices each, as ezdxf writes them", "walk.js"});
+    // Many layers of a few paths each, walked, then read layer by layer.
+    registerFamily({"DxfLarge/layersWalked", Kind::layers, false, {250, 1000, 3000}, "ezdxf", ezdxfRun, noEzdxf, dxf,
+                    "(program: zorvcli, createLayered, a for...of over every path, then layers and layerPaths of "
+                    "every layer; peer: ezdxf.readfile)",
+                    "n layers of three or four short entities each (LINE, ARC, a closed LWPOLYLINE), as ezdxf writes "
+                    "them", "layers.js"});
     registerFamily({"GeoLarge/lines", Kind::lines, true, {50000, 150000, 500000}, "dxf", dxfProgramRun, noProgram,
                     "GEO drawing read through a module against the DXF drawing of the same lines",
                     "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",
