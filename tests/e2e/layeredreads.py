@@ -4,7 +4,7 @@ script walks the members of createLayered's value, the functions read the value 
 A drawing that ezdxf writes, of several layers (one with a name beyond ASCII, one in the
 table only), is read once per case of a table: left untouched, walked, one member read, parsed
 from its JSON text, a number given as a text (a form that the plain reading leaves to the
-conversion), and walked and then written (a layer renamed, a segment's end moved, a path
+conversion), its paths copied, a segment remade without a prototype, and walked and then written (a layer renamed, a segment's end moved, a path
 moved to another layer, a damaged segment). Every case calls layers, then layerPaths,
 isLayerEmpty and layerDescriptorWithNumber once per layer, then boundingBox2d and
 layersToScene and cam.util's twoDimRepFromLayered (of the outline and the marks) on the same
@@ -50,6 +50,8 @@ const CASES = {
     oneMember: d => { d.layers.length; return d; },
     parsed: d => JSON.parse(JSON.stringify(d)),
     numberAsText: d => { const s = d.layeredPaths[0].second[0]; s.radius = String(s.radius); return d; },
+    copied: d => { d.layeredPaths = d.layeredPaths.map(p => ({first: p.first, second: p.second.slice()})); return d; },
+    nullPrototype: d => { const p = d.layeredPaths[0].second; p[0] = Object.assign(Object.create(null), p[0]); return d; },
     renamed: d => { walk(d); d.layers[0].name = "renamed"; return d; },
     moved: d => { walk(d); const s = lineOf(d, "holes").second[0]; s.to.entries = [s.to.entries[0] + 1000, 5000]; return d; },
     regrouped: d => {
@@ -186,7 +188,7 @@ def main(zorvcli):
           True)
 
     # Reading, in any way, changes no answer.
-    for name in ("walked", "oneMember", "parsed", "numberAsText"):
+    for name in ("walked", "oneMember", "parsed", "numberAsText", "copied", "nullPrototype"):
         check(f"{name}: answers as untouched", got[name], base)
 
     # A write after reading is seen by the calls after it, and nothing else changes.

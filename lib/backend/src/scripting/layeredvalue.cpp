@@ -308,10 +308,10 @@ private:
 // What it gives: structure, the layer count and the path count; with withLayers, per layer
 // its number and its name's length; the count of layers read, per layer read its
 // descriptor, its path count and its path indices; the count of paths read, per path read
-// its index, its layer and its segment count. When the paths of some layers only are read,
-// the indices of those layers count the paths read instead, in their order. Then the segments of the paths read in that
-// order, nine numbers each in the order of writeSegment, and the names one after the
-// other in one text.
+// its index, its layer and its segment count (when the paths of some layers only are read,
+// the indices of those layers count the paths read instead, in their order). Then the
+// segments of the paths read in that order, nine numbers each in the order of
+// writeSegment, and the names one after the other in one text.
 constexpr const char *readerSource = R"JS((function() {
 "use strict";
 var objectPrototype = Object.prototype;
@@ -367,6 +367,8 @@ return function(o, wanted, everyLayer, withLayers, withPaths, bound) {
     if (!isArray(layers) || !isArray(paths) || !isArray(index) || index.length !== layers.length)
         return null;
     var layerCount = layers.length, pathCount = paths.length;
+    if (layerCount + pathCount > bound)
+        return null;
     var s = [layerCount, pathCount];
     var names = [];
     var l, i, n, p;
@@ -388,9 +390,13 @@ return function(o, wanted, everyLayer, withLayers, withPaths, bound) {
             chosen.push(l);
     } else {
         var w = new Float64Array(wanted);
-        for (i = 0; i < w.length; ++i)
-            if (w[i] >= 0 && w[i] < layerCount && chosen.indexOf(w[i]) < 0)
+        var taken = new Set();
+        for (i = 0; i < w.length; ++i) {
+            if (w[i] >= 0 && w[i] < layerCount && !taken.has(w[i])) {
+                taken.add(w[i]);
                 chosen.push(w[i]);
+            }
+        }
     }
     var picked = everyLayer ? null : [];
     var seen = everyLayer ? null : new Map();
