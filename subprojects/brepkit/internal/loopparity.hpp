@@ -44,6 +44,10 @@ private:
     // The parity of the crossings of the ray from the point along +x (direction 1) or
     // -x (-1); absent when undecided.
     [[nodiscard]] std::optional<bool> rayParity(double px, double py, double direction) const;
+    // For a point farther than the margin from every piece whose horizontal rays both
+    // pass near an end or touch a circle: the parity along slanted rays, over all pieces;
+    // absent for a point near the loop, or where no ray tried passes clear.
+    [[nodiscard]] std::optional<bool> slantedParity(double px, double py) const;
 
     std::vector<Piece> pieces;
     // Each piece is listed in the bands of its heights widened by the margin.

@@ -142,7 +142,76 @@ std::optional<bool> LoopParity::inside(double px, double py) const
     if (const auto odd = rayParity(px, py, 1)) {
         return odd;
     }
-    return rayParity(px, py, -1);
+    if (const auto odd = rayParity(px, py, -1)) {
+        return odd;
+    }
+    return slantedParity(px, py);
+}
+
+std::optional<bool> LoopParity::slantedParity(double px, double py) const
+{
+    const double m = margin;
+    const auto onArc = [](const Piece &p, double angle) { return angleFrom(angle, p.first) <= p.first + p.span; };
+    // Every piece within the margin of the point reaches its height within the margin.
+    for (const std::uint32_t i : bands[static_cast<std::size_t>(band(py))]) {
+        const Piece &p = pieces[i];
+        const double d = !p.arc ? segmentDistance(px, py, p.x0, p.y0, p.x1, p.y1)
+                         : onArc(p, std::atan2(py - p.cy, px - p.cx))
+                             ? std::abs(std::hypot(px - p.cx, py - p.cy) - p.r)
+                             : std::min(std::hypot(px - p.x0, py - p.y0), std::hypot(px - p.x1, py - p.y1));
+        if (!(d >= m)) {
+            return std::nullopt;
+        }
+    }
+    // Directions away from the horizontal and from each other; a ray that passes an end or
+    // touches a circle within the margin is given up for the next.
+    for (const double angle : {0.61, 1.37, 2.29, -0.83, -1.91, 2.83}) {
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        // Across the ray (left of it) and along it, from the point.
+        const auto across = [&](double x, double y) { return ux * (y - py) - uy * (x - px); };
+        const auto along = [&](double x, double y) { return ux * (x - px) + uy * (y - py); };
+        bool odd = false;
+        bool clear = true;
+        for (const Piece &p : pieces) {
+            for (const auto &[x, y] : {std::pair{p.x0, p.y0}, std::pair{p.x1, p.y1}}) {
+                if (along(x, y) > -m && std::abs(across(x, y)) < m) {
+                    clear = false;
+                }
+            }
+            if (!clear) {
+                break;
+            }
+            if (!p.arc) {
+                const double s0 = across(p.x0, p.y0), s1 = across(p.x1, p.y1);
+                if ((s0 > 0) != (s1 > 0)) {
+                    const double t = s0 / (s0 - s1);
+                    const double x = p.x0 + t * (p.x1 - p.x0), y = p.y0 + t * (p.y1 - p.y0);
+                    odd = along(x, y) > 0 ? !odd : odd;
+                }
+                continue;
+            }
+            const double h = across(p.cx, p.cy); // the centre's distance across the ray
+            if (std::abs(h) >= p.r - m) {
+                if (std::abs(h) < p.r + m && along(p.cx, p.cy) + p.r > 0) {
+                    clear = false; // the ray touches the circle or nearly does
+                    break;
+                }
+                continue;
+            }
+            const double c = along(p.cx, p.cy);
+            const double half = std::sqrt(p.r * p.r - h * h);
+            for (const double t : {c - half, c + half}) {
+                const double x = px + t * ux, y = py + t * uy;
+                if (t > 0 && onArc(p, std::atan2(y - p.cy, x - p.cx))) {
+                    odd = !odd;
+                }
+            }
+        }
+        if (clear) {
+            return odd;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<bool> LoopParity::rayParity(double px, double py, double direction) const

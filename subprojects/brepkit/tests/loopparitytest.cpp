@@ -1,10 +1,13 @@
 // The side of a loop of lines and arcs decided from its curves, against Open CASCADE's
 // face classifier on seeded random loops: wherever the curves decide, the classifier says
-// the same, and points clearly away from the loop are decided.
+// the same, and points clearly away from the loop are decided, also where both horizontal
+// rays pass a corner.
 
 #include "loopparity.hpp"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -123,6 +126,45 @@ TEST(LoopParity, DecidesAsTheFaceClassifierWhereverItDecides)
             EXPECT_EQ(state, (*inside != clockwise) ? TopAbs_IN : TopAbs_OUT) << "at " << p.X() << ", " << p.Y();
         }
         EXPECT_GT(decided, 1800) << "points away from the loop are decided";
+    }
+}
+
+// Points at a corner's height, three to either side of it: both horizontal rays pass the
+// corner, so only a slanted ray decides them. Each such point farther than twice the
+// margin from the loop (by Open CASCADE's distance) is decided, as the classifier decides
+// it; left undecided, every one went to the classifier, which a boolean of a few thousand
+// sides builds for seconds' worth of such points.
+TEST(LoopParity, DecidesPointsAtTheHeightOfACornerAwayFromTheLoop)
+{
+    constexpr double margin = 100 * tolerance;
+    std::mt19937 random(7171);
+    for (const int n : {7, 24, 60}) {
+        for (const bool reversedArcs : {false, true}) {
+            const Loop loop = star(random, n, reversedArcs);
+            SCOPED_TRACE(loop.name);
+            const auto parity = LoopParity::of(loop.wire, margin);
+            ASSERT_TRUE(parity.has_value());
+            const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(), loop.wire, Standard_True).Face();
+            BRepTopAdaptor_FClass2d classifier(face, tolerance);
+            const bool clockwise = classifier.PerformInfinitePoint() == TopAbs_IN;
+            int asked = 0;
+            for (const gp_Pnt &c : loop.corners) {
+                for (const double dx : {-3.0, 3.0}) {
+                    const gp_Pnt p(c.X() + dx, c.Y(), 0);
+                    BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(p).Vertex(), loop.wire);
+                    ASSERT_TRUE(distance.IsDone());
+                    if (distance.Value() < 2 * margin) {
+                        continue;
+                    }
+                    ++asked;
+                    const auto inside = parity->inside(p.X(), p.Y());
+                    ASSERT_TRUE(inside.has_value()) << "at " << p.X() << ", " << p.Y();
+                    EXPECT_EQ(classifier.Perform(gp_Pnt2d(p.X(), p.Y())), (*inside != clockwise) ? TopAbs_IN : TopAbs_OUT)
+                        << "at " << p.X() << ", " << p.Y();
+                }
+            }
+            EXPECT_GT(asked, n) << "most such points lie away from the loop";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // both orders where the order must not matter, and seeded random unions of rectangles,
 // discs and annuli against shapely's unary_union.
 
+#include "shapefixtures.hpp"
 #include "testshapes.hpp"
 
 #include "vngeo/d2/path.hpp"
@@ -451,6 +452,31 @@ TEST(UniteRegionsOracle, SegmentBuffersOfRandomPolylines)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     checkAgainstShapely(segmentBufferScene, 8);
+}
+
+// A ring among the buffers of its own sides, each buffer reaching past several neighbours:
+// the region grown by the distance, one large region that every small one overlaps, so
+// that each piece's cover is asked of the ring and of the buffers around its middle.
+// Against shapely's union of the same regions, and one region with no hole.
+TEST(UniteRegionsOracle, RingAmongTheBuffersOfItsSides)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20270102);
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (const double d : {30.0, 140.0}) {
+        std::vector<InnerOuterPolygon> regions{vngeotest::region(vngeotest::radialWalk(random, Point2d(0, 0), 160))};
+        regions.front().normalizeOrientation();
+        for (Polygon &buffer : vngeo::d2::segmentBuffers(regions.front().outerPolygon.path, d)) {
+            regions.push_back({std::move(buffer), {}});
+        }
+        const auto united = uniteRegions(regions);
+        ASSERT_EQ(united.size(), 1u) << "at " << d;
+        EXPECT_TRUE(united.front().innerPolygons.empty()) << "at " << d;
+        addUnion(requests, "unite", std::to_string(results.size()), regions, united);
+        results.push_back(united);
+    }
+    expectUnionsMatchOracle(requests, results, 1e-3);
 }
 
 // Where merging moves a piece onto another buffer's boundary, whether its middle lies in

@@ -1078,8 +1078,8 @@ const bool registered = [] {
          {64, 1024, 16384}},
         {textLines, "areaWayOfText", "geosWayOfText",
          "a line of 200 glyph-like letters 10 high with one or two holes each, their cubic curves cut into n lines "
-         "each (13,000 to 350,000 points in both), and the same moved by 0.12 along the line",
-         {4, 10, 40, 75, 133}},
+         "each (13,000 to 2,600,000 points in both), and the same moved by 0.12 along the line",
+         {4, 10, 40, 75, 133, 250, 500, 1000}},
     };
     for (const int n : {1000, 10000, 100000}) {
         const std::string label = "compare|areaOfWavyDisc|making a region from its ring (program: createArea; peer: "

@@ -150,6 +150,11 @@ double squareOf(double v)
 // +1 where c lies left of the line from a to b, -1 right of it, 0 on it; exact.
 int turnSign(Point2d a, Point2d b, Point2d c)
 {
+    // A point that is one of the line's own (pieces that share their ends) lies on it: the
+    // rounded estimate cannot decide that, and the exact sum would.
+    if (c == a || c == b) {
+        return 0;
+    }
     return vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
 }
 
@@ -293,6 +298,181 @@ using BoxType = bg::model::box<PointType>;
 using BoxEntry = std::pair<BoxType, std::uint32_t>;
 using BoxTree = bgi::rtree<BoxEntry, bgi::rstar<16>>;
 
+// A static tree of boxes, packed once: the boxes in the order of their centres along a
+// Hilbert curve, sixteen to a node, each level the bounds of runs of sixteen nodes of the
+// one below. Built and asked many times per union (every edge against the others, every
+// cut point, every piece's middle), it answers with a plain walk over flat arrays where
+// a dynamic tree visits nodes through variants. Boxes are closed: touching ones meet.
+class PackedBoxes
+{
+public:
+    PackedBoxes() = default;
+
+    explicit PackedBoxes(const std::vector<BoxEntry> &entries)
+    {
+        const std::size_t n = entries.size();
+        if (n == 0) {
+            return;
+        }
+        double lowX = std::numeric_limits<double>::max(), lowY = lowX;
+        double highX = std::numeric_limits<double>::lowest(), highY = highX;
+        for (const BoxEntry &e : entries) {
+            lowX = std::min(lowX, e.first.min_corner().get<0>());
+            lowY = std::min(lowY, e.first.min_corner().get<1>());
+            highX = std::max(highX, e.first.max_corner().get<0>());
+            highY = std::max(highY, e.first.max_corner().get<1>());
+        }
+        constexpr double cells = 65535;
+        const double scaleX = highX > lowX ? cells / (highX - lowX) : 0;
+        const double scaleY = highY > lowY ? cells / (highY - lowY) : 0;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order(n);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const BoxType &b = entries[k].first;
+            const double cx = 0.5 * (b.min_corner().get<0>() + b.max_corner().get<0>());
+            const double cy = 0.5 * (b.min_corner().get<1>() + b.max_corner().get<1>());
+            const auto x = static_cast<std::uint32_t>(std::clamp((cx - lowX) * scaleX, 0.0, cells));
+            const auto y = static_cast<std::uint32_t>(std::clamp((cy - lowY) * scaleY, 0.0, cells));
+            order[k] = {hilbertIndex(x, y), k};
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto &[h, k] : order) {
+            const BoxType &b = entries[k].first;
+            add(b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(), b.max_corner().get<1>(),
+                entries[k].second);
+        }
+        levelEnd.push_back(n);
+        for (std::size_t start = 0; levelEnd.back() - start > 1;) {
+            const std::size_t end = levelEnd.back();
+            for (std::size_t p = start; p < end; p += nodeSize) {
+                double x0 = std::numeric_limits<double>::max(), y0 = x0;
+                double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
+                for (std::size_t c = p; c < std::min(p + nodeSize, end); ++c) {
+                    x0 = std::min(x0, minX[c]);
+                    y0 = std::min(y0, minY[c]);
+                    x1 = std::max(x1, maxX[c]);
+                    y1 = std::max(y1, maxY[c]);
+                }
+                add(x0, y0, x1, y1, static_cast<std::uint32_t>(p));
+            }
+            start = end;
+            levelEnd.push_back(minX.size());
+        }
+    }
+
+    // Calls visit(number) for every box that meets [x0, x1] x [y0, y1], in no set order;
+    // visit returns false to stop.
+    template <typename Visit>
+    void query(double x0, double y0, double x1, double y1, Visit visit) const
+    {
+        if (minX.empty()) {
+            return;
+        }
+        // Pending runs of nodes: their first position and level. A walk keeps at most
+        // fifteen pending runs a level.
+        std::size_t pendingFirst[16 * 16];
+        std::size_t pendingLevel[16 * 16];
+        std::size_t count = 0;
+        pendingFirst[count] = minX.size() - 1;
+        pendingLevel[count++] = levelEnd.size() - 1;
+        while (count > 0) {
+            --count;
+            const std::size_t first = pendingFirst[count];
+            const std::size_t level = pendingLevel[count];
+            const std::size_t end = std::min(first + nodeSize, levelEnd[level]);
+            for (std::size_t p = first; p < end; ++p) {
+                if (maxX[p] < x0 || maxY[p] < y0 || minX[p] > x1 || minY[p] > y1) {
+                    continue;
+                }
+                if (level == 0) {
+                    if (!visit(index[p])) {
+                        return;
+                    }
+                } else {
+                    pendingFirst[count] = index[p];
+                    pendingLevel[count++] = level - 1;
+                }
+            }
+        }
+    }
+
+    // Calls meet(i, j) once for every pair of boxes i != j that meet, in no set order: the
+    // tree joined with itself, node pairs that meet opened level by level.
+    template <typename Meet>
+    void pairs(Meet meet) const
+    {
+        if (levelEnd.size() < 2) {
+            return;
+        }
+        struct Pair
+        {
+            std::size_t p;
+            std::size_t q; // p <= q, both of one level
+            std::size_t level;
+        };
+        std::vector<Pair> pending{{minX.size() - 1, minX.size() - 1, levelEnd.size() - 1}};
+        while (!pending.empty()) {
+            const Pair w = pending.back();
+            pending.pop_back();
+            const std::size_t below = w.level - 1;
+            const std::size_t pEnd = std::min(index[w.p] + nodeSize, levelEnd[below]);
+            const std::size_t qEnd = std::min(index[w.q] + nodeSize, levelEnd[below]);
+            for (std::size_t c = index[w.p]; c < pEnd; ++c) {
+                // Within one node each pair of children once, a child with itself above the boxes.
+                std::size_t d = index[w.q];
+                if (w.p == w.q) {
+                    d = below == 0 ? c + 1 : c;
+                }
+                for (; d < qEnd; ++d) {
+                    if (maxX[c] < minX[d] || maxX[d] < minX[c] || maxY[c] < minY[d] || maxY[d] < minY[c]) {
+                        continue;
+                    }
+                    if (below == 0) {
+                        meet(index[c], index[d]);
+                    } else {
+                        pending.push_back({c, d, below});
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t nodeSize = 16;
+
+    // The position of (x, y) of a 65536 x 65536 grid along a Hilbert curve through it.
+    static std::uint64_t hilbertIndex(std::uint32_t x, std::uint32_t y)
+    {
+        constexpr std::uint32_t side = 1u << 16;
+        std::uint64_t d = 0;
+        for (std::uint32_t s = side / 2; s > 0; s /= 2) {
+            const std::uint32_t rx = (x & s) > 0 ? 1 : 0;
+            const std::uint32_t ry = (y & s) > 0 ? 1 : 0;
+            d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = side - 1 - x;
+                    y = side - 1 - y;
+                }
+                std::swap(x, y);
+            }
+        }
+        return d;
+    }
+
+    void add(double x0, double y0, double x1, double y1, std::uint32_t i)
+    {
+        minX.push_back(x0);
+        minY.push_back(y0);
+        maxX.push_back(x1);
+        maxY.push_back(y1);
+        index.push_back(i);
+    }
+
+    std::vector<double> minX, minY, maxX, maxY;
+    std::vector<std::uint32_t> index; // of a box: its number; of a node: its first child's position
+    std::vector<std::size_t> levelEnd; // where each level's positions end, the boxes' first
+};
+
 BoxType grownBox(const Box<double, 2> &b, double grow)
 {
     return BoxType({b.lower.x() - grow, b.lower.y() - grow}, {b.upper.x() + grow, b.upper.y() + grow});
@@ -380,10 +560,8 @@ void cutPair(const std::vector<Edge> &edges, std::uint32_t i, std::uint32_t j, d
     const Segment &b = edges[j].segment;
     if (a.type == Segment::Type::line && b.type == Segment::Type::line) {
         const int o1 = turnSign(a.from, a.to, b.from);
-        const int o2 = turnSign(a.from, a.to, b.to);
-        const int o3 = turnSign(b.from, b.to, a.from);
-        const int o4 = turnSign(b.from, b.to, a.to);
-        if (o1 * o2 < 0 && o3 * o4 < 0) {
+        const int o2 = o1 == 0 ? 0 : turnSign(a.from, a.to, b.to);
+        if (o1 * o2 < 0 && turnSign(b.from, b.to, a.from) * turnSign(b.from, b.to, a.to) < 0) {
             const Point2d x = crossingPoint(a, b, merge);
             cuts.push_back({i, x});
             cuts.push_back({j, x});
@@ -473,6 +651,10 @@ std::vector<std::uint32_t> clusterRoots(const std::vector<Point2d> &points, doub
             }
         }
     };
+    // Where the next column's cells beside the current one start: the cells are visited in
+    // sorted order, so the first of them, (cx + 1, cy - 1), only moves forward, and the
+    // cell above is the run right after the current one where it is there at all.
+    std::size_t column = 0;
     for (std::size_t k = 0; k < celled.size();) {
         // The run of one cell: its points against each other, then each point against the
         // neighbouring cells after it (right, and above in the column and the next one)
@@ -483,6 +665,10 @@ std::vector<std::uint32_t> clusterRoots(const std::vector<Point2d> &points, doub
         }
         const std::int64_t cx = celled[k].cx;
         const std::int64_t cy = celled[k].cy;
+        while (column < celled.size() && celled[column] < Celled{cx + 1, cy - 1, 0}) {
+            ++column;
+        }
+        const std::size_t above = end < celled.size() && celled[end].cx == cx && celled[end].cy == cy + 1 ? end : celled.size();
         for (std::size_t i = k; i < end; ++i) {
             const Point2d p = points[celled[i].point];
             for (std::size_t j = i + 1; j < end; ++j) {
@@ -495,20 +681,23 @@ std::vector<std::uint32_t> clusterRoots(const std::vector<Point2d> &points, doub
             const bool nearRight = fx > width - 2 * distance;
             const bool nearTop = fy > width - 2 * distance;
             const bool nearBottom = fy < 2 * distance;
-            const auto look = [&](std::int64_t dx, std::int64_t dy) {
-                const auto it = std::lower_bound(celled.cbegin(), celled.cend(), Celled{cx + dx, cy + dy, 0});
-                joinIn(it, cx + dx, cy + dy, celled[i].point);
+            const auto lookRight = [&](std::int64_t dy) {
+                std::size_t from = column;
+                while (from < celled.size() && celled[from].cx == cx + 1 && celled[from].cy < cy + dy) {
+                    ++from;
+                }
+                joinIn(celled.cbegin() + static_cast<std::ptrdiff_t>(from), cx + 1, cy + dy, celled[i].point);
             };
             if (nearTop) {
-                look(0, 1);
+                joinIn(celled.cbegin() + static_cast<std::ptrdiff_t>(above), cx, cy + 1, celled[i].point);
             }
             if (nearRight) {
-                look(1, 0);
+                lookRight(0);
                 if (nearTop) {
-                    look(1, 1);
+                    lookRight(1);
                 }
                 if (nearBottom) {
-                    look(1, -1);
+                    lookRight(-1);
                 }
             }
         }
@@ -552,14 +741,19 @@ Point2d halfway(const Segment &s)
     return Point2d(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
 }
 
+// The angle of an arc's start about its centre, as `along` measures from it.
+double startAngle(const Segment &s)
+{
+    return std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
+}
+
 // How far along the edge a point lies: the distance along a line, the angle swept from
-// the start along an arc.
-double along(const Segment &s, Point2d p)
+// the start (at the angle a0, startAngle) along an arc.
+double along(const Segment &s, double a0, Point2d p)
 {
     if (!isArc(s)) {
         return (p.x() - s.from.x()) * (s.to.x() - s.from.x()) + (p.y() - s.from.y()) * (s.to.y() - s.from.y());
     }
-    const double a0 = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
     const double a = std::atan2(p.y() - s.center.y(), p.x() - s.center.x());
     double swept = s.type == Segment::Type::arcCcw ? a - a0 : a0 - a;
     constexpr double turn = 2 * std::numbers::pi;
@@ -721,7 +915,7 @@ struct Arrangement
     std::vector<Edge> edges;
     double merge = 0;
     std::vector<BoxEntry> edgeBoxes;
-    BoxTree tree;
+    PackedBoxes tree;
     std::vector<Cut> cuts;
     std::vector<Point2d> points;
     std::vector<std::uint32_t> root;
@@ -736,21 +930,29 @@ void cutEdges(Arrangement &a)
     for (std::uint32_t k = 0; k < a.edges.size(); ++k) {
         a.edgeBoxes.emplace_back(grownBox(boundingBox(a.edges[k].segment), 2 * a.merge), k);
     }
-    a.tree = BoxTree(a.edgeBoxes.begin(), a.edgeBoxes.end());
-    std::vector<std::uint32_t> near;
-    std::vector<BoxEntry> found;
-    for (std::uint32_t i = 0; i < a.edges.size(); ++i) {
-        found.clear();
-        a.tree.query(bgi::intersects(a.edgeBoxes[i].first), std::back_inserter(found));
-        near.clear();
-        for (const BoxEntry &f : found) {
-            if (f.second > i) {
-                near.push_back(f.second);
-            }
+    a.tree = PackedBoxes(a.edgeBoxes);
+    // The pairs by their first edge, each edge's later edges in order: the cuts come in
+    // the same order whatever order the tree finds the pairs in.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> meeting;
+    a.tree.pairs([&meeting](std::uint32_t i, std::uint32_t j) { meeting.emplace_back(std::min(i, j), std::max(i, j)); });
+    std::vector<std::uint32_t> start(a.edges.size() + 1, 0);
+    for (const auto &[i, j] : meeting) {
+        ++start[i + 1];
+    }
+    for (std::size_t k = 0; k < a.edges.size(); ++k) {
+        start[k + 1] += start[k];
+    }
+    std::vector<std::uint32_t> later(meeting.size());
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (const auto &[i, j] : meeting) {
+            later[fill[i]++] = j;
         }
-        std::sort(near.begin(), near.end());
-        for (const std::uint32_t j : near) {
-            cutPair(a.edges, i, j, a.merge, a.cuts);
+    }
+    for (std::uint32_t i = 0; i < a.edges.size(); ++i) {
+        std::sort(later.begin() + start[i], later.begin() + start[i + 1]);
+        for (std::uint32_t k = start[i]; k < start[i + 1]; ++k) {
+            cutPair(a.edges, i, later[k], a.merge, a.cuts);
         }
     }
 }
@@ -772,7 +974,7 @@ void mergePoints(Arrangement &a)
     }
     a.root = clusterRoots(a.points, a.merge);
     const std::size_t made = a.cuts.size();
-    std::vector<BoxEntry> found;
+    std::vector<std::uint32_t> found;
     for (std::size_t c = 0; c < made; ++c) {
         const std::uint32_t at = a.root[ends + c];
         if (at != ends + c) {
@@ -780,12 +982,15 @@ void mergePoints(Arrangement &a)
         }
         const Point2d p = a.points[at];
         found.clear();
-        a.tree.query(bgi::intersects(PointType(p.x(), p.y())), std::back_inserter(found));
-        for (const BoxEntry &f : found) {
-            const Segment &s = a.edges[f.second].segment;
-            if (f.second != a.cuts[c].edge && s.isNearInterior(p, a.merge) && a.root[2 * f.second] != at &&
-                a.root[2 * f.second + 1] != at) {
-                a.cuts.push_back({f.second, p});
+        a.tree.query(p.x(), p.y(), p.x(), p.y(), [&found](std::uint32_t e) {
+            found.push_back(e);
+            return true;
+        });
+        std::sort(found.begin(), found.end());
+        for (const std::uint32_t e : found) {
+            const Segment &s = a.edges[e].segment;
+            if (e != a.cuts[c].edge && s.isNearInterior(p, a.merge) && a.root[2 * e] != at && a.root[2 * e + 1] != at) {
+                a.cuts.push_back({e, p});
                 a.points.push_back(p);
                 a.root.push_back(at);
             }
@@ -796,12 +1001,18 @@ void mergePoints(Arrangement &a)
 // The pieces of each edge between its cuts, in order along it, and their segments.
 void cutIntoPieces(Arrangement &a)
 {
+    // The cuts by edge, in the order they were made on each edge (a counting sort).
+    std::vector<std::uint32_t> edgeStart(a.edges.size() + 1, 0);
+    for (const Cut &c : a.cuts) {
+        ++edgeStart[c.edge + 1];
+    }
+    for (std::size_t k = 0; k < a.edges.size(); ++k) {
+        edgeStart[k + 1] += edgeStart[k];
+    }
     std::vector<std::uint32_t> cutOrder(a.cuts.size());
     for (std::uint32_t k = 0; k < a.cuts.size(); ++k) {
-        cutOrder[k] = k;
+        cutOrder[edgeStart[a.cuts[k].edge]++] = k;
     }
-    std::stable_sort(cutOrder.begin(), cutOrder.end(),
-                     [&a](std::uint32_t x, std::uint32_t y) { return a.cuts[x].edge < a.cuts[y].edge; });
     a.pieces.reserve(a.edges.size() + a.cuts.size());
     std::vector<std::pair<double, std::uint32_t>> onEdge;
     const auto cutPoint = [&](std::uint32_t c) { return static_cast<std::uint32_t>(2 * a.edges.size() + c); };
@@ -811,10 +1022,14 @@ void cutIntoPieces(Arrangement &a)
         std::uint32_t at = a.root[2 * k];
         const std::uint32_t end = a.root[2 * k + 1];
         // A cut at an end (which for an arc may measure a whole turn along it) cuts nothing.
+        std::optional<double> a0;
         for (; c < cutOrder.size() && a.cuts[cutOrder[c]].edge == k; ++c) {
             const std::uint32_t p = a.root[cutPoint(cutOrder[c])];
             if (p != at && p != end) {
-                onEdge.emplace_back(along(s, a.cuts[cutOrder[c]].point), p);
+                if (!a0) {
+                    a0 = isArc(s) ? startAngle(s) : 0.0;
+                }
+                onEdge.emplace_back(along(s, *a0, a.cuts[cutOrder[c]].point), p);
             }
         }
         std::sort(onEdge.begin(), onEdge.end());
@@ -884,15 +1099,11 @@ std::vector<PieceKey> sortedPieceKeys(const Arrangement &a)
     return keys;
 }
 
-// For each region, the regions whose boxes meet its box (as [start[r], start[r + 1]) of
-// `regions`): only they can hold the middle of a piece on its boundary.
-struct MeetingRegions
-{
-    std::vector<std::uint32_t> start;
-    std::vector<std::uint32_t> regions;
-};
-
-MeetingRegions meetingRegions(const std::vector<RingSet> &rings)
+// The boxes of the regions' rings: only a region whose box holds a piece's middle can
+// cover it. Asked at the middle itself, not over every region that meets the owner's box:
+// a large region that many small ones overlap (a ring among the buffers of its sides)
+// would otherwise pass over all of them for each of its pieces.
+PackedBoxes regionBoxTree(const std::vector<RingSet> &rings)
 {
     std::vector<BoxEntry> regionBoxes;
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
@@ -900,26 +1111,7 @@ MeetingRegions meetingRegions(const std::vector<RingSet> &rings)
             regionBoxes.emplace_back(grownBox(rings[r].bounds(), 0), r);
         }
     }
-    MeetingRegions m;
-    m.start.assign(rings.size() + 1, 0);
-    const BoxTree regionTree(regionBoxes.begin(), regionBoxes.end());
-    std::vector<BoxEntry> found;
-    std::size_t next = 0;
-    for (std::uint32_t r = 0; r < rings.size(); ++r) {
-        m.start[r] = static_cast<std::uint32_t>(m.regions.size());
-        if (next < regionBoxes.size() && regionBoxes[next].second == r) {
-            found.clear();
-            regionTree.query(bgi::intersects(regionBoxes[next].first), std::back_inserter(found));
-            for (const BoxEntry &f : found) {
-                if (f.second != r) {
-                    m.regions.push_back(f.second);
-                }
-            }
-            ++next;
-        }
-    }
-    m.start[rings.size()] = static_cast<std::uint32_t>(m.regions.size());
-    return m;
+    return PackedBoxes(regionBoxes);
 }
 
 // The pieces that bound the union, each directed with the union on its left, with the
@@ -940,7 +1132,8 @@ struct UnionBoundary
 // than that.
 UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &keys, std::vector<RingSet> &rings)
 {
-    const MeetingRegions meeting = meetingRegions(rings);
+    const PackedBoxes regionTree = regionBoxTree(rings);
+    std::optional<std::uint32_t> lastCover;
     const double sameCentre = 16 * a.merge;
     UnionBoundary boundary;
     std::vector<std::pair<std::uint32_t, int>> copies; // region, +1 along the lead, -1 against it
@@ -985,10 +1178,20 @@ UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &k
             continue;
         }
         const Point2d m = halfway(leadSegment);
-        bool covered = false;
-        for (std::uint32_t k = meeting.start[owners.front()]; !covered && k < meeting.start[owners.front() + 1]; ++k) {
-            const std::uint32_t r = meeting.regions[k];
-            covered = std::find(owners.begin(), owners.end(), r) == owners.end() && rings[r].encloses(m);
+        const auto covers = [&](std::uint32_t r) {
+            return std::find(owners.begin(), owners.end(), r) == owners.end() && rings[r].encloses(m);
+        };
+        // Pieces come in the order of their points, which follows the edges: the region
+        // that covered the last piece mostly covers this one too.
+        bool covered = lastCover && covers(*lastCover);
+        if (!covered) {
+            regionTree.query(m.x(), m.y(), m.x(), m.y(), [&](std::uint32_t r) {
+                if (covers(r)) {
+                    covered = true;
+                    lastCover = r;
+                }
+                return !covered;
+            });
         }
         if (covered) {
             continue;
