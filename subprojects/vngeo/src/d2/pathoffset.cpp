@@ -207,6 +207,19 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
     return *most > 0 ? candidates[static_cast<std::size_t>(most - votes.begin())] : candidates.front();
 }
 
+// How many samples loopSectionAlongPath makes of a loop at most, for an open path whose
+// ends the loop's caps do not settle; beyond, nearestSection cuts the loop.
+constexpr double sampledLoopLimit = 20000;
+
+double loopSamples(const Polygon &loop)
+{
+    double count = 0;
+    for (const Segment &s : loop.path) {
+        count += Internal::sampleMeasure(s);
+    }
+    return count;
+}
+
 std::int32_t truncatedSaturated(double v)
 {
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();
@@ -332,6 +345,15 @@ Path offsetOf(const Path &path, double distance)
     }
     if (auto section = Internal::capToCapSection(path, *loop, distance)) {
         return std::move(*section);
+    }
+    // A loop of more samples than that is cut where the path's ends lie nearest to it, not
+    // at its samples: far beyond the path's size the loop's arcs are as long as the
+    // distance, and its samples, 0.1 apart, cost milliseconds at 1e4 and seconds at 1e6, and
+    // could not be made from 1e7.
+    if (loopSamples(*loop) > sampledLoopLimit) {
+        if (auto section = Internal::nearestSection(path, *loop, distance)) {
+            return std::move(*section);
+        }
     }
     // Union loops keep their region on the left, so they run with the path on its right
     // side; on the left side the reversal restores the path's direction.
