@@ -250,14 +250,17 @@ TEST(vngeoPathOffset, OpenPathsFarOutRunFromCapToCap)
     }
 }
 
-// Outlines cut open where they start at a corner inside their hull, offset far beyond
-// their size: no cap of that start is left on the loop, whose samples took 25-100 ms at
-// 1e4 and seconds at 1e6, and could not be made from 1e7. Far out the offset grows as the
-// distance does: its start lies farther than the distance by as much as at 1e4, in the
-// direction it takes there but for the path's size over 1e4, and every length but that of
-// its arcs (the angle between its ends' normals times the distance) stays. The samples'
-// section of the union's loop at 1e4 (within their spacing) is the oracle.
-TEST(vngeoPathOffset, OpenPathsStartingInsideTheirHullGrowWithTheDistance)
+// Outlines cut open, offset far beyond their size. Where the start is a corner inside the
+// hull (seeds 1, 3 and 6) no cap of it is left on the loop, whose samples took 25-100 ms at
+// 1e4 and seconds at 1e6, and could not be made from 1e7; outlines with arcs (seeds 2, 3,
+// 5, 8) lost pieces of their loops from 1e7 on or all of them (seed 5). Far out the offset
+// grows as the distance does: its start lies farther than the distance by as much as at the
+// first distance, in the direction it takes there but for the path's size over that
+// distance, and every length but that of its arcs (the angle between its ends' normals
+// times the distance) stays. The samples' section of the union's loop at the first
+// distance, within their spacing, is the oracle; every end and arc middle lies at the
+// distance from the path.
+TEST(vngeoPathOffset, OpenPathsFarOutGrowWithTheDistance)
 {
     // The angle from one unit to the other, turning counter-clockwise for sense 1 and
     // clockwise for -1, in (0, 2 pi]: a closed section turns all the way round.
@@ -269,13 +272,15 @@ TEST(vngeoPathOffset, OpenPathsStartingInsideTheirHullGrowWithTheDistance)
         const double l = std::hypot(to.x() - from.x(), to.y() - from.y());
         return Point2d((to.x() - from.x()) / l, (to.y() - from.y()) / l);
     };
-    const double reference = 1e4;
-    for (const unsigned seed : {1u, 6u}) {
+    // Seed 5 from 1e5: nearer, a corner of its bay lies too near the hull for its grown hull,
+    // and the union of its capsules strays 1e-3 from the distance.
+    for (const auto &[seed, first] : {std::pair{1u, 1e4}, std::pair{2u, 1e4}, std::pair{3u, 1e4}, std::pair{5u, 1e5},
+                                      std::pair{6u, 1e4}, std::pair{8u, 1e4}}) {
         std::mt19937 random(seed);
         const Path ring = vngeotest::randomRegion(random, Point2d(0, 0), 20).outerPolygon.path;
         const Path open(ring.begin(), ring.end() - 1);
         const Point2d start = open.front().from, end = open.back().to;
-        const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(open, reference);
+        const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(open, first);
         ASSERT_EQ(united.size(), 1u);
         for (const double sense : {1.0, -1.0}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " by " + std::to_string(sense));
@@ -283,16 +288,14 @@ TEST(vngeoPathOffset, OpenPathsStartingInsideTheirHullGrowWithTheDistance)
             const Path sampled = vngeo::d2::loopSectionAlongPath(open, sense > 0 ? loop : Polygon(vngeo::d2::reversed(Path(loop.path))));
             ASSERT_FALSE(sampled.empty());
             const Point2d direction = unitFrom(start, sampled.front().from);
-            const double beyond = std::hypot(sampled.front().from.x() - start.x(), sampled.front().from.y() - start.y()) - reference;
-            const double closedAt = vngeo::d2::isClosed(sampled, 1e-6) ? 1 : 0;
+            const double beyond = std::hypot(sampled.front().from.x() - start.x(), sampled.front().from.y() - start.y()) - first;
             const auto straight = [&](const Path &section, double d) {
-                const double closed = vngeo::d2::isClosed(section, 1e-9 * d) ? 1 : 0;
-                const double angle = closed != 0 ? 2 * pi : turning(unitFrom(start, section.front().from), unitFrom(end, section.back().to), sense);
+                const bool closed = vngeo::d2::isClosed(section, 1e-9 * d);
+                const double angle = closed ? 2 * pi : turning(unitFrom(start, section.front().from), unitFrom(end, section.back().to), sense);
                 return std::pair{vngeo::d2::length(section) - angle * d, closed};
             };
-            const auto [straightLength, closed] = straight(sampled, reference);
-            EXPECT_GT(beyond, 0.5) << "the start is a corner of the hull";
-            for (const double d : {1e4, 1e5, 1e6, 1e7, 1e8}) {
+            const auto [straightLength, closed] = straight(sampled, first);
+            for (double d = first; d <= 1e8; d *= 10) {
                 SCOPED_TRACE("at " + std::to_string(d));
                 const Path offset = vngeo::d2::offsetPath(open, sense * d);
                 ASSERT_FALSE(offset.empty());
@@ -303,14 +306,13 @@ TEST(vngeoPathOffset, OpenPathsStartingInsideTheirHullGrowWithTheDistance)
                     }
                 }
                 const Point2d u = unitFrom(start, offset.front().from);
-                EXPECT_NEAR(u.x(), direction.x(), 40 / reference);
-                EXPECT_NEAR(u.y(), direction.y(), 40 / reference);
+                EXPECT_NEAR(u.x(), direction.x(), 40 / first);
+                EXPECT_NEAR(u.y(), direction.y(), 40 / first);
                 EXPECT_NEAR(std::hypot(offset.front().from.x() - start.x(), offset.front().from.y() - start.y()) - d, beyond, 0.1);
                 const auto [length, isClosed] = straight(offset, d);
                 EXPECT_EQ(isClosed, closed);
                 EXPECT_NEAR(length, straightLength, 0.2 + tolerance);
             }
-            EXPECT_EQ(closedAt, closed);
         }
     }
 }
