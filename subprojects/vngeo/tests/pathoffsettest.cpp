@@ -272,18 +272,35 @@ TEST(vngeoPathOffset, OpenPathsFarOutGrowWithTheDistance)
         const double l = std::hypot(to.x() - from.x(), to.y() - from.y());
         return Point2d((to.x() - from.x()) / l, (to.y() - from.y()) / l);
     };
+    struct Row
+    {
+        std::string name;
+        Path open;
+        double first;
+    };
+    std::vector<Row> rows;
     // Seed 5 from 1e5: nearer, a corner of its bay lies too near the hull for its grown hull,
     // and the union of its capsules strays 1e-3 from the distance.
     for (const auto &[seed, first] : {std::pair{1u, 1e4}, std::pair{2u, 1e4}, std::pair{3u, 1e4}, std::pair{5u, 1e5},
                                       std::pair{6u, 1e4}, std::pair{8u, 1e4}}) {
         std::mt19937 random(seed);
         const Path ring = vngeotest::randomRegion(random, Point2d(0, 0), 20).outerPolygon.path;
-        const Path open(ring.begin(), ring.end() - 1);
+        rows.push_back({"seed " + std::to_string(seed), Path(ring.begin(), ring.end() - 1), first});
+    }
+    // Cut open beside a slot 0.01 wide: far out the arcs about the slot's corners lie within
+    // the rounding of each other's centres, and the start's cap was taken for none of them.
+    const Path notched = vngeotest::notchedPart(4, Point2d(0, 0)).outerPolygon.path;
+    Path slotted;
+    for (std::size_t i = 1; i < notched.size(); ++i) {
+        slotted.push_back(notched[(34 + i) % notched.size()]);
+    }
+    rows.push_back({"notched part", slotted, 1e4});
+    for (const auto &[name, open, first] : rows) {
         const Point2d start = open.front().from, end = open.back().to;
         const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(open, first);
         ASSERT_EQ(united.size(), 1u);
         for (const double sense : {1.0, -1.0}) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " by " + std::to_string(sense));
+            SCOPED_TRACE(name + " by " + std::to_string(sense));
             const Polygon &loop = united.front().outerPolygon;
             const Path sampled = vngeo::d2::loopSectionAlongPath(open, sense > 0 ? loop : Polygon(vngeo::d2::reversed(Path(loop.path))));
             ASSERT_FALSE(sampled.empty());

@@ -882,22 +882,30 @@ constexpr double nearestMargin = 2e-4;
 
 // The index of the loop's arc about the point: where the distance exceeds the path, the
 // caps cut each other and other segments' buffers, and the arc ends elsewhere than at the
-// touching points; absent where no arc or several lie about the point.
+// touching points; absent where no arc or several lie about the point, but for one of them
+// about the point itself (far out the arcs about corners nearer to each other than the
+// rounding of the coordinates, the sides of a narrow slot).
 std::optional<std::size_t> capIndex(const Path &loop, Point2d centre, double d)
 {
-    std::optional<std::size_t> found;
+    std::optional<std::size_t> found, exact;
+    bool several = false, severalExact = false;
     const double scale = d + std::max(std::abs(centre.x()), std::abs(centre.y()));
     for (std::size_t i = 0; i < loop.size(); ++i) {
         const Segment &s = loop[i];
         if (s.type == Segment::Type::arcCcw && within(s.center, centre, arcRounding * scale) &&
             std::abs(s.radius - d) <= arcRounding * scale) {
-            if (found) {
-                return std::nullopt;
-            }
+            several = several || found.has_value();
             found = i;
+            if (s.center == centre) {
+                severalExact = severalExact || exact.has_value();
+                exact = i;
+            }
         }
     }
-    return found;
+    if (!several) {
+        return found;
+    }
+    return severalExact ? std::nullopt : exact;
 }
 
 // Sample k of the segment's `count` equidistant samples, as discretize places them,
