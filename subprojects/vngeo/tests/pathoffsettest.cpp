@@ -259,7 +259,7 @@ TEST(vngeoPathOffset, OpenPathsFarOutRunFromCapToCap)
 // distance, and every length but that of its arcs (the angle between its ends' normals
 // times the distance) stays. The samples' section of the union's loop at the first
 // distance, within their spacing, is the oracle; every end and arc middle lies at the
-// distance from the path.
+// distance from the path, and the path moved far from the origin has its offset moved.
 TEST(vngeoPathOffset, OpenPathsFarOutGrowWithTheDistance)
 {
     // The angle from one unit to the other, turning counter-clockwise for sense 1 and
@@ -329,6 +329,14 @@ TEST(vngeoPathOffset, OpenPathsFarOutGrowWithTheDistance)
                 const auto [length, isClosed] = straight(offset, d);
                 EXPECT_EQ(isClosed, closed);
                 EXPECT_NEAR(length, straightLength, 0.2 + tolerance);
+                // Moved far from the origin, the path is offset as here, moved.
+                const Point2d far(-9e7, 9e7);
+                const Path farOffset = vngeo::d2::offsetPath(vngeo::d2::translated(open, far.x(), far.y()), sense * d);
+                ASSERT_FALSE(farOffset.empty());
+                const double moved = 1e-6 + 4e-9 * (d + 1.3e8);
+                EXPECT_TRUE(near(farOffset.front().from, Point2d(offset.front().from.x() + far.x(), offset.front().from.y() + far.y()), moved));
+                EXPECT_TRUE(near(farOffset.back().to, Point2d(offset.back().to.x() + far.x(), offset.back().to.y() + far.y()), moved));
+                EXPECT_NEAR(vngeo::d2::length(farOffset), vngeo::d2::length(offset), 4 * moved);
             }
         }
     }

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -481,21 +481,13 @@ std::optional<Polygon> farLoop(const Path &path, double d)
     if (box.isEmpty() || !(d > farBeyond * std::max(diagonal, 1.0))) {
         return std::nullopt;
     }
-    // Each point of the hull's input, by its bits: a corner of the path (the index of a
-    // segment it starts, or the path's size for the end) or a point inside an arc (the
-    // index of the arc, offset by the path's size plus one).
+    // Each point of the hull's input: a corner of the path (the index of a segment it
+    // starts, or the path's size for the end) or a point inside an arc (the index of the
+    // arc, offset by the path's size plus one).
     const std::size_t n = path.size();
     std::vector<Point2d> points;
-    std::unordered_map<std::uint64_t, std::size_t> tags;
-    const auto key = [](Point2d p) {
-        const auto bits = [](double v) {
-            std::uint64_t b = 0;
-            v = v == 0 ? 0.0 : v; // one zero
-            std::memcpy(&b, &v, sizeof b);
-            return b;
-        };
-        return bits(p.x()) * 0x9E3779B97F4A7C15ull ^ bits(p.y());
-    };
+    std::map<std::pair<double, double>, std::size_t> tags;
+    const auto key = [](Point2d p) { return std::pair{p.x() + 0.0, p.y() + 0.0}; }; // one zero
     const auto add = [&](Point2d p, std::size_t tag) {
         if (tags.emplace(key(p), tag).second) {
             points.push_back(p);
