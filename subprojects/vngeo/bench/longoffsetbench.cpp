@@ -26,7 +26,8 @@
 // closing, whose arcs are the first round's joins, GEOS its own. The rows "peakOf..." take
 // the peak resident memory that one offset of the coastline adds in a process of its own.
 // The rows "...SquareFarOut" offset a square of side 10 outwards by distances of 10 to
-// 100,000.
+// 100,000; the rows "...StarCutOpenFarOut" a star cut open at a corner inside its hull to
+// its right by 10^4 to 10^8.
 // The program rows of the coastline ring of 10,000 corners and more carry areaDifference:
 // the offset's exact area against GEOS's buffer with joins of 256 and 512 chords a quarter
 // turn, extrapolated to exact joins (the chords take off an area that falls with the
@@ -609,6 +610,41 @@ const bool registered = [] {
             GEOS_finish_r(geos);
             state.SetLabel(std::string("compare|offsetPathOfSquareFarOut|") + squareWhat + "|square of side 10, d as the argument");
         })->Arg(d)->Unit(benchmark::kMicrosecond);
+    }
+    // A star cut open at one of its inner corners, inside its hull, offset to its right far
+    // beyond its size: no cap of its start is left on the union's loop.
+    constexpr const char *starWhat = "offset of an open path to its right by the distance d (program: offsetPath, exact "
+                                     "round joins; peer: GEOS offset curve, round joins of 8 chords a quarter)";
+    static const std::vector<Point2d> openStar = [] {
+        std::vector<Point2d> corners;
+        // From the inner corner at 60 degrees round to the one at 0, the outer corner at 30
+        // degrees left out.
+        for (int k = 2; k <= 12; ++k) {
+            const double a = 2 * std::numbers::pi * k / 12, r = k % 2 == 0 ? 12 : 20;
+            corners.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        return corners;
+    }();
+    for (const double d : {1e4, 1e6, 1e8}) {
+        benchmark::RegisterBenchmark("offsetPathOfStarCutOpenFarOut", [d](benchmark::State &state) {
+            ReadBack read;
+            for (auto _ : state) {
+                read = programOffsetOnce(openStar, false, d);
+            }
+            if (read.points == 0) {
+                state.SkipWithError("no offset");
+            }
+        })->Arg(static_cast<int>(std::log10(d)))->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("geosOffsetCurveOfStarCutOpenFarOut", [d, starWhat](benchmark::State &state) {
+            GEOSContextHandle_t geos = GEOS_init_r();
+            ReadBack read;
+            for (auto _ : state) {
+                read = geosOffsetOnce(geos, openStar, false, d);
+            }
+            GEOS_finish_r(geos);
+            state.SetLabel(std::string("compare|offsetPathOfStarCutOpenFarOut|") + starWhat +
+                           "|star of 12 corners at radii 20 and 12 cut open at an inner corner, d = 10 to the argument");
+        })->Arg(static_cast<int>(std::log10(d)))->Unit(benchmark::kMicrosecond);
     }
     // The peak memory of one offset of the coastline in a process of its own.
     constexpr const char *peakWhat = "peak resident memory that one offset by 5 to the right adds in a process of its own "

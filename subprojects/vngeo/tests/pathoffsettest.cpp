@@ -250,6 +250,98 @@ TEST(vngeoPathOffset, OpenPathsFarOutRunFromCapToCap)
     }
 }
 
+// Outlines cut open, offset far beyond their size. Where the start is a corner inside the
+// hull (seeds 1, 3 and 6) no cap of it is left on the loop, whose samples took 25-100 ms at
+// 1e4 and seconds at 1e6, and could not be made from 1e7; outlines with arcs (seeds 2, 3,
+// 5, 8) lost pieces of their loops from 1e7 on or all of them (seed 5). Far out the offset
+// grows as the distance does: its start lies farther than the distance by as much as at the
+// first distance, in the direction it takes there but for the path's size over that
+// distance, and every length but that of its arcs (the angle between its ends' normals
+// times the distance) stays. The samples' section of the union's loop at the first
+// distance, within their spacing, is the oracle; every end and arc middle lies at the
+// distance from the path, and the path moved far from the origin has its offset moved.
+TEST(vngeoPathOffset, OpenPathsFarOutGrowWithTheDistance)
+{
+    // The angle from one unit to the other, turning counter-clockwise for sense 1 and
+    // clockwise for -1, in (0, 2 pi]: a closed section turns all the way round.
+    const auto turning = [](Point2d from, Point2d to, double sense) {
+        const double a = sense * std::atan2(from.x() * to.y() - from.y() * to.x(), from.x() * to.x() + from.y() * to.y());
+        return a <= 1e-12 ? a + 2 * pi : a;
+    };
+    const auto unitFrom = [](Point2d from, Point2d to) {
+        const double l = std::hypot(to.x() - from.x(), to.y() - from.y());
+        return Point2d((to.x() - from.x()) / l, (to.y() - from.y()) / l);
+    };
+    struct Row
+    {
+        std::string name;
+        Path open;
+        double first;
+    };
+    std::vector<Row> rows;
+    // Seed 5 from 1e5: nearer, a corner of its bay lies too near the hull for its grown hull,
+    // and the union of its capsules strays 1e-3 from the distance.
+    for (const auto &[seed, first] : {std::pair{1u, 1e4}, std::pair{2u, 1e4}, std::pair{3u, 1e4}, std::pair{5u, 1e5},
+                                      std::pair{6u, 1e4}, std::pair{8u, 1e4}}) {
+        std::mt19937 random(seed);
+        const Path ring = vngeotest::randomRegion(random, Point2d(0, 0), 20).outerPolygon.path;
+        rows.push_back({"seed " + std::to_string(seed), Path(ring.begin(), ring.end() - 1), first});
+    }
+    // Cut open beside a slot 0.01 wide: far out the arcs about the slot's corners lie within
+    // the rounding of each other's centres, and the start's cap was taken for none of them.
+    const Path notched = vngeotest::notchedPart(4, Point2d(0, 0)).outerPolygon.path;
+    Path slotted;
+    for (std::size_t i = 1; i < notched.size(); ++i) {
+        slotted.push_back(notched[(34 + i) % notched.size()]);
+    }
+    rows.push_back({"notched part", slotted, 1e4});
+    for (const auto &[name, open, first] : rows) {
+        const Point2d start = open.front().from, end = open.back().to;
+        const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(open, first);
+        ASSERT_EQ(united.size(), 1u);
+        for (const double sense : {1.0, -1.0}) {
+            SCOPED_TRACE(name + " by " + std::to_string(sense));
+            const Polygon &loop = united.front().outerPolygon;
+            const Path sampled = vngeo::d2::loopSectionAlongPath(open, sense > 0 ? loop : Polygon(vngeo::d2::reversed(Path(loop.path))));
+            ASSERT_FALSE(sampled.empty());
+            const Point2d direction = unitFrom(start, sampled.front().from);
+            const double beyond = std::hypot(sampled.front().from.x() - start.x(), sampled.front().from.y() - start.y()) - first;
+            const auto straight = [&](const Path &section, double d) {
+                const bool closed = vngeo::d2::isClosed(section, 1e-9 * d);
+                const double angle = closed ? 2 * pi : turning(unitFrom(start, section.front().from), unitFrom(end, section.back().to), sense);
+                return std::pair{vngeo::d2::length(section) - angle * d, closed};
+            };
+            const auto [straightLength, closed] = straight(sampled, first);
+            for (double d = first; d <= 1e8; d *= 10) {
+                SCOPED_TRACE("at " + std::to_string(d));
+                const Path offset = vngeo::d2::offsetPath(open, sense * d);
+                ASSERT_FALSE(offset.empty());
+                const double tolerance = 1e-9 * d;
+                for (const Segment &s : offset) {
+                    for (const Point2d p : {s.from, isArc(s) ? vngeo::d2::equidistantPoints(s, 3)[1] : s.to}) {
+                        EXPECT_NEAR(distanceToPath(open, p), d, tolerance) << p.x() << ", " << p.y();
+                    }
+                }
+                const Point2d u = unitFrom(start, offset.front().from);
+                EXPECT_NEAR(u.x(), direction.x(), 40 / first);
+                EXPECT_NEAR(u.y(), direction.y(), 40 / first);
+                EXPECT_NEAR(std::hypot(offset.front().from.x() - start.x(), offset.front().from.y() - start.y()) - d, beyond, 0.1);
+                const auto [length, isClosed] = straight(offset, d);
+                EXPECT_EQ(isClosed, closed);
+                EXPECT_NEAR(length, straightLength, 0.2 + tolerance);
+                // Moved far from the origin, the path is offset as here, moved.
+                const Point2d far(-9e7, 9e7);
+                const Path farOffset = vngeo::d2::offsetPath(vngeo::d2::translated(open, far.x(), far.y()), sense * d);
+                ASSERT_FALSE(farOffset.empty());
+                const double moved = 1e-6 + 4e-9 * (d + 1.3e8);
+                EXPECT_TRUE(near(farOffset.front().from, Point2d(offset.front().from.x() + far.x(), offset.front().from.y() + far.y()), moved));
+                EXPECT_TRUE(near(farOffset.back().to, Point2d(offset.back().to.x() + far.x(), offset.back().to.y() + far.y()), moved));
+                EXPECT_NEAR(vngeo::d2::length(farOffset), vngeo::d2::length(offset), 4 * moved);
+            }
+        }
+    }
+}
+
 // Outside the bend the offset turns with a quarter circle, inside it meets in a corner;
 // the caps at the ends are not part of it.
 // A small square far from the origin is offset to the side its orientation gives, as at

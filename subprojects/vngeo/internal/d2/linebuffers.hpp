@@ -65,4 +65,13 @@ namespace vngeo::d2::Internal {
 // nearness margin of that end. Absent otherwise.
 [[nodiscard]] std::optional<Path> capToCapSection(const Path &path, const Polygon &loop, double distance);
 
+// As capToCapSection, the section of the loop between the path's ends, each end taken as
+// the loop sees it: the end of its cap where the loop has one arc about it, else the loop's
+// point nearest to it (a start inside the path's hull, whose cap other buffers cover). Where
+// the loop is too long to sample this stands for loopSectionAlongPath, whose nearest
+// samples lie within their spacing of these points. Absent for a path that
+// capToCapSection refuses, an end with several arcs about it, or with an arc about it
+// that is not the nearest place alone.
+[[nodiscard]] std::optional<Path> nearestSection(const Path &path, const Polygon &loop, double distance);
+
 } // namespace vngeo::d2::Internal

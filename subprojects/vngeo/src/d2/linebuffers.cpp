@@ -876,25 +876,36 @@ namespace {
 // nearness margin, and only the cap's own ends can tell where the samples nearest to the
 // path's end would run.
 constexpr double squaredRounding = 8 * std::numeric_limits<double>::epsilon();
+// The samples' nearness margin on squared distances (nearestIndexRanges), and some room
+// beyond it.
+constexpr double nearestMargin = 2e-4;
 
 // The index of the loop's arc about the point: where the distance exceeds the path, the
 // caps cut each other and other segments' buffers, and the arc ends elsewhere than at the
-// touching points; absent where no arc or several lie about the point.
+// touching points; absent where no arc or several lie about the point, but for one of them
+// about the point itself (far out the arcs about corners nearer to each other than the
+// rounding of the coordinates, the sides of a narrow slot).
 std::optional<std::size_t> capIndex(const Path &loop, Point2d centre, double d)
 {
-    std::optional<std::size_t> found;
+    std::optional<std::size_t> found, exact;
+    bool several = false, severalExact = false;
     const double scale = d + std::max(std::abs(centre.x()), std::abs(centre.y()));
     for (std::size_t i = 0; i < loop.size(); ++i) {
         const Segment &s = loop[i];
         if (s.type == Segment::Type::arcCcw && within(s.center, centre, arcRounding * scale) &&
             std::abs(s.radius - d) <= arcRounding * scale) {
-            if (found) {
-                return std::nullopt;
-            }
+            several = several || found.has_value();
             found = i;
+            if (s.center == centre) {
+                severalExact = severalExact || exact.has_value();
+                exact = i;
+            }
         }
     }
-    return found;
+    if (!several) {
+        return found;
+    }
+    return severalExact ? std::nullopt : exact;
 }
 
 // Sample k of the segment's `count` equidistant samples, as discretize places them,
@@ -916,10 +927,7 @@ Point2d sampleOf(const Segment &s, double k, double count)
 // samples after the cap's ends (which the rounding of squared distances hides far out).
 bool capAloneNearest(const Path &loop, std::size_t cap, Point2d end, double d)
 {
-    // The samples' nearness margin on squared distances (nearestIndexRanges), and some
-    // room beyond it.
-    const double margin = 2e-4;
-    const double threshold = d * d + margin + squaredRounding * d * d;
+    const double threshold = d * d + nearestMargin + squaredRounding * d * d;
     const std::size_t n = loop.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i == cap || i == (cap + 1) % n || i + 1 == cap || (cap == 0 && i + 1 == n)) {
@@ -943,7 +951,7 @@ bool capAloneNearest(const Path &loop, std::size_t cap, Point2d end, double d)
             return false;
         }
     }
-    if (squaredRounding * d * d > margin) {
+    if (squaredRounding * d * d > nearestMargin) {
         return true;
     }
     const Segment &after = loop[(cap + 1) % n];
@@ -955,46 +963,159 @@ bool capAloneNearest(const Path &loop, std::size_t cap, Point2d end, double d)
     return dist2(nextAfter, end) > threshold && dist2(lastBefore, end) > threshold;
 }
 
+// Where the section of the loop begins or ends: the point `at` of segment `segment`,
+// `along` from its start (a line's fraction, an arc's angle).
+struct LoopPlace
+{
+    std::size_t segment = 0;
+    Point2d at;
+    double along = 0;
+    double squared = 0; // from the path's end
+};
+
+// The point of the segment nearest to p.
+LoopPlace nearestOn(const Segment &s, std::size_t index, Point2d p)
+{
+    if (s.type == Segment::Type::line) {
+        const double ux = s.to.x() - s.from.x(), uy = s.to.y() - s.from.y();
+        const double u2 = ux * ux + uy * uy;
+        const double k = u2 > 0 ? std::clamp(((p.x() - s.from.x()) * ux + (p.y() - s.from.y()) * uy) / u2, 0.0, 1.0) : 0.0;
+        const Point2d at = k == 0 ? s.from : k == 1 ? s.to : Point2d(s.from.x() + k * ux, s.from.y() + k * uy);
+        return {index, at, k, dist2(at, p)};
+    }
+    const ArcSweep sweep = arcSweep(s);
+    const double h2 = dist2(p, s.center);
+    if (h2 > 0) {
+        const double angle = angleOf(p, s.center);
+        double offset = std::fmod(sweep.sense * (angle - sweep.start), twoPi);
+        if (offset < 0) {
+            offset += twoPi;
+        }
+        if (offset < sweep.total) {
+            const Point2d at(s.center.x() + s.radius * std::cos(angle), s.center.y() + s.radius * std::sin(angle));
+            return {index, at, offset, sq(std::sqrt(h2) - s.radius)};
+        }
+    }
+    const double fromStart = dist2(p, s.from), fromEnd = dist2(p, s.to);
+    return fromStart <= fromEnd ? LoopPlace{index, s.from, 0, fromStart} : LoopPlace{index, s.to, sweep.total, fromEnd};
+}
+
+// The loop's point nearest to the path's end p, where no arc about p (a cap, which
+// capIndex tells) comes within the samples' nearness margin of the least distance: a start
+// inside the path's hull has no cap on the loop, and its nearest point lies beside the
+// hull, farther than the distance.
+std::optional<LoopPlace> nearestPlace(const Path &loop, Point2d p, double d)
+{
+    std::vector<LoopPlace> places;
+    places.reserve(loop.size());
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        places.push_back(nearestOn(loop[i], i, p));
+    }
+    const auto best = std::min_element(places.begin(), places.end(),
+                                       [](const LoopPlace &a, const LoopPlace &b) { return a.squared < b.squared; });
+    if (best == places.end() || !std::isfinite(best->squared)) {
+        return std::nullopt;
+    }
+    const double threshold = best->squared + nearestMargin + squaredRounding * best->squared;
+    const double scale = d + std::max(std::abs(p.x()), std::abs(p.y()));
+    for (const LoopPlace &place : places) {
+        const Segment &s = loop[place.segment];
+        if (place.squared <= threshold && isArc(s) && within(s.center, p, arcRounding * scale)) {
+            return std::nullopt;
+        }
+    }
+    return *best;
+}
+
+// The part of the loop's segment from one place on it to another.
+void appendPiece(Path &section, const Segment &s, Point2d from, double fromAlong, Point2d to, double toAlong)
+{
+    if (!(toAlong > fromAlong) || coincide(from, to)) {
+        return;
+    }
+    if (from == s.from && to == s.to) {
+        section.push_back(s);
+    } else if (s.type == Segment::Type::line) {
+        section.emplace_back(from, to);
+    } else {
+        section.emplace_back(from, to, s.center, s.type);
+    }
+}
+
 } // namespace
 
-std::optional<Path> capToCapSection(const Path &path, const Polygon &loop, double distance)
+namespace {
+
+// The loop's section between the places that the path's ends give (see capToCapSection
+// and nearestSection); asSamples: as loopSectionAlongPath's samples give them.
+std::optional<Path> sectionBetweenEnds(const Path &path, const Polygon &loop, double distance, bool asSamples)
 {
     const double d = std::abs(distance);
-    if (path.size() < 2 || isClosed(path, shortest) ||
+    if (path.size() < 2 || loop.path.empty() || isClosed(path, shortest) ||
         std::any_of(path.begin(), path.end(), [](const Segment &s) { return s.type != Segment::Type::line && !isArc(s); })) {
         return std::nullopt;
     }
-    const Segment &first = path.front();
-    const Segment &last = path.back();
-    const auto startCap = capIndex(loop.path, first.from, d);
-    const auto endCap = capIndex(loop.path, last.to, d);
-    if (!startCap || !endCap || *startCap == *endCap || !capAloneNearest(loop.path, *startCap, first.from, d) ||
-        !capAloneNearest(loop.path, *endCap, last.to, d)) {
+    const Path &segments = loop.path;
+    const std::size_t n = segments.size();
+    // Right of the path (positive distance) the section runs with the loop from the start
+    // to the end; left of it, from the end to the start, reversed. It begins after the cap
+    // of the end it begins at, and ends before the other end's cap.
+    const auto placeOf = [&](Point2d end, bool begins) -> std::optional<LoopPlace> {
+        const auto cap = capIndex(segments, end, d);
+        if (cap && (!asSamples || capAloneNearest(segments, *cap, end, d))) {
+            const Segment &s = segments[*cap];
+            return begins ? LoopPlace{*cap, s.to, arcSweep(s).total, 0} : LoopPlace{*cap, s.from, 0, 0};
+        }
+        if (cap || asSamples) {
+            return std::nullopt;
+        }
+        return nearestPlace(segments, end, d);
+    };
+    const Point2d first = path.front().from, last = path.back().to;
+    const auto from = placeOf(distance > 0 ? first : last, true);
+    if (!from) {
         return std::nullopt;
     }
-    // Right of the path (positive distance) the section runs with the loop from the start
-    // cap to the end cap; left of it, from the end cap to the start cap, reversed.
-    const std::size_t n = loop.path.size();
-    const std::size_t from = distance > 0 ? *startCap : *endCap;
-    const std::size_t to = distance > 0 ? *endCap : *startCap;
+    auto to = placeOf(distance > 0 ? last : first, false);
+    if (!to) {
+        return std::nullopt;
+    }
+    if (coincide(from->at, to->at)) {
+        // The ends meet at one point of this side (the caps cut each other there): the
+        // section goes all the way round the loop from there.
+        to = from;
+    }
     Path section;
-    for (std::size_t i = (from + 1) % n; i != to; i = (i + 1) % n) {
-        section.push_back(loop.path[i]);
+    const Segment &begin = segments[from->segment];
+    if (from->segment == to->segment && from->along < to->along) {
+        appendPiece(section, begin, from->at, from->along, to->at, to->along);
+    } else {
+        appendPiece(section, begin, from->at, from->along, begin.to, isArc(begin) ? arcSweep(begin).total : 1);
+        for (std::size_t i = (from->segment + 1) % n; i != to->segment; i = (i + 1) % n) {
+            section.push_back(segments[i]);
+        }
+        const Segment &end = segments[to->segment];
+        appendPiece(section, end, end.from, 0, to->at, to->along);
     }
     if (section.empty()) {
-        // The caps meet on this side, at the point nearest to both ends: the section goes
-        // all the way round the loop from there.
-        for (std::size_t i = to;; i = (i + 1) % n) {
-            section.push_back(loop.path[i]);
-            if (i == from) {
-                break;
-            }
-        }
+        return std::nullopt;
     }
     if (distance < 0) {
         section = reversed(std::move(section));
     }
     return section;
+}
+
+} // namespace
+
+std::optional<Path> capToCapSection(const Path &path, const Polygon &loop, double distance)
+{
+    return sectionBetweenEnds(path, loop, distance, true);
+}
+
+std::optional<Path> nearestSection(const Path &path, const Polygon &loop, double distance)
+{
+    return sectionBetweenEnds(path, loop, distance, false);
 }
 
 } // namespace vngeo::d2::Internal

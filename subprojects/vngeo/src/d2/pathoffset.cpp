@@ -1,5 +1,6 @@
 #include "vngeo/d2/pathoffset.hpp"
 
+#include "vngeo/d2/hull.hpp"
 #include "vngeo/d2/innerouterpolygon.hpp"
 #include "d2/loopchecks.hpp"
 #include "d2/linebuffers.hpp"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -207,6 +209,19 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
     return *most > 0 ? candidates[static_cast<std::size_t>(most - votes.begin())] : candidates.front();
 }
 
+// How many samples loopSectionAlongPath makes of a loop at most, for an open path whose
+// ends the loop's caps do not settle; beyond, nearestSection cuts the loop.
+constexpr double sampledLoopLimit = 20000;
+
+double loopSamples(const Polygon &loop)
+{
+    double count = 0;
+    for (const Segment &s : loop.path) {
+        count += Internal::sampleMeasure(s);
+    }
+    return count;
+}
+
 std::int32_t truncatedSaturated(double v)
 {
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();
@@ -242,7 +257,7 @@ Path movedBy(const Path &path, double dx, double dy)
     return moved;
 }
 
-std::optional<Point2d> originShift(const Path &path, double distance)
+Box2d boxOf(const Path &path)
 {
     Box2d box;
     for (const Segment &s : path) {
@@ -252,6 +267,12 @@ std::optional<Point2d> originShift(const Path &path, double distance)
             box.upper[i] = std::max(box.upper[i], b.upper[i]);
         }
     }
+    return box;
+}
+
+std::optional<Point2d> originShift(const Path &path, double distance)
+{
+    const Box2d box = boxOf(path);
     if (box.isEmpty()) {
         return std::nullopt;
     }
@@ -264,6 +285,338 @@ std::optional<Point2d> originShift(const Path &path, double distance)
     const double spacing = std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
     const auto rounded = [spacing](double v) { return std::round(v / spacing) * spacing; };
     return Point2d(rounded(0.5 * (box.lower.x() + box.upper.x())), rounded(0.5 * (box.lower.y() + box.upper.y())));
+}
+
+// Far beyond an open path's size (the distance this many times its box's diagonal) the
+// union of its segments' buffers is bounded by its hull grown by the distance: arcs about
+// its corners, lines beside its sides that are lines of the path, arcs beside its arcs,
+// and where the hull bridges a bay, the neighbours' curves until they cross. The builders'
+// margins, relative to coordinates as large as the distance, left arcs' buffers to the
+// union of the capsules, which there lost pieces of the loop or all of it from 1e7 on.
+constexpr double farBeyond = 100;
+// Samples of an arc among the points whose hull is taken: enough to find an arc that the
+// hull runs along, whose grown curve the check of the loop would otherwise find nearer
+// than the distance.
+constexpr int hullArcSamples = 64;
+// The hull's corners times the path's segments at most for that: beyond, the union of the
+// buffers is made as nearer.
+constexpr double farWorkLimit = 4e6;
+
+// The line or circle on which a piece of a loop lies.
+struct Carrier
+{
+    bool arc = false;
+    Point2d centre; // of the circle, or a point of the line
+    double radius = 0;
+    Point2d along; // the line's direction
+};
+
+// The points where two carriers cross. Squares of radii are differenced as products of
+// their sum and difference: far out they differ by far less than they measure.
+std::vector<Point2d> crossings(const Carrier &a, const Carrier &b)
+{
+    if (!a.arc && !b.arc) {
+        const double den = a.along.x() * b.along.y() - a.along.y() * b.along.x();
+        if (std::abs(den) < 1e-15) {
+            return {};
+        }
+        const double wx = b.centre.x() - a.centre.x(), wy = b.centre.y() - a.centre.y();
+        return {plus(a.centre, a.along, (wx * b.along.y() - wy * b.along.x()) / den)};
+    }
+    if (!a.arc || !b.arc) {
+        const Carrier &line = a.arc ? b : a;
+        const Carrier &circle = a.arc ? a : b;
+        const double wx = line.centre.x() - circle.centre.x(), wy = line.centre.y() - circle.centre.y();
+        const double half = wx * line.along.x() + wy * line.along.y();
+        const double across = wx * line.along.y() - wy * line.along.x();
+        const double discriminant = (circle.radius - across) * (circle.radius + across);
+        if (discriminant < 0) {
+            return {};
+        }
+        const double root = std::sqrt(discriminant);
+        return {plus(line.centre, line.along, -half - root), plus(line.centre, line.along, -half + root)};
+    }
+    const double dx = b.centre.x() - a.centre.x(), dy = b.centre.y() - a.centre.y();
+    const double apart = std::hypot(dx, dy);
+    if (!(apart > 0)) {
+        return {};
+    }
+    const double along = (apart + (a.radius - b.radius) * (a.radius + b.radius) / apart) / 2;
+    const double h2 = (a.radius - along) * (a.radius + along);
+    if (h2 < 0) {
+        return {};
+    }
+    const double h = std::sqrt(h2);
+    const Point2d u(dx / apart, dy / apart);
+    const Point2d m = plus(a.centre, u, along);
+    return {plus(m, Point2d(-u.y(), u.x()), h), plus(m, Point2d(u.y(), -u.x()), h)};
+}
+
+// A piece of the grown hull: its carrier, whether it meets the piece before where they
+// touch (a corner's arc and the side or arc of the path that ends there), and the point
+// near which it crosses the piece before otherwise.
+struct HullPiece
+{
+    Carrier carrier;
+    bool smooth = false;
+    Point2d aim;
+};
+
+// Where two carriers touch: the foot of a circle's centre on a line, or the point of the
+// larger circle towards the smaller one's centre.
+std::optional<Point2d> touching(const Carrier &a, const Carrier &b)
+{
+    if (a.arc != b.arc) {
+        const Carrier &line = a.arc ? b : a;
+        const Carrier &circle = a.arc ? a : b;
+        const double t = (circle.centre.x() - line.centre.x()) * line.along.x() + (circle.centre.y() - line.centre.y()) * line.along.y();
+        return plus(line.centre, line.along, t);
+    }
+    if (!a.arc) {
+        return std::nullopt;
+    }
+    const Carrier &larger = a.radius >= b.radius ? a : b;
+    const Carrier &smaller = a.radius >= b.radius ? b : a;
+    if (Internal::coincide(larger.centre, smaller.centre)) {
+        return std::nullopt;
+    }
+    return plus(larger.centre, unit(larger.centre, smaller.centre), larger.radius);
+}
+
+// The closed loop of the pieces in order, each from where it meets the piece before to
+// where it meets the next; a piece that its neighbours' crossing passes is left out, and
+// they cross instead. Absent where two pieces neither touch nor cross.
+std::optional<Path> loopOfPieces(std::vector<HullPiece> pieces)
+{
+    for (std::size_t round = 0; pieces.size() >= 2; ++round) {
+        const std::size_t m = pieces.size();
+        std::vector<Point2d> starts;
+        for (std::size_t k = 0; k < m; ++k) {
+            const HullPiece &before = pieces[(k + m - 1) % m], &piece = pieces[k];
+            std::optional<Point2d> start;
+            if (piece.smooth) {
+                start = touching(before.carrier, piece.carrier);
+            } else {
+                for (const Point2d q : crossings(before.carrier, piece.carrier)) {
+                    if (!start || Internal::dist2(q, piece.aim) < Internal::dist2(*start, piece.aim)) {
+                        start = q;
+                    }
+                }
+            }
+            if (!start) {
+                return std::nullopt;
+            }
+            starts.push_back(*start);
+        }
+        // A piece that its neighbours' crossing passes runs backwards between its ends (an
+        // arc more than one and a half turns: a corner's turns less than a half turn).
+        std::optional<std::size_t> passed;
+        Path loop;
+        for (std::size_t k = 0; k < m && !passed; ++k) {
+            const Carrier &c = pieces[k].carrier;
+            const Point2d from = starts[k], to = starts[(k + 1) % m];
+            if (Internal::coincide(from, to)) {
+                continue;
+            }
+            if (!c.arc) {
+                if ((to.x() - from.x()) * c.along.x() + (to.y() - from.y()) * c.along.y() <= 0) {
+                    passed = k;
+                }
+                loop.emplace_back(from, to);
+                continue;
+            }
+            double sweep = std::atan2(to.y() - c.centre.y(), to.x() - c.centre.x()) -
+                           std::atan2(from.y() - c.centre.y(), from.x() - c.centre.x());
+            if (sweep < 0) {
+                sweep += 2 * std::numbers::pi;
+            }
+            if (sweep > 1.5 * std::numbers::pi) {
+                passed = k;
+            }
+            loop.push_back(arcOnCircle(from, to, c.centre, c.radius, Type::arcCcw));
+        }
+        if (!passed) {
+            return loop;
+        }
+        if (round == pieces.size() || m <= 2) {
+            return std::nullopt;
+        }
+        const Point2d aim = starts[*passed];
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(*passed));
+        HullPiece &after = pieces[*passed % pieces.size()];
+        after.smooth = false;
+        after.aim = aim;
+    }
+    return std::nullopt;
+}
+
+// Whether every piece of the loop lies at the distance from the path: its ends and a few
+// points between them, within the rounding of coordinates as large as the distance.
+bool liesAtDistance(const Path &loop, const Path &path, double d)
+{
+    const double slack = 1e-9 * d + tolerance;
+    for (const Segment &s : loop) {
+        for (const Point2d p : equidistantPoints(s, 5)) {
+            double least = std::numeric_limits<double>::infinity();
+            for (const Segment &t : path) {
+                least = std::min(least, squaredDistance(t, p, tolerance));
+            }
+            if (std::abs(std::sqrt(least) - d) > slack) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The outer loop of the union of an open path's segment buffers far beyond its size, of
+// the hull of its corners and of points along its arcs, and checked to lie at the
+// distance. Absent nearer, for a path of fewer than two hull corners, or where the loop
+// does not lie at the distance (a corner of a bay that comes too near the hull's side
+// across it).
+std::optional<Polygon> farLoop(const Path &path, double d)
+{
+    const Box2d box = boxOf(path);
+    const double diagonal = std::hypot(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
+    if (box.isEmpty() || !(d > farBeyond * std::max(diagonal, 1.0))) {
+        return std::nullopt;
+    }
+    // Each point of the hull's input: a corner of the path (the index of a segment it
+    // starts, or the path's size for the end) or a point inside an arc (the index of the
+    // arc, offset by the path's size plus one).
+    const std::size_t n = path.size();
+    std::vector<Point2d> points;
+    std::map<std::pair<double, double>, std::size_t> tags;
+    const auto key = [](Point2d p) { return std::pair{p.x() + 0.0, p.y() + 0.0}; }; // one zero
+    const auto add = [&](Point2d p, std::size_t tag) {
+        if (tags.emplace(key(p), tag).second) {
+            points.push_back(p);
+        }
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        add(path[k].from, k);
+    }
+    add(path.back().to, n);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (isArc(path[k])) {
+            const std::vector<Point2d> along = equidistantPoints(path[k], hullArcSamples + 2);
+            for (std::size_t i = 1; i + 1 < along.size(); ++i) {
+                add(along[i], n + 1 + k);
+            }
+        }
+    }
+    const std::vector<Point2d> corners = convexHull(points);
+    // The corners beside the hull's sides and the check of the loop each measure every
+    // segment against every side.
+    if (corners.size() < 2 || static_cast<double>(corners.size()) * static_cast<double>(n + 1) > farWorkLimit) {
+        return std::nullopt;
+    }
+    // The hull's corners with the path's corners beside its sides between them, nearer to a
+    // side than the curves about its ends dip where they cross beyond it (its length squared
+    // over eight times the distance): such a corner may bound the union there, or the side
+    // may run along a line of the path whose corner the hull passes over in its middle.
+    std::vector<Point2d> hull;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Point2d from = corners[i], to = corners[(i + 1) % corners.size()];
+        hull.push_back(from);
+        const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+        if (!(length > 0)) {
+            continue;
+        }
+        const Point2d along = unit(from, to);
+        const double band = length * length / (8 * d) + 1e-12 * (d + std::max(std::abs(from.x()), std::abs(from.y())));
+        std::vector<std::pair<double, Point2d>> beside;
+        for (std::size_t k = 0; k <= n; ++k) {
+            const Point2d q = k < n ? path[k].from : path.back().to;
+            const double t = (q.x() - from.x()) * along.x() + (q.y() - from.y()) * along.y();
+            const double inside = (q.x() - from.x()) * -along.y() + (q.y() - from.y()) * along.x();
+            if (t > 0 && t < length && std::abs(inside) <= band && !(q == from) && !(q == to)) {
+                beside.emplace_back(t, q);
+            }
+        }
+        std::sort(beside.begin(), beside.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[t, q] : beside) {
+            hull.push_back(q);
+        }
+    }
+    const auto cornerOf = [&](Point2d p) { return tags.at(key(p)); };
+    const auto arcOf = [&](Point2d p) -> std::optional<std::size_t> {
+        const std::size_t tag = tags.at(key(p));
+        return tag > n ? std::optional<std::size_t>(tag - n - 1) : std::nullopt;
+    };
+    const auto cornerPoint = [&](std::size_t corner) { return corner < n ? path[corner].from : path.back().to; };
+    // Whether the segment is a line or arc of the path that ends at the corner.
+    const auto endsAt = [&](std::size_t segment, std::size_t corner) { return corner == segment || corner == segment + 1; };
+    const double scale = d + std::max({std::abs(box.lower.x()), std::abs(box.lower.y()), std::abs(box.upper.x()), std::abs(box.upper.y())});
+    const auto onPath = [&](Point2d p) {
+        double least = std::numeric_limits<double>::infinity();
+        for (const Segment &s : path) {
+            least = std::min(least, squaredDistance(s, p, tolerance));
+        }
+        return least <= Internal::sq(1e-12 * scale);
+    };
+    struct Feature
+    {
+        std::optional<std::size_t> arc; // else a corner
+        std::size_t corner = 0;
+        Point2d first, last; // its hull points
+    };
+    std::vector<Feature> features;
+    for (const Point2d p : hull) {
+        const std::optional<std::size_t> arc = arcOf(p);
+        if (arc && !features.empty() && features.back().arc == arc) {
+            features.back().last = p;
+            continue;
+        }
+        features.push_back({arc, arc ? 0 : cornerOf(p), p, p});
+    }
+    if (features.size() > 1 && features.front().arc && features.front().arc == features.back().arc) {
+        features.front().first = features.back().first;
+        features.pop_back();
+    }
+    // After each feature the hull's side to the next: a line of the path, whose side the
+    // corners' arcs touch, or a bridge over a bay, which the curves on either side cross
+    // beyond, near the distance out from its middle.
+    const std::size_t f = features.size();
+    std::vector<std::optional<Carrier>> sides(f);
+    std::vector<Point2d> aims(f);
+    for (std::size_t k = 0; k < f; ++k) {
+        const Point2d from = features[k].last, to = features[(k + 1) % f].first;
+        if (from == to) {
+            return std::nullopt;
+        }
+        const Point2d along = unit(from, to);
+        const Point2d outward(along.y(), -along.x());
+        const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+        aims[k] = plus(plus(from, along, length / 2), outward, d);
+        if (!features[k].arc && !features[(k + 1) % f].arc &&
+            onPath(plus(from, along, 0.25 * length)) && onPath(plus(from, along, 0.5 * length)) &&
+            onPath(plus(from, along, 0.75 * length))) {
+            sides[k] = Carrier{false, plus(from, outward, d), 0, along};
+        }
+    }
+    const auto touches = [&](const Feature &a, const Feature &b) {
+        return a.arc ? !b.arc && endsAt(*a.arc, b.corner) : b.arc && endsAt(*b.arc, a.corner);
+    };
+    std::vector<HullPiece> pieces;
+    for (std::size_t k = 0; k < f; ++k) {
+        const Feature &feature = features[k];
+        const std::size_t before = (k + f - 1) % f;
+        HullPiece piece;
+        piece.carrier = feature.arc ? Carrier{true, path[*feature.arc].center, path[*feature.arc].radius + d, Point2d()}
+                                    : Carrier{true, cornerPoint(feature.corner), d, Point2d()};
+        piece.smooth = sides[before].has_value() || touches(features[before], feature);
+        piece.aim = aims[before];
+        pieces.push_back(piece);
+        if (sides[k]) {
+            pieces.push_back({*sides[k], true, aims[k]});
+        }
+    }
+    std::optional<Path> loop = loopOfPieces(std::move(pieces));
+    if (!loop || !liesAtDistance(*loop, path, d)) {
+        return std::nullopt;
+    }
+    return Polygon(std::move(*loop));
 }
 
 // A corner or distance that is not a finite number has no distance to anything: the
@@ -301,6 +654,17 @@ Path offsetOf(const Path &path, double distance)
     if (auto offset = Internal::closedPathOffset(path, distance)) {
         return std::move(*offset);
     }
+    const bool closedPath = isClosed(path, tolerance);
+    if (!closedPath) {
+        if (const std::optional<Polygon> far = farLoop(path, d)) {
+            if (auto section = Internal::capToCapSection(path, *far, distance)) {
+                return std::move(*section);
+            }
+            if (auto section = Internal::nearestSection(path, *far, distance)) {
+                return std::move(*section);
+            }
+        }
+    }
     const std::vector<InnerOuterPolygon> united = uniteSegmentBuffers(path, d);
     if (united.empty()) {
         return {};
@@ -309,7 +673,7 @@ Path offsetOf(const Path &path, double distance)
     const InnerOuterPolygon &region = *std::max_element(united.begin(), united.end(), [](const auto &a, const auto &b) {
         return a.outerPolygon.area() < b.outerPolygon.area();
     });
-    if (isClosed(path, tolerance)) {
+    if (closedPath) {
         const Polygon closed(path);
         const Polygon *loop = closedPathLoop(region, closed, distance);
         if (loop == nullptr || loop->path.empty()) {
@@ -332,6 +696,15 @@ Path offsetOf(const Path &path, double distance)
     }
     if (auto section = Internal::capToCapSection(path, *loop, distance)) {
         return std::move(*section);
+    }
+    // A loop of more samples than that is cut where the path's ends lie nearest to it, not
+    // at its samples: far beyond the path's size the loop's arcs are as long as the
+    // distance, and its samples, 0.1 apart, cost milliseconds at 1e4 and seconds at 1e6, and
+    // could not be made from 1e7.
+    if (loopSamples(*loop) > sampledLoopLimit) {
+        if (auto section = Internal::nearestSection(path, *loop, distance)) {
+            return std::move(*section);
+        }
     }
     // Union loops keep their region on the left, so they run with the path on its right
     // side; on the left side the reversal restores the path's direction.
