@@ -1,5 +1,6 @@
 #include "d2/regionunion.hpp"
 
+#include "d2/internal.hpp"
 #include "d2/linebuffers.hpp"
 #include "vngeo/d2/pathoffset.hpp"
 #include "vngeo/d2/path.hpp"
@@ -25,6 +26,9 @@ namespace vngeo::d2 {
 namespace {
 
 constexpr double tolerance = 1e-4;
+// The least merge distance of regions united about a local origin, in units in the last
+// place of their coordinates where they were given.
+constexpr double givenRoundingUnits = 64;
 // The least area that an outer loop of the union encloses to make a region.
 constexpr double smallestRegionArea = 1e-4;
 
@@ -1169,14 +1173,14 @@ std::vector<InnerOuterPolygon> regionsOfLoops(UnionLoops &&loops)
     return united;
 }
 
-} // namespace
-
-std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+// The union of the regions as they lie, the points merged within the merge distance of
+// their coordinates and no less than `leastMerge`.
+std::vector<InnerOuterPolygon> uniteAbout(const std::vector<InnerOuterPolygon> &regions, double leastMerge)
 {
     Boundary boundary = boundaryOf(regions);
     Arrangement a;
     a.edges = std::move(boundary.edges);
-    a.merge = mergeDistance(boundary.magnitude, boundary.largestRadius);
+    a.merge = std::max(leastMerge, mergeDistance(boundary.magnitude, boundary.largestRadius));
     cutEdges(a);
     mergePoints(a);
     cutIntoPieces(a);
@@ -1187,6 +1191,49 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
     // region (a spike that a boolean cut off beside its piece) adds its area to it.
     std::erase_if(result, [](const InnerOuterPolygon &r) { return std::abs(r.outerPolygon.signedArea()) < smallestRegionArea; });
     return result;
+}
+
+std::vector<InnerOuterPolygon> movedRegions(const std::vector<InnerOuterPolygon> &regions, double dx, double dy)
+{
+    std::vector<InnerOuterPolygon> moved;
+    moved.reserve(regions.size());
+    for (const InnerOuterPolygon &r : regions) {
+        InnerOuterPolygon m;
+        m.outerPolygon = Polygon(Internal::movedBy(r.outerPolygon.path, dx, dy));
+        m.innerPolygons.reserve(r.innerPolygons.size());
+        for (const Polygon &h : r.innerPolygons) {
+            m.innerPolygons.emplace_back(Internal::movedBy(h.path, dx, dy));
+        }
+        moved.push_back(std::move(m));
+    }
+    return moved;
+}
+
+} // namespace
+
+// Far from the origin the merge distance of the coordinates' magnitude would exceed the
+// regions' own features (1e8 out it is 0.1: the width of a short offset's buffers, the
+// gap between two pieces' corners), and merging joined points that are apart: corners
+// of different pieces ran together and the walk lost whole regions. Such regions are
+// united about a local origin, where the merge distance follows their extent, and no less
+// than a few dozen units in the last place where they were given: pieces that a boolean
+// cut far out carry the ends of their common sides units in the last place apart there.
+std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+{
+    Box2d box;
+    for (const InnerOuterPolygon &r : regions) {
+        for (const Segment &s : r.outerPolygon.path) {
+            if (isFinite(s)) {
+                Internal::growBox(box, boundingBox(s));
+            }
+        }
+    }
+    const std::optional<Point2d> origin = Internal::localOrigin(box, 0);
+    if (!origin) {
+        return uniteAbout(regions, 0);
+    }
+    const std::vector<InnerOuterPolygon> local = movedRegions(regions, -origin->x(), -origin->y());
+    return movedRegions(uniteAbout(local, givenRoundingUnits * Internal::coordinateSpacing(box)), origin->x(), origin->y());
 }
 
 std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d)
