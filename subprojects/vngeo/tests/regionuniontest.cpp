@@ -704,6 +704,21 @@ TEST(UniteRegions, SideKeepsTheCornerWhereAHoleTouchesIt)
     EXPECT_NEAR(united[0].area(), plate.outerPolygon.area() - 8, 1e-9);
 }
 
+// The exact area of the regions (arcs as arcs) and their number of holes.
+std::pair<double, std::size_t> measured(const std::vector<InnerOuterPolygon> &regions)
+{
+    double area = 0;
+    std::size_t holes = 0;
+    for (const InnerOuterPolygon &r : regions) {
+        area += pathtest::enclosedArea(r.outerPolygon.path);
+        for (const Polygon &hole : r.innerPolygons) {
+            area += pathtest::enclosedArea(hole.path);
+        }
+        holes += r.innerPolygons.size();
+    }
+    return {area, holes};
+}
+
 // Small regions far from the origin, built there as callers build them, against the same
 // regions built at the origin: two squares a gap of 0.05 apart, a comb of teeth 0.05 wide
 // and 0.05 apart, pairs of triangles on either side of a common side, and the buffers of
@@ -765,18 +780,6 @@ TEST(UniteRegions, FarFromTheOriginAsAtTheOrigin)
         all.emplace_back("buffers of a polyline", std::move(buffers));
         return all;
     };
-    const auto measured = [](const std::vector<InnerOuterPolygon> &united) {
-        double area = 0;
-        std::size_t holes = 0;
-        for (const InnerOuterPolygon &r : united) {
-            area += pathtest::enclosedArea(r.outerPolygon.path);
-            for (const Polygon &hole : r.innerPolygons) {
-                area += pathtest::enclosedArea(hole.path);
-            }
-            holes += r.innerPolygons.size();
-        }
-        return std::pair{area, holes};
-    };
     const auto near = scenes(Point2d(0, 0));
     for (const Point2d far : {Point2d(9.4e7, -3.1e7), Point2d(-2.5e7, 6.7e7), Point2d(1.2e7, 1.2e7)}) {
         const auto moved = scenes(far);
@@ -802,6 +805,44 @@ TEST(UniteRegions, FarFromTheOriginAsAtTheOrigin)
     EXPECT_NEAR(measured(uniteRegions(near[1].second)).first, 1 + 20 * 0.05 * 1, 1e-12);
     EXPECT_EQ(uniteRegions(near[2].second).size(), 4u);
     EXPECT_NEAR(measured(uniteRegions(near[2].second)).first, 4 * 0.08, 1e-12);
+}
+
+// The stadiums of 0.5 about the 60 segments of a random polyline 3e11 from the origin,
+// where the spacing of doubles is 6.1e-5 and the merge distance 3.9e-3: merging turned
+// the ends of short pieces of caps round, each such piece ran almost all the way round
+// its circle, and the union came back empty. Against the same stadiums moved back to the
+// origin and united there.
+TEST(UniteRegions, ArcPiecesWhoseEndsMergingTurnedRound)
+{
+    const Point2d far(-3e11, 2000);
+    std::mt19937 random(40);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Point2d> corners{far};
+    double heading = 0;
+    for (int k = 0; k < 60; ++k) {
+        heading += 3.5 * (unit(random) - 0.5);
+        const double l = 0.1 + unit(random);
+        corners.push_back(Point2d(corners.back().x() + l * std::cos(heading), corners.back().y() + l * std::sin(heading)));
+    }
+    Path path;
+    for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+        path.emplace_back(corners[k], corners[k + 1]);
+    }
+    std::vector<InnerOuterPolygon> stadiums;
+    std::vector<InnerOuterPolygon> movedBack;
+    for (Polygon &b : vngeo::d2::segmentBuffers(path, 0.5)) {
+        stadiums.push_back({std::move(b), {}});
+        movedBack.push_back(vngeo::d2::translated(stadiums.back(), -far.x(), -far.y()));
+    }
+    std::vector<InnerOuterPolygon> there;
+    for (const InnerOuterPolygon &r : uniteRegions(stadiums)) {
+        there.push_back(vngeo::d2::translated(r, -far.x(), -far.y()));
+    }
+    const auto here = uniteRegions(movedBack);
+    ASSERT_EQ(here.size(), 1u);
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(there[0].innerPolygons.size(), here[0].innerPolygons.size());
+    EXPECT_NEAR(measured(there).first, measured(here).first, 1e-3);
 }
 
 TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)

@@ -538,10 +538,20 @@ struct Piece
 // squared over eight radii.
 constexpr double shortestArcSquared = 4 * coincidentSquared;
 
-Segment pieceSegment(const Segment &edge, Point2d from, Point2d to)
+// Merging moves a piece's ends by up to the merge distance, which can turn their order
+// along an arc: the ends of a short piece then lie the other way round on the circle,
+// and the arc between them in the edge's sense would run almost all the way round it,
+// through regions that the edge never passes (the union of stadiums 3e11 from the
+// origin, the merge distance 3.9e-3 there, came back empty so).
+// Such a piece, which sweeps more than its edge and the angle that moving both its ends
+// adds, is its chord.
+Segment pieceSegment(const Segment &edge, Point2d from, Point2d to, double merge)
 {
     if (isArc(edge) && squaredDistance(from, to) >= shortestArcSquared) {
-        return arcOnCircle(from, to, edge.center, edge.radius, edge.type);
+        Segment arc = arcOnCircle(from, to, edge.center, edge.radius, edge.type);
+        if (std::abs(sweepAngle(arc)) <= std::abs(sweepAngle(edge)) + 4 * merge / edge.radius) {
+            return arc;
+        }
     }
     return Segment(from, to);
 }
@@ -834,7 +844,7 @@ void cutIntoPieces(Arrangement &a)
     }
     a.pieceSegments.reserve(a.pieces.size());
     for (const Piece &p : a.pieces) {
-        a.pieceSegments.push_back(pieceSegment(a.edges[p.edge].segment, a.points[p.from], a.points[p.to]));
+        a.pieceSegments.push_back(pieceSegment(a.edges[p.edge].segment, a.points[p.from], a.points[p.to], a.merge));
     }
 }
 
