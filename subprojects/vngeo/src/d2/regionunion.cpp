@@ -543,13 +543,12 @@ constexpr double shortestArcSquared = 4 * coincidentSquared;
 // and the arc between them in the edge's sense would run almost all the way round it,
 // through regions that the edge never passes (the union of stadiums 3e11 from the
 // origin, the merge distance 3.9e-3 there, came back empty so).
-// Such a piece, which sweeps more than its edge and the angle that moving both its ends
-// adds, is its chord.
+// Such a piece, longer than its edge and what moving both its ends adds, is its chord.
 Segment pieceSegment(const Segment &edge, Point2d from, Point2d to, double merge)
 {
     if (isArc(edge) && squaredDistance(from, to) >= shortestArcSquared) {
         Segment arc = arcOnCircle(from, to, edge.center, edge.radius, edge.type);
-        if (std::abs(sweepAngle(arc)) <= std::abs(sweepAngle(edge)) + 4 * merge / edge.radius) {
+        if (!(edge.length >= 0) || arc.length <= edge.length + 4 * merge) {
             return arc;
         }
     }
