@@ -2,7 +2,6 @@
 // both orders where the order must not matter, and seeded random unions of rectangles,
 // discs and annuli against shapely's unary_union.
 
-#include "pathmeasures.hpp"
 #include "testshapes.hpp"
 
 #include "vngeo/d2/path.hpp"
@@ -11,6 +10,7 @@
 #include "vngeo/d2/pathoffset.hpp"
 #include "vngeo/d2/strokefont.hpp"
 
+#include "pathmeasures.hpp"
 #include "testsupport.hpp"
 
 #include <gtest/gtest.h>
