@@ -11,6 +11,7 @@
 #include "vngeo/d2/pathoffset.hpp"
 #include "vngeo/d2/strokefont.hpp"
 
+#include "pathmeasures.hpp"
 #include "testsupport.hpp"
 
 #include <gtest/gtest.h>
@@ -727,6 +728,147 @@ TEST(UniteRegions, SideKeepsTheCornerWhereAHoleTouchesIt)
     const Path &outer = united[0].outerPolygon.path;
     EXPECT_TRUE(std::any_of(outer.begin(), outer.end(), [&](const Segment &s) { return s.from == touch; }));
     EXPECT_NEAR(united[0].area(), plate.outerPolygon.area() - 8, 1e-9);
+}
+
+// The exact area of the regions (arcs as arcs) and their number of holes.
+std::pair<double, std::size_t> measured(const std::vector<InnerOuterPolygon> &regions)
+{
+    double area = 0;
+    std::size_t holes = 0;
+    for (const InnerOuterPolygon &r : regions) {
+        area += pathtest::enclosedArea(r.outerPolygon.path);
+        for (const Polygon &hole : r.innerPolygons) {
+            area += pathtest::enclosedArea(hole.path);
+        }
+        holes += r.innerPolygons.size();
+    }
+    return {area, holes};
+}
+
+// Small regions far from the origin, built there as callers build them, against the same
+// regions built at the origin: two squares a gap of 0.05 apart, a comb of teeth 0.05 wide
+// and 0.05 apart, pairs of triangles on either side of a common side, and the buffers of
+// 0.1 about the 40 segments of a random polyline. 1e8 out the merge distance of the
+// coordinates' magnitude was 0.1, where every corner lies within the spacing of doubles
+// there, 1.5e-8, of its place: the squares ran together across the gap (2.05), the comb
+// came back as 0.4 of its 2, and the buffers' union lost 0.62 of its 4.98. With the merge
+// distance of their extent alone, the triangles whose copies of the side lie units in the
+// last place apart stayed eight regions.
+TEST(UniteRegions, FarFromTheOriginAsAtTheOrigin)
+{
+    const auto scenes = [](Point2d o) {
+        const auto at = [o](double x, double y) { return Point2d(o.x() + x, o.y() + y); };
+        const auto box = [&](double x0, double y0, double x1, double y1) {
+            return InnerOuterPolygon{Polygon(polyline({at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)})), {}};
+        };
+        std::vector<std::pair<const char *, std::vector<InnerOuterPolygon>>> all;
+        all.emplace_back("squares across a gap", std::vector<InnerOuterPolygon>{box(0, 0, 1, 1), box(1.05, 0, 2.05, 1)});
+        std::vector<InnerOuterPolygon> comb{box(0, 0, 2, 0.5)};
+        for (int k = 0; k < 20; ++k) {
+            comb.push_back(box(0.1 * k, 0.4, 0.1 * k + 0.05, 1.5));
+        }
+        all.emplace_back("comb", std::move(comb));
+        // Triangles on either side of a side of 0.3, each with its own copy of the side's
+        // ends, two units in the last place apart, as a boolean's pieces come back.
+        const auto nudged = [](Point2d p, int units) {
+            double x = p.x(), y = p.y();
+            for (int k = 0; k < units; ++k) {
+                x = std::nextafter(x, HUGE_VAL);
+                y = std::nextafter(y, -HUGE_VAL);
+            }
+            return Point2d(x, y);
+        };
+        std::vector<InnerOuterPolygon> pieces;
+        for (int k = 0; k < 4; ++k) {
+            const Point2d p = at(0.5 * k, 0), q = at(0.5 * k + 0.3, 0.1);
+            pieces.push_back({Polygon(polyline({p, q, at(0.5 * k + 0.1, 0.3)})), {}});
+            pieces.push_back({Polygon(polyline({nudged(q, 2), nudged(p, 2 * (k % 2)), at(0.5 * k + 0.2, -0.2)})), {}});
+        }
+        all.emplace_back("pieces with a common side", std::move(pieces));
+        std::mt19937 random(20270102);
+        std::uniform_real_distribution<double> length(0.3, 1);
+        std::uniform_real_distribution<double> turn(-1.75, 1.75);
+        std::vector<Point2d> corners{at(0, 0)};
+        double heading = 0;
+        for (int k = 0; k < 40; ++k) {
+            heading += turn(random);
+            const double l = length(random);
+            corners.push_back(Point2d(corners.back().x() + l * std::cos(heading), corners.back().y() + l * std::sin(heading)));
+        }
+        Path path;
+        for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+            path.emplace_back(corners[k], corners[k + 1]);
+        }
+        std::vector<InnerOuterPolygon> buffers;
+        for (Polygon &b : vngeo::d2::segmentBuffers(path, 0.1)) {
+            buffers.push_back({std::move(b), {}});
+        }
+        all.emplace_back("buffers of a polyline", std::move(buffers));
+        return all;
+    };
+    const auto near = scenes(Point2d(0, 0));
+    for (const Point2d far : {Point2d(9.4e7, -3.1e7), Point2d(-2.5e7, 6.7e7), Point2d(1.2e7, 1.2e7)}) {
+        const auto moved = scenes(far);
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << near[k].first << " at " << far.x() << ", " << far.y());
+            // Measured where they are small: areas summed over coordinates 1e8 out round
+            // by more than the differences looked for.
+            std::vector<InnerOuterPolygon> there;
+            for (const InnerOuterPolygon &r : uniteRegions(moved[k].second)) {
+                there.push_back(vngeo::d2::translated(r, -far.x(), -far.y()));
+            }
+            const auto here = uniteRegions(near[k].second);
+            const auto [area, holes] = measured(there);
+            const auto [nearArea, nearHoles] = measured(here);
+            EXPECT_EQ(there.size(), here.size());
+            EXPECT_EQ(holes, nearHoles);
+            EXPECT_NEAR(area, nearArea, 1e-5);
+        }
+    }
+    // The analytic areas at the origin.
+    EXPECT_NEAR(measured(uniteRegions(near[0].second)).first, 2, 1e-12);
+    EXPECT_EQ(uniteRegions(near[0].second).size(), 2u);
+    EXPECT_NEAR(measured(uniteRegions(near[1].second)).first, 1 + 20 * 0.05 * 1, 1e-12);
+    EXPECT_EQ(uniteRegions(near[2].second).size(), 4u);
+    EXPECT_NEAR(measured(uniteRegions(near[2].second)).first, 4 * 0.08, 1e-12);
+}
+
+// The stadiums of 0.5 about the 60 segments of a random polyline 3e11 from the origin,
+// where the spacing of doubles is 6.1e-5 and the merge distance 3.9e-3: merging turned
+// the ends of short pieces of caps round, each such piece ran almost all the way round
+// its circle, and the union came back empty. Against the same stadiums moved back to the
+// origin and united there.
+TEST(UniteRegions, ArcPiecesWhoseEndsMergingTurnedRound)
+{
+    const Point2d far(-3e11, 2000);
+    std::mt19937 random(40);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Point2d> corners{far};
+    double heading = 0;
+    for (int k = 0; k < 60; ++k) {
+        heading += 3.5 * (unit(random) - 0.5);
+        const double l = 0.1 + unit(random);
+        corners.push_back(Point2d(corners.back().x() + l * std::cos(heading), corners.back().y() + l * std::sin(heading)));
+    }
+    Path path;
+    for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+        path.emplace_back(corners[k], corners[k + 1]);
+    }
+    std::vector<InnerOuterPolygon> stadiums;
+    std::vector<InnerOuterPolygon> movedBack;
+    for (Polygon &b : vngeo::d2::segmentBuffers(path, 0.5)) {
+        stadiums.push_back({std::move(b), {}});
+        movedBack.push_back(vngeo::d2::translated(stadiums.back(), -far.x(), -far.y()));
+    }
+    std::vector<InnerOuterPolygon> there;
+    for (const InnerOuterPolygon &r : uniteRegions(stadiums)) {
+        there.push_back(vngeo::d2::translated(r, -far.x(), -far.y()));
+    }
+    const auto here = uniteRegions(movedBack);
+    ASSERT_EQ(here.size(), 1u);
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(there[0].innerPolygons.size(), here[0].innerPolygons.size());
+    EXPECT_NEAR(measured(there).first, measured(here).first, 1e-3);
 }
 
 TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)

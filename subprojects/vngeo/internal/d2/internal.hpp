@@ -2,6 +2,7 @@
 
 // Small helpers shared by the .cpp files of the 2-D geometry; not part of the interface.
 
+#include "vngeo/d2/path.hpp"
 #include "vngeo/d2/segment.hpp"
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace vngeo::d2::Internal {
@@ -205,5 +207,33 @@ inline Point2d endDirection(const Segment &s)
     }
     return Point2d(r.y(), -r.x());
 }
+
+// ---- work about a local origin ------------------------------------------------------
+
+// Rounding margins that scale with the coordinates' magnitude (1e-9 of it, say) are far
+// coarser than the rounding of the coordinates themselves where the geometry is small
+// beside its distance from the origin: 1e8 out they reach 0.1, the spacing of doubles
+// there 1.5e-8. Geometry whose largest coordinate exceeds this many times its reach (its
+// box's diagonal and the distance it is grown by) is worked on about a local origin and
+// moved back.
+inline constexpr double farFromOrigin = 8;
+
+// The path moved by (dx, dy), each segment keeping its radius and length: far from the
+// origin an arc fitted again to its moved ends and centre would have its centre rounded
+// by the spacing of the coordinates there, which bends a short arc by far more.
+[[nodiscard]] Path movedBy(const Path &path, double dx, double dy);
+
+// `box` grown to hold `other`.
+void growBox(Box2d &box, const Box2d &other);
+
+// The spacing of doubles at the largest coordinate of the box.
+[[nodiscard]] double coordinateSpacing(const Box2d &box);
+
+// The local origin for geometry in the box grown by the distance: the box's middle,
+// rounded to a multiple of the spacing of doubles at the box's largest coordinate, so
+// that the move there rounds none of the far coordinates and the move back rounds a
+// result only to the spacing that holds where it lies; nothing where the box is empty,
+// not finite or not far from the origin.
+[[nodiscard]] std::optional<Point2d> localOrigin(const Box2d &box, double distance);
 
 } // namespace vngeo::d2::Internal

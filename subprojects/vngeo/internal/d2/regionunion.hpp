@@ -15,7 +15,10 @@ namespace vngeo::d2 {
 // decisions for lines: which side of a line a point lies on is decided without rounding
 // error, and points of the arrangement move only where they lie within 1e-9 (relative to
 // the largest coordinate) of each other or of another edge; where lines touch circles or
-// circles touch each other, as offsets do, within 1e-7 of the largest radius. An arc
+// circles touch each other, as offsets do, within 1e-7 of the largest radius. Regions
+// whose coordinates exceed eight times their extent are united about a local origin, the
+// largest coordinate measured from it, and points within 64 units in the last place of
+// the coordinates as given merge there too; the result is moved back. An arc
 // piece shorter than 2e-4 is its chord. Loops that touch at a point stay apart.
 [[nodiscard]] std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions);
 

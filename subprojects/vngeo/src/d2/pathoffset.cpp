@@ -236,55 +236,19 @@ std::int32_t truncatedSaturated(double v)
 // they match crossings and fit arcs), which 1e8 from the origin makes 0.1: more than
 // short offsets and the loop extraction's snapping allow, so that small parts far out
 // lost pieces of their offsets or all of them. A path whose coordinates are that much
-// larger than it and the distance is offset about its box's middle and moved back; the
-// move is a multiple of the spacing of doubles at its largest coordinate, so it rounds
-// no coordinate but those of a path that spans far more than the distance.
-constexpr double farFromOrigin = 8;
-
-// The path moved by (dx, dy), each segment keeping its radius and length: far from the
-// origin an arc fitted again to its moved ends and centre would have its centre rounded
-// by the spacing of the coordinates there, which bends a short arc by far more.
-Path movedBy(const Path &path, double dx, double dy)
-{
-    Path moved(path);
-    for (Segment &s : moved) {
-        s.from = Point2d(s.from.x() + dx, s.from.y() + dy);
-        s.to = Point2d(s.to.x() + dx, s.to.y() + dy);
-        if (isArc(s)) {
-            s.center = Point2d(s.center.x() + dx, s.center.y() + dy);
-        }
-    }
-    return moved;
-}
-
+// larger than it and the distance is offset about its box's middle and moved back.
 Box2d boxOf(const Path &path)
 {
     Box2d box;
     for (const Segment &s : path) {
-        const Box2d b = boundingBox(s);
-        for (int i = 0; i < 2; ++i) {
-            box.lower[i] = std::min(box.lower[i], b.lower[i]);
-            box.upper[i] = std::max(box.upper[i], b.upper[i]);
-        }
+        Internal::growBox(box, boundingBox(s));
     }
     return box;
 }
 
 std::optional<Point2d> originShift(const Path &path, double distance)
 {
-    const Box2d box = boxOf(path);
-    if (box.isEmpty()) {
-        return std::nullopt;
-    }
-    const double largest = std::max({std::abs(box.lower.x()), std::abs(box.lower.y()), std::abs(box.upper.x()),
-                                     std::abs(box.upper.y())});
-    const double reach = std::hypot(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()) + std::abs(distance);
-    if (!(largest > farFromOrigin * reach) || !std::isfinite(largest)) {
-        return std::nullopt;
-    }
-    const double spacing = std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
-    const auto rounded = [spacing](double v) { return std::round(v / spacing) * spacing; };
-    return Point2d(rounded(0.5 * (box.lower.x() + box.upper.x())), rounded(0.5 * (box.lower.y() + box.upper.y())));
+    return Internal::localOrigin(boxOf(path), distance);
 }
 
 // Far beyond an open path's size (the distance this many times its box's diagonal) the
@@ -730,7 +694,7 @@ Path offsetPath(const Path &path, double distance)
         return offset;
     };
     if (const std::optional<Point2d> shift = originShift(path, distance)) {
-        return movedBy(checked(movedBy(path, -shift->x(), -shift->y())), shift->x(), shift->y());
+        return Internal::movedBy(checked(Internal::movedBy(path, -shift->x(), -shift->y())), shift->x(), shift->y());
     }
     return checked(path);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 namespace vngeo::d2 {
@@ -296,6 +298,61 @@ Path translated(const Path &path, double dx, double dy)
     }
     return result;
 }
+
+namespace Internal {
+
+Path movedBy(const Path &path, double dx, double dy)
+{
+    Path moved(path);
+    for (Segment &s : moved) {
+        s.from = Point2d(s.from.x() + dx, s.from.y() + dy);
+        s.to = Point2d(s.to.x() + dx, s.to.y() + dy);
+        if (isArc(s)) {
+            s.center = Point2d(s.center.x() + dx, s.center.y() + dy);
+        }
+    }
+    return moved;
+}
+
+void growBox(Box2d &box, const Box2d &other)
+{
+    for (int i = 0; i < 2; ++i) {
+        box.lower[i] = std::min(box.lower[i], other.lower[i]);
+        box.upper[i] = std::max(box.upper[i], other.upper[i]);
+    }
+}
+
+namespace {
+
+double largestCoordinate(const Box2d &box)
+{
+    return std::max({std::abs(box.lower.x()), std::abs(box.lower.y()), std::abs(box.upper.x()), std::abs(box.upper.y())});
+}
+
+} // namespace
+
+double coordinateSpacing(const Box2d &box)
+{
+    const double largest = largestCoordinate(box);
+    return std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
+}
+
+std::optional<Point2d> localOrigin(const Box2d &box, double distance)
+{
+    if (box.isEmpty()) {
+        return std::nullopt;
+    }
+    const double largest = largestCoordinate(box);
+    const double reach = std::hypot(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()) + std::abs(distance);
+    if (!(largest > farFromOrigin * reach) || !std::isfinite(largest)) {
+        return std::nullopt;
+    }
+    const double spacing = coordinateSpacing(box);
+    const auto rounded = [spacing](double v) { return std::round(v / spacing) * spacing; };
+    return Point2d(rounded(0.5 * (box.lower.x() + box.upper.x())), rounded(0.5 * (box.lower.y() + box.upper.y())));
+}
+
+} // namespace Internal
 
 Path rotated(const Path &path, double angle)
 {

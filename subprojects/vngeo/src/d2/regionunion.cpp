@@ -1,5 +1,6 @@
 #include "d2/regionunion.hpp"
 
+#include "d2/internal.hpp"
 #include "d2/linebuffers.hpp"
 #include "vngeo/d2/pathoffset.hpp"
 #include "vngeo/d2/path.hpp"
@@ -25,6 +26,9 @@ namespace vngeo::d2 {
 namespace {
 
 constexpr double tolerance = 1e-4;
+// The least merge distance of regions united about a local origin, in units in the last
+// place of their coordinates where they were given.
+constexpr double givenRoundingUnits = 64;
 // The least area that an outer loop of the union encloses to make a region.
 constexpr double smallestRegionArea = 1e-4;
 
@@ -723,10 +727,19 @@ struct Piece
 // squared over eight radii.
 constexpr double shortestArcSquared = 4 * coincidentSquared;
 
-Segment pieceSegment(const Segment &edge, Point2d from, Point2d to)
+// Merging moves a piece's ends by up to the merge distance, which can turn their order
+// along an arc: the ends of a short piece then lie the other way round on the circle,
+// and the arc between them in the edge's sense would run almost all the way round it,
+// through regions that the edge never passes (the union of stadiums 3e11 from the
+// origin, the merge distance 3.9e-3 there, came back empty so).
+// Such a piece, longer than its edge and what moving both its ends adds, is its chord.
+Segment pieceSegment(const Segment &edge, Point2d from, Point2d to, double merge)
 {
     if (isArc(edge) && squaredDistance(from, to) >= shortestArcSquared) {
-        return arcOnCircle(from, to, edge.center, edge.radius, edge.type);
+        Segment arc = arcOnCircle(from, to, edge.center, edge.radius, edge.type);
+        if (!(edge.length >= 0) || arc.length <= edge.length + 4 * merge) {
+            return arc;
+        }
     }
     return Segment(from, to);
 }
@@ -1045,7 +1058,7 @@ void cutIntoPieces(Arrangement &a)
     }
     a.pieceSegments.reserve(a.pieces.size());
     for (const Piece &p : a.pieces) {
-        a.pieceSegments.push_back(pieceSegment(a.edges[p.edge].segment, a.points[p.from], a.points[p.to]));
+        a.pieceSegments.push_back(pieceSegment(a.edges[p.edge].segment, a.points[p.from], a.points[p.to], a.merge));
     }
 }
 
@@ -1372,14 +1385,14 @@ std::vector<InnerOuterPolygon> regionsOfLoops(UnionLoops &&loops)
     return united;
 }
 
-} // namespace
-
-std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+// The union of the regions as they lie, the points merged within the merge distance of
+// their coordinates and no less than `leastMerge`.
+std::vector<InnerOuterPolygon> uniteAbout(const std::vector<InnerOuterPolygon> &regions, double leastMerge)
 {
     Boundary boundary = boundaryOf(regions);
     Arrangement a;
     a.edges = std::move(boundary.edges);
-    a.merge = mergeDistance(boundary.magnitude, boundary.largestRadius);
+    a.merge = std::max(leastMerge, mergeDistance(boundary.magnitude, boundary.largestRadius));
     cutEdges(a);
     mergePoints(a);
     cutIntoPieces(a);
@@ -1390,6 +1403,49 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
     // region (a spike that a boolean cut off beside its piece) adds its area to it.
     std::erase_if(result, [](const InnerOuterPolygon &r) { return std::abs(r.outerPolygon.signedArea()) < smallestRegionArea; });
     return result;
+}
+
+std::vector<InnerOuterPolygon> movedRegions(const std::vector<InnerOuterPolygon> &regions, double dx, double dy)
+{
+    std::vector<InnerOuterPolygon> moved;
+    moved.reserve(regions.size());
+    for (const InnerOuterPolygon &r : regions) {
+        InnerOuterPolygon m;
+        m.outerPolygon = Polygon(Internal::movedBy(r.outerPolygon.path, dx, dy));
+        m.innerPolygons.reserve(r.innerPolygons.size());
+        for (const Polygon &h : r.innerPolygons) {
+            m.innerPolygons.emplace_back(Internal::movedBy(h.path, dx, dy));
+        }
+        moved.push_back(std::move(m));
+    }
+    return moved;
+}
+
+} // namespace
+
+// Far from the origin the merge distance of the coordinates' magnitude would exceed the
+// regions' own features (1e8 out it is 0.1: the width of a short offset's buffers, the
+// gap between two pieces' corners), and merging joined points that are apart: corners
+// of different pieces ran together and the walk lost whole regions. Such regions are
+// united about a local origin, where the merge distance follows their extent, and no less
+// than a few dozen units in the last place where they were given: pieces that a boolean
+// cut far out carry the ends of their common sides units in the last place apart there.
+std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+{
+    Box2d box;
+    for (const InnerOuterPolygon &r : regions) {
+        for (const Segment &s : r.outerPolygon.path) {
+            if (isFinite(s)) {
+                Internal::growBox(box, boundingBox(s));
+            }
+        }
+    }
+    const std::optional<Point2d> origin = Internal::localOrigin(box, 0);
+    if (!origin) {
+        return uniteAbout(regions, 0);
+    }
+    const std::vector<InnerOuterPolygon> local = movedRegions(regions, -origin->x(), -origin->y());
+    return movedRegions(uniteAbout(local, givenRoundingUnits * Internal::coordinateSpacing(box)), origin->x(), origin->y());
 }
 
 std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d)
