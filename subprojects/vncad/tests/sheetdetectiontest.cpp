@@ -6,6 +6,7 @@
 #include "sheetdetection.hpp"
 #include "vncad/vncadexception.hpp"
 #include "vnstd/lentthreads.hpp"
+#include "sampleparts.hpp"
 
 #include "d3support.hpp"
 #include "occtsheetsurfaces.hpp"
@@ -20,7 +21,6 @@
 #include <future>
 #include <numbers>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -165,30 +165,14 @@ TEST(SheetSamples, ThicknessFlangesAndBends)
 }
 
 // The detection hands its faces' outlines and its seeds' searches to the threads lent to
-// it: the sheet is the one found in order, whether the lent loop runs them backwards on
-// the calling thread (a search that leans on an earlier one shows) or each on a thread of
-// its own at once.
+// it: the sheet is the one found in order, whatever loop is lent.
 TEST(SheetSamples, SameSheetWhateverThreadsAreLent)
 {
-    const vnstd::ParallelLoop backwards = [](std::size_t count, const std::function<void(std::size_t)> &body) {
-        for (std::size_t i = count; i-- > 0;) {
-            body(i);
-        }
-    };
-    const vnstd::ParallelLoop threads = [](std::size_t count, const std::function<void(std::size_t)> &body) {
-        std::vector<std::thread> running;
-        for (std::size_t i = 0; i < count; ++i) {
-            running.emplace_back([&body, i] { body(i); });
-        }
-        for (auto &t : running) {
-            t.join();
-        }
-    };
     for (const SampleRow &row : sampleRows()) {
         const auto brep = d3test::onlyBrep(stepText(row.file));
         ASSERT_TRUE(brep) << row.file;
         const std::optional<vncad::Sheet> inOrder = vncad::detectSheet(*brep, false);
-        for (const vnstd::ParallelLoop &loop : {backwards, threads}) {
+        for (const vnstd::ParallelLoop &loop : sampletest::lentLoops()) {
             const vnstd::LentThreads lent(loop);
             const std::optional<vncad::Sheet> found = vncad::detectSheet(*brep, false);
             ASSERT_EQ(found.has_value(), inOrder.has_value()) << row.file;
