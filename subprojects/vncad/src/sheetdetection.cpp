@@ -8,6 +8,7 @@
 #include "vncad/vncadexception.hpp"
 
 #include "vngeo3d/d3/d3tod2.hpp"
+#include "vnstd/lentthreads.hpp"
 
 #include <spdlog/spdlog.h>
 
@@ -102,18 +103,55 @@ using detail::SheetSearchContext;
 
 std::vector<FaceUseArea> planarFaceUseAreas(const Brep &brep, const PlanarFacePolygons &polygons)
 {
-    std::vector<FaceUseArea> areas;
+    std::vector<FaceUseDescriptor> planar;
     for (const auto shell : brep.regionShells(0)) {
         for (const FaceUseDescriptor u : brep.shellFaceUses(shell)) {
-            if (!brep.isPlanar(Brep::face(u))) {
-                continue;
+            if (brep.isPlanar(Brep::face(u))) {
+                planar.push_back(u);
             }
-            const auto &outline = polygons.at(u.value()).get();
-            areas.push_back({u, outline ? outline->area() : 0.0, detail::orientedFaceNormal(brep, u, 0.5, 0.5)[2]});
         }
+    }
+    // Every planar outline is needed here; each is made from its own face alone, so they
+    // are made side by side on the threads lent to the detection. A failure stays in its
+    // entry and is thrown below, in face order, as before.
+    vnstd::LentThreads::forEach(planar.size(), [&](std::size_t k) { polygons.at(planar[k].value()).wait(); });
+    std::vector<FaceUseArea> areas;
+    for (const FaceUseDescriptor u : planar) {
+        const auto &outline = polygons.at(u.value()).get();
+        areas.push_back({u, outline ? outline->area() : 0.0, detail::orientedFaceNormal(brep, u, 0.5, 0.5)[2]});
     }
     detail::sortByArea(areas);
     return areas;
+}
+
+// The thickness at each of the first `seeds` face uses, or the failure of its search. The
+// seeds' searches are independent: they run side by side on the threads lent to the
+// detection, each with an overlap cache of its own, which then joins the context's (the
+// entries are pure, so the caches agree where they meet).
+struct SeedThickness
+{
+    double thickness = 0;
+    std::exception_ptr failure;
+};
+
+std::vector<SeedThickness> seedThicknesses(const std::vector<FaceUseArea> &areas, std::size_t seeds, const Brep &brep,
+                                           SheetSearchContext &context)
+{
+    std::vector<SeedThickness> found(seeds);
+    std::vector<std::map<detail::FaceUsePair, bool>> caches(seeds);
+    vnstd::LentThreads::forEach(seeds, [&](std::size_t k) {
+        SheetSearchContext own{brep, context.planarFacePolygons, {}};
+        try {
+            found[k].thickness = detail::oppositeFaceUses({areas[k].use}, brep, own, 0).thickness;
+        } catch (...) {
+            found[k].failure = std::current_exception();
+        }
+        caches[k] = std::move(own.overlapCache);
+    });
+    for (auto &cache : caches) {
+        context.overlapCache.merge(cache);
+    }
+    return found;
 }
 
 // Distance matrix, alignment, bend splitting and the reworking of both graphs; the
@@ -189,8 +227,13 @@ std::vector<Sheet> detectSheets(const Brep &brep, bool mergeFlanges)
 
     std::vector<double> thicknesses;
     std::vector<std::shared_ptr<SurfaceRelations>> relationMaps;
+    const std::vector<SeedThickness> atSeeds = seedThicknesses(areas, seeds, brep, context);
     for (std::size_t k = 0; k < seeds; ++k) {
-        const double t = detail::oppositeFaceUses({areas[k].use}, brep, context, 0).thickness;
+        // A seed that failed ends the detection where a search in order would have.
+        if (atSeeds[k].failure) {
+            std::rethrow_exception(atSeeds[k].failure);
+        }
+        const double t = atSeeds[k].thickness;
         if (!detail::isNewThickness(t, thicknesses)) {
             continue;
         }

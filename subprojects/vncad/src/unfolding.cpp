@@ -5,7 +5,13 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/d3tod2.hpp"
 
+#include "vnstd/lentthreads.hpp"
+
 #include <spdlog/spdlog.h>
+
+#include <exception>
+#include <functional>
+#include <vector>
 
 namespace vncad::bendgraph {
 
@@ -157,34 +163,62 @@ BendGraph createBendGraph(const std::shared_ptr<const Part> &part, bool useUpper
     property.vertexOfSurfaceVertex = std::make_shared<VertexMap>();
     property.coordinateSystem = bendSideFrame(0, graph, std::nullopt);
 
-    const auto addFlange = [&](vngraph::Vertex s) {
-        const Vertex f = boost::add_vertex(result);
-        result[f].area = flangeArea(s, graph, *part, std::nullopt);
-        result[f].projectedFeatures = createFlangeFeatures(*part, s, useUpperSurface);
-        property.surfaceVerticesOfVertex->try_emplace(f, vnstd::vector<Vertex>{s});
-        property.vertexOfSurfaceVertex->try_emplace(s, f);
+    // Each flange (its area and features) and each bend is made from the part alone: they
+    // are made side by side on the threads lent to the caller, then added in order. A
+    // failure is the one of the first flange or bend that failed, as made in order.
+    const auto inOrder = [](std::size_t count, const std::function<void(std::size_t)> &make) {
+        std::vector<std::exception_ptr> failures(count);
+        vnstd::LentThreads::forEach(count, [&](std::size_t k) {
+            try {
+                make(k);
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        });
+        for (const std::exception_ptr &failure : failures) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        }
     };
-    if (view.edges.empty()) {
-        addFlange(0);
-        return result;
-    }
+    std::vector<vngraph::Vertex> flangeSources;
     for (const vngraph::Vertex s : graph.vertices()) {
-        if (view.hasBend[s]) {
-            addFlange(s);
+        if (view.edges.empty() ? s == 0 : view.hasBend[s]) {
+            flangeSources.push_back(s);
         }
     }
+    std::vector<VertexData> flangesMade(flangeSources.size());
+    inOrder(flangeSources.size(), [&](std::size_t k) {
+        flangesMade[k].area = flangeArea(flangeSources[k], graph, *part, std::nullopt);
+        flangesMade[k].projectedFeatures = createFlangeFeatures(*part, flangeSources[k], useUpperSurface);
+    });
+    for (std::size_t k = 0; k < flangeSources.size(); ++k) {
+        const Vertex f = boost::add_vertex(result);
+        result[f].area = std::move(flangesMade[k].area);
+        result[f].projectedFeatures = std::move(flangesMade[k].projectedFeatures);
+        property.surfaceVerticesOfVertex->try_emplace(f, vnstd::vector<Vertex>{flangeSources[k]});
+        property.vertexOfSurfaceVertex->try_emplace(flangeSources[k], f);
+    }
+    if (view.edges.empty()) {
+        return result;
+    }
     const VertexMap &flanges = *property.vertexOfSurfaceVertex;
-    for (const BendRef &e : view.edges) {
+    // A parallel twin of an earlier surface edge is measured on the first edge between the
+    // two vertices.
+    std::vector<Bend> bendsMade(view.edges.size());
+    inOrder(view.edges.size(), [&](std::size_t i) {
+        const BendRef &e = view.edges[i];
+        bendsMade[i] = createBend(graph, *graph.findEdge(e.m_source, e.m_target), flanges, sheet.thickness);
+    });
+    for (std::size_t i = 0; i < view.edges.size(); ++i) {
+        const BendRef &e = view.edges[i];
         const Vertex v = flanges.at(e.m_target);
         const Vertex u = flanges.at(e.m_source);
         auto [bendEdge, found] = boost::edge(u, v, result);
         if (!found) {
             bendEdge = boost::add_edge(u, v, result).first;
         }
-        // A parallel twin of an earlier surface edge is measured on the first edge
-        // between the two vertices.
-        const BendRef first = *graph.findEdge(e.m_source, e.m_target);
-        result[bendEdge] = createBend(graph, first, flanges, sheet.thickness);
+        result[bendEdge] = std::move(bendsMade[i]);
     }
     return result;
 }

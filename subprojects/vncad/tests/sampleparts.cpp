@@ -4,6 +4,7 @@
 
 #include "d3support.hpp"
 
+#include <thread>
 #include <utility>
 
 namespace sampletest {
@@ -23,6 +24,27 @@ std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const vnge
 std::shared_ptr<const vncad::Part> samplePart(const char *file)
 {
     return detectedPart(d3test::onlyBrep(d3test::readFile(d3test::stepSample(file))));
+}
+
+const std::vector<vnstd::ParallelLoop> &lentLoops()
+{
+    static const std::vector<vnstd::ParallelLoop> loops{
+        [](std::size_t count, const std::function<void(std::size_t)> &body) {
+            for (std::size_t i = count; i-- > 0;) {
+                body(i);
+            }
+        },
+        [](std::size_t count, const std::function<void(std::size_t)> &body) {
+            std::vector<std::thread> running;
+            for (std::size_t i = 0; i < count; ++i) {
+                running.emplace_back([&body, i] { body(i); });
+            }
+            for (auto &t : running) {
+                t.join();
+            }
+        },
+    };
+    return loops;
 }
 
 } // namespace sampletest

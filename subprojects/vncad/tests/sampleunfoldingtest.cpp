@@ -123,6 +123,54 @@ TEST(SampleUnfolding, OutlineKeepsTheAreaOfTheSide)
     }
 }
 
+// The flanges and bends of a bend graph are made side by side on the threads lent to its
+// maker: the graph is the one made in order, whatever loop is lent (areas compared exactly).
+TEST(SampleUnfolding, SameBendGraphWhateverThreadsAreLent)
+{
+    for (const char *file : bentSamples) {
+        const auto part = samplePart(file);
+        ASSERT_TRUE(part) << file;
+        for (const bool upper : {true, false}) {
+            const bg::BendGraph inOrder = bg::createBendGraph(part, upper);
+            for (const vnstd::ParallelLoop &loop : sampletest::lentLoops()) {
+                const vnstd::LentThreads lent(loop);
+                const bg::BendGraph made = bg::createBendGraph(part, upper);
+                ASSERT_EQ(boost::num_vertices(made), boost::num_vertices(inOrder)) << file;
+                ASSERT_EQ(boost::num_edges(made), boost::num_edges(inOrder)) << file;
+                for (std::size_t v = 0; v < boost::num_vertices(made); ++v) {
+                    EXPECT_TRUE(made[v].area == inOrder[v].area) << file << " flange " << v;
+                    ASSERT_EQ(made[v].projectedFeatures.size(), inOrder[v].projectedFeatures.size()) << file;
+                    for (std::size_t k = 0; k < made[v].projectedFeatures.size(); ++k) {
+                        EXPECT_EQ(made[v].projectedFeatures[k].featureIndex, inOrder[v].projectedFeatures[k].featureIndex);
+                        const auto &x = made[v].projectedFeatures[k].segments;
+                        const auto &y = inOrder[v].projectedFeatures[k].segments;
+                        ASSERT_EQ(x.size(), y.size()) << file;
+                        for (std::size_t i = 0; i < x.size(); ++i) {
+                            EXPECT_TRUE(x[i].type == y[i].type && x[i].from.x() == y[i].from.x()
+                                        && x[i].from.y() == y[i].from.y() && x[i].to.x() == y[i].to.x()
+                                        && x[i].to.y() == y[i].to.y())
+                                << file << " flange " << v << " feature " << k;
+                        }
+                    }
+                }
+                auto a = boost::edges(made).first;
+                for (const auto &e : boost::make_iterator_range(boost::edges(inOrder))) {
+                    EXPECT_EQ(boost::source(*a, made), boost::source(e, inOrder)) << file;
+                    EXPECT_EQ(boost::target(*a, made), boost::target(e, inOrder)) << file;
+                    const auto &x = std::get<bg::BendDataStandard>(made[*a].data);
+                    const auto &y = std::get<bg::BendDataStandard>(inOrder[e].data);
+                    EXPECT_EQ(x.angle, y.angle) << file;
+                    EXPECT_EQ(x.outerRadius, y.outerRadius) << file;
+                    EXPECT_TRUE(x.area == y.area) << file;
+                    EXPECT_EQ(made[*a].lhs.vertex, inOrder[e].lhs.vertex) << file;
+                    EXPECT_EQ(made[*a].rhs.vertex, inOrder[e].rhs.vertex) << file;
+                    ++a;
+                }
+            }
+        }
+    }
+}
+
 // The area a closed path of lines and arcs encloses (positive counter-clockwise), from
 // its segments' ends, centres and sweeps: half the integral of x dy - y dx.
 double exactArea(const vngeo::d2::Polygon &polygon)

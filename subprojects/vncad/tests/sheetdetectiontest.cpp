@@ -5,6 +5,8 @@
 #include "vncad/bend.hpp"
 #include "sheetdetection.hpp"
 #include "vncad/vncadexception.hpp"
+#include "vnstd/lentthreads.hpp"
+#include "sampleparts.hpp"
 
 #include "d3support.hpp"
 #include "occtsheetsurfaces.hpp"
@@ -159,6 +161,28 @@ TEST(SheetSamples, ThicknessFlangesAndBends)
         const auto brep = d3test::onlyBrep(stepText(row.file));
         ASSERT_TRUE(brep) << row.file;
         expectMeasured(measure(vncad::detectSheet(*brep, false)), row, row.file);
+    }
+}
+
+// The detection hands its faces' outlines and its seeds' searches to the threads lent to
+// it: the sheet is the one found in order, whatever loop is lent.
+TEST(SheetSamples, SameSheetWhateverThreadsAreLent)
+{
+    for (const SampleRow &row : sampleRows()) {
+        const auto brep = d3test::onlyBrep(stepText(row.file));
+        ASSERT_TRUE(brep) << row.file;
+        const std::optional<vncad::Sheet> inOrder = vncad::detectSheet(*brep, false);
+        for (const vnstd::ParallelLoop &loop : sampletest::lentLoops()) {
+            const vnstd::LentThreads lent(loop);
+            const std::optional<vncad::Sheet> found = vncad::detectSheet(*brep, false);
+            ASSERT_EQ(found.has_value(), inOrder.has_value()) << row.file;
+            if (!found) {
+                continue;
+            }
+            EXPECT_EQ(found->thickness, inOrder->thickness) << row.file;
+            EXPECT_TRUE(found->surfaceGraph == inOrder->surfaceGraph) << row.file;
+            EXPECT_TRUE(found->lowerSurfaceGraph == inOrder->lowerSurfaceGraph) << row.file;
+        }
     }
 }
 
