@@ -341,13 +341,13 @@ template <typename Archive>
 void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*/)
 {
     if constexpr (cereal::traits::is_output_serializable<cereal::BinaryData<char *>, Archive>::value) {
-        // A pass that gathers the texts still to write records the solid and writes none.
+        // A pass that gathers the texts still to write records the solid and writes none,
+        // nor the mesh and measures, which hold no text (its bytes are dropped).
         if (TextsWrittenAhead *ahead = TextsWrittenAhead::current()) {
             ahead->add(data);
-            archive(cereal::make_nvp("str", std::string()));
-        } else {
-            archive(cereal::make_nvp("str", *data.kitBrepText()));
+            return;
         }
+        archive(cereal::make_nvp("str", *data.kitBrepText()));
     } else {
         std::ostringstream text;
         data.writeKitBrep(text);
