@@ -6,7 +6,8 @@ first save) is saved with zorv.graph.serialize, cleared and added back twice. Ev
 must load, the second and the third save must give the bytes of the first, and the files
 must be valid gzip streams that Python's gzip reads, of members whose trailers hold the
 CRC and length of what Python's zlib inflates from each (the writer deflates large archives
-in pieces side by side). Documents of several pieces are among the rows.
+in pieces side by side). Documents of several pieces are among the rows. A file that an
+earlier build saved with its solids' meshes, added back, saves to its own bytes.
 
 Usage: docsamebytes.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -103,6 +104,11 @@ export function run() {
         fs.writeFile(name.replace(/ /g, "_") + ".zorv", first);
         out[name] = result;
     }
+    // A file an earlier build saved, meshes and all, is what a save writes again.
+    const earlier = fs.readFile("earlier");
+    const added = addedBack(earlier);
+    const again = g.serialize();
+    out.earlier = {added: added, bytes: [earlier.byteLength, again.byteLength], differs: firstDifference(earlier, again)};
     return out;
 }
 """
@@ -115,9 +121,13 @@ def main():
     check = Checks()
     run = SampleRun(data, {"bracket": "openamr_MMP.03.00.00.003_Motor_bracket.STEP",
                            "cover": "openamr_MMP.01.00.00.000_Cover_assembly.STEP",
-                           "panel": "openamr_MMP.00.00.00.001_Front_panel.STEP"})
+                           "panel": "openamr_MMP.00.00.00.001_Front_panel.STEP",
+                           "earlier": "documents/brackets_with_meshes.zorv"})
     with tempfile.TemporaryDirectory() as kept:
         out, _ = run(zorvcli, MODULE, keep=kept, keep_suffix=".zorv")
+        earlier = out.pop("earlier", {})
+        check("a file saved by an earlier build: added back", earlier.get("added"), ["success"])
+        check("a file saved by an earlier build: first byte of its save again that differs", earlier.get("differs"), -1)
         check("the rows run", sorted(out), sorted(ROWS))
         for name in ROWS:
             row = out.get(name)

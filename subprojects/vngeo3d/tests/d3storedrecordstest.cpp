@@ -487,3 +487,41 @@ TEST(StoredRecords, BinaryAndXmlForms)
     }
     std::filesystem::remove(file);
 }
+
+// Meshes of many thousand elements read back, element by element, as they were: their
+// lists cross the pieces in which they are written, and the second mesh of an archive
+// holds no class versions (the first wrote them).
+TEST(StoredRecords, LargeMeshesReadBackAsWritten)
+{
+    const auto mesh = [](std::uint32_t vertices, std::uint32_t seed) {
+        PolyBrep m;
+        for (std::uint32_t i = 0; i < vertices; ++i) {
+            const double x = i * 0.25 + seed;
+            m.polyVertices.push_back({{x, -x / 3, x * x}});
+            m.polyNormals.push_back({{1.0 / (i + 1), 0.5, -0.125 * seed}});
+        }
+        for (std::uint32_t t = 0; t + 2 < vertices; ++t) {
+            m.polyTriangles.push_back({{t, t + 1, t + 2}, {t + 2, t, t + 1}});
+            m.polyTriangleDescriptorToFaceDescriptor.emplace_back(t % 3);
+        }
+        m.faceDescriptorToPolyTriangleDescriptors.resize(3);
+        for (std::uint32_t t = 0; t < m.polyTriangles.size(); ++t) {
+            m.faceDescriptorToPolyTriangleDescriptors[t % 3].push_back(t);
+        }
+        m.polyEdges.push_back({{0, 1, 2}});
+        m.polyEdges.push_back({{}});
+        m.boundingBox = vngeo::boxOf(vngeo::Point<double, 3>{0, 0, 0}, vngeo::Point<double, 3>{1, 2, 3});
+        return m;
+    };
+    const PolyBrep first = mesh(9000, 1);
+    const PolyBrep second = mesh(4097, 2);
+    ASSERT_TRUE(first.isConsistent() && second.isConsistent());
+    PolyBrep a, b;
+    const std::string both = written(first, second);
+    EXPECT_EQ(readInto(both, a, b), "");
+    EXPECT_EQ(a, first);
+    EXPECT_EQ(b, second);
+    PolyBrep empty;
+    EXPECT_EQ(readInto(written(PolyBrep{}), empty), "");
+    EXPECT_EQ(empty, PolyBrep{});
+}

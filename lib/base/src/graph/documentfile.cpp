@@ -8,7 +8,6 @@
 
 #include "vngeo3d/d3/solidsreadahead.hpp"
 #include "vngeo3d/d3/textswrittenahead.hpp"
-#include "vnstd/vnparallel.hpp"
 
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
@@ -65,6 +64,10 @@ constexpr unsigned pipeMaxThreads = 12;
 // 100 parts on 12 readers took half as long again, at five times the processor time, as on
 // three to five.
 constexpr unsigned solidReaderMaxThreads = 4;
+// The most pool threads that write a save's solid and area texts beside it: past two, the
+// kit's lock lets none of them go faster (800 texts took 109 ms on one, 57 on two or four,
+// 67 on eight or sixteen).
+constexpr unsigned textWriterMaxThreads = 4;
 
 // deflate at level 1, window bits 15, memory level 8, the default strategy. On document
 // archives (solid texts, meshes, graphs) level 1 deflates about 3.7 times as fast as the
@@ -864,33 +867,97 @@ protected:
 };
 
 // The texts of the graph's solids and areas that are not kept yet (those of parts imported
-// since the last save: a first save writes them all), written on the pool's threads: a pass
-// of the archive that writes no text finds them, and the save's own pass then copies them.
-void writeTextsAhead(const DocumentGraph &graph)
+// since the last save: a first save writes them all), written on the pool's threads while
+// the save's own pass goes on: a pass of the archive that writes no text finds them, the
+// helpers write them in the order that pass met them, and the save's pass, in the same
+// order, copies each one written and writes one it reaches first itself (a solid's text
+// once: its writer waits for a helper that writes it). The kit's writers queue on a lock
+// of the kit's own, so that more helpers than a few gain nothing; the save's pass, which
+// used to wait for all of them, now runs beside them.
+class TextsWrittenBeside
 {
-    vngeo::d3::TextsWrittenAhead texts;
-    try {
-        DiscardingBuffer discarded;
-        std::ostream stream(&discarded);
-        const vngeo::d3::TextsWrittenAhead::Gathering gathering(texts);
-        cereal::PortableBinaryOutputArchive archive(stream);
-        archive(FileHeader{});
-        archive(graph);
-    } catch (...) {
-        // The save's own pass meets the failure in its place.
-        return;
-    }
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const auto helpers = static_cast<std::size_t>(std::max(pool->maxThreadCount(), 1));
-    try {
-        texts.write([pool, helpers](std::size_t count, const std::function<void(std::size_t)> &body) {
-            vnstd::helpingFor(
-                count, helpers, [pool](std::function<void()> task) { pool->start(std::move(task)); }, body);
+public:
+    explicit TextsWrittenBeside(const DocumentGraph &graph)
+        : state(std::make_shared<State>())
+    {
+        try {
+            DiscardingBuffer discarded;
+            std::ostream stream(&discarded);
+            const vngeo::d3::TextsWrittenAhead::Gathering gathering(state->texts);
+            cereal::PortableBinaryOutputArchive archive(stream);
+            archive(FileHeader{});
+            archive(graph);
+        } catch (...) {
+            // The save's own pass meets the failure in its place.
+            return;
+        }
+        if (state->texts.size() == 0) {
+            return;
+        }
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const auto helpers = std::min(static_cast<std::size_t>(std::max(pool->maxThreadCount(), 1)),
+                                      static_cast<std::size_t>(textWriterMaxThreads));
+        state->texts.write([&](std::size_t count, const std::function<void(std::size_t)> &body) {
+            state->count = count;
+            state->body = body;
+            for (std::size_t h = 0; h < std::min(helpers, count); ++h) {
+                pool->start([shared = state] { shared->work(); });
+            }
         });
-    } catch (...) {
-        // Likewise: a text the kit cannot write fails the save where it is stored.
     }
-}
+    TextsWrittenBeside(const TextsWrittenBeside &) = delete;
+    TextsWrittenBeside &operator=(const TextsWrittenBeside &) = delete;
+
+    // Takes no more texts and waits for those being written: the helpers must not outlive
+    // the save, whose graph holds what they write. A helper that the pool starts later
+    // finds the work stopped and returns at once.
+    ~TextsWrittenBeside()
+    {
+        std::unique_lock lock(state->mutex);
+        state->stopped = true;
+        state->idle.wait(lock, [&] { return state->active == 0; });
+    }
+
+private:
+    struct State
+    {
+        vngeo::d3::TextsWrittenAhead texts;
+        std::size_t count = 0;
+        std::function<void(std::size_t)> body;
+        std::mutex mutex;
+        std::condition_variable idle;
+        std::size_t next = 0;
+        // Helpers inside a body.
+        std::size_t active = 0;
+        bool stopped = false;
+
+        void work()
+        {
+            while (true) {
+                std::size_t i = 0;
+                {
+                    const std::lock_guard lock(mutex);
+                    if (stopped || next >= count) {
+                        return;
+                    }
+                    i = next++;
+                    ++active;
+                }
+                try {
+                    body(i);
+                } catch (...) {
+                    // Likewise: a text the kit cannot write fails the save where it is stored.
+                }
+                {
+                    const std::lock_guard lock(mutex);
+                    --active;
+                }
+                idle.notify_all();
+            }
+        }
+    };
+    std::shared_ptr<State> state;
+};
 
 } // namespace
 
@@ -923,7 +990,7 @@ void writeDocumentFile(const DocumentGraph &graph, const std::function<char *(st
 {
     // Representations of old forms are written built again (memory keeps its own).
     const cam::RepresentationRebuilds rebuilds;
-    writeTextsAhead(graph);
+    const TextsWrittenBeside texts(graph);
     DeflatingPipe pipe;
     std::ostream archiveStream(&pipe);
     {

@@ -72,12 +72,88 @@ struct StoredList
     std::uint64_t elementBytes;
 };
 
+// The numbers of one mesh element in the order its record writes them, for lists written
+// in one piece: its scalar type, how many it has, and a function that copies them out.
+template <typename T>
+struct MeshElementNumbers;
+
+template <>
+struct MeshElementNumbers<std::uint32_t>
+{
+    using Scalar = std::uint32_t;
+    static constexpr std::size_t count = 1;
+    static void copy(const std::uint32_t &v, Scalar *out) { *out = v; }
+};
+
+template <>
+struct MeshElementNumbers<PolyVertex>
+{
+    using Scalar = double;
+    static constexpr std::size_t count = 3;
+    static void copy(const PolyVertex &v, Scalar *out) { std::copy_n(v.point.entries.begin(), 3, out); }
+};
+
+template <>
+struct MeshElementNumbers<PolyNormal>
+{
+    using Scalar = double;
+    static constexpr std::size_t count = 3;
+    static void copy(const PolyNormal &n, Scalar *out) { std::copy_n(n.normal.entries.begin(), 3, out); }
+};
+
+template <>
+struct MeshElementNumbers<PolyTriangle>
+{
+    using Scalar = std::uint32_t;
+    static constexpr std::size_t count = 6;
+    static void copy(const PolyTriangle &t, Scalar *out)
+    {
+        std::copy_n(t.polyVertexDescriptorTriangle.begin(), 3, out);
+        std::copy_n(t.polyNormalDescriptorTriangle.begin(), 3, out + 3);
+    }
+};
+
+template <typename T, typename = void>
+constexpr bool hasMeshElementNumbers = false;
+template <typename T>
+constexpr bool hasMeshElementNumbers<T, std::void_t<decltype(MeshElementNumbers<T>::count)>> = true;
+
 template <typename Archive, typename T>
 void save(Archive &archive, const StoredList<T> &stored)
 {
     archive(cereal::make_size_tag(static_cast<cereal::size_type>(stored.list.size())));
-    for (const T &element : stored.list) {
-        archive(element);
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryOutputArchive> && hasMeshElementNumbers<T>) {
+        // A mesh's lists hold up to millions of elements, and the archive pays a lookup of
+        // the class version under a lock for every record: the first element is written as
+        // a record (its class versions go out where the archive first meets them), the rest
+        // as their bare numbers, the very bytes their records hold after the first.
+        using Numbers = MeshElementNumbers<T>;
+        using Scalar = typename Numbers::Scalar;
+        std::size_t from = 0;
+        if constexpr (!std::is_arithmetic_v<T>) {
+            if (stored.list.empty()) {
+                return;
+            }
+            archive(stored.list.front());
+            from = 1;
+        }
+        constexpr std::size_t elementsAtOnce = 4096;
+        std::vector<Scalar> numbers;
+        numbers.reserve(std::min(stored.list.size() - from, elementsAtOnce) * Numbers::count);
+        while (from < stored.list.size()) {
+            const std::size_t to = std::min(stored.list.size(), from + elementsAtOnce);
+            numbers.resize((to - from) * Numbers::count);
+            for (std::size_t i = from; i < to; ++i) {
+                Numbers::copy(stored.list[i], numbers.data() + (i - from) * Numbers::count);
+            }
+            archive.template saveBinary<sizeof(Scalar)>(numbers.data(),
+                                                        static_cast<std::streamsize>(numbers.size() * sizeof(Scalar)));
+            from = to;
+        }
+    } else {
+        for (const T &element : stored.list) {
+            archive(element);
+        }
     }
 }
 
@@ -229,15 +305,30 @@ void serialize(Archive &archive, BrepSharedData::AreaVolumeCentroid &v, std::uin
 }
 
 namespace Internal {
-// The value when its computation has finished (a stored failure is raised), else none: the
+// The value of a computation, written as an optional value is (a flag that it is absent,
+// then the value) but without a copy of it (a solid's mesh is much of a document): the
+// value when the computation has finished (a stored failure is raised), else none. The
 // writer never starts a computation and never waits for one.
 template <typename T>
-std::optional<T> computedValue(const std::shared_future<T> &future)
+struct ComputedValueRecord
 {
-    if (!isComputed(future)) {
-        return std::nullopt;
+    const T *value = nullptr;
+};
+
+template <typename T>
+ComputedValueRecord<T> computedRecord(const std::shared_future<T> &future)
+{
+    return {isComputed(future) ? &future.get() : nullptr};
+}
+
+template <typename Archive, typename T>
+void save(Archive &archive, const ComputedValueRecord<T> &record)
+{
+    if (record.value == nullptr) {
+        archive(cereal::make_nvp("nullopt", true));
+    } else {
+        archive(cereal::make_nvp("nullopt", false), cereal::make_nvp("data", *record.value));
     }
-    return future.get();
 }
 
 // New shared data built from one solid's kit text; anything else is refused.
@@ -250,13 +341,13 @@ template <typename Archive>
 void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*/)
 {
     if constexpr (cereal::traits::is_output_serializable<cereal::BinaryData<char *>, Archive>::value) {
-        // A pass that gathers the texts still to write records the solid and writes none.
+        // A pass that gathers the texts still to write records the solid and writes none,
+        // nor the mesh and measures, which hold no text (its bytes are dropped).
         if (TextsWrittenAhead *ahead = TextsWrittenAhead::current()) {
             ahead->add(data);
-            archive(cereal::make_nvp("str", std::string()));
-        } else {
-            archive(cereal::make_nvp("str", *data.kitBrepText()));
+            return;
         }
+        archive(cereal::make_nvp("str", *data.kitBrepText()));
     } else {
         std::ostringstream text;
         data.writeKitBrep(text);
@@ -265,10 +356,10 @@ void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*
         }
         archive(cereal::make_nvp("str", std::move(text).str()));
     }
-    archive(cereal::make_nvp("polyBrep", Internal::computedValue(data.polyBrep)));
-    archive(cereal::make_nvp("areaVolumeCentroid", Internal::computedValue(data.areaVolumeCentroid)));
-    archive(cereal::make_nvp("boundingBox", Internal::computedValue(data.boundingBox)));
-    archive(cereal::make_nvp("tightBoundingBox", Internal::computedValue(data.tightBoundingBox)));
+    archive(cereal::make_nvp("polyBrep", Internal::computedRecord(data.polyBrep)));
+    archive(cereal::make_nvp("areaVolumeCentroid", Internal::computedRecord(data.areaVolumeCentroid)));
+    archive(cereal::make_nvp("boundingBox", Internal::computedRecord(data.boundingBox)));
+    archive(cereal::make_nvp("tightBoundingBox", Internal::computedRecord(data.tightBoundingBox)));
 }
 
 // Stored values come back as values already computed, so that a document saved again
