@@ -29,8 +29,11 @@ using VersionedScriptOutputArchive = vnqtbase::QVariantOutputArchive<ScriptRefer
 using ConstOutputArchive = vnqtbase::QVariantOutputArchive<detail::ConstReferencer, vnqtbase::detail::AlwayFalseImpl,
                                                            IsForward, DisallowInvalidPtr, false, false>;
 
+// An argument read by the strict archive from its tree of variants (plainScriptValue): what
+// fromQVariant does for every type, and what a type's own converter falls back on where
+// its quicker reading does not apply.
 template <typename T>
-T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
+T archivedFromQVariant(ScriptReferencer &referencer, const QVariant &argument)
 {
     try {
         ScriptInputArchive archive(plainScriptValue(argument), &referencer);
@@ -40,6 +43,12 @@ T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
     } catch (...) {
         refuseConversion(typeid(T), argument);
     }
+}
+
+template <typename T>
+T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
+{
+    return archivedFromQVariant<T>(referencer, argument);
 }
 
 // The value written by the given output archive; the result is complete once the archive
@@ -74,8 +83,10 @@ extern template bool fromQVariant<bool>(ScriptReferencer &, const QVariant &);
 extern template FileType fromQVariant<FileType>(ScriptReferencer &, const QVariant &);
 extern template std::shared_ptr<const vngeo::d3::Assembly>
 fromQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(ScriptReferencer &, const QVariant &);
-// The representation handle of cam.bend and cam.util.
-extern template std::shared_ptr<const zorv::cam::TwoDimRepresentation>
+// The representation handle of cam.bend and cam.util, read from its members where it is
+// the plain record that the referencer wrote.
+template <>
+std::shared_ptr<const zorv::cam::TwoDimRepresentation>
 fromQVariant<std::shared_ptr<const zorv::cam::TwoDimRepresentation>>(ScriptReferencer &, const QVariant &);
 extern template QVariant toQVariant<QByteArray>(detail::ConstReferencer &, const QByteArray &);
 extern template QVariant toQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(

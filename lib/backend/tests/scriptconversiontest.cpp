@@ -1,5 +1,6 @@
 #include "scriptconversionimpl.hpp"
 #include "scripting/jscall.hpp"
+#include "scripting/vertexobject.hpp"
 #include "zorvbackend/runwatch.hpp"
 
 #include "vngeo3d/d3/archive.hpp"
@@ -257,6 +258,92 @@ TEST(PlainScriptValue, CountsSharedMembersAtEachPlaceAndEndsInAStoppedRun)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_THROW((void)plainScriptValue(small), zorv::backend::detail::ConversionException);
+}
+
+// Vertex objects and representation handles, which scripts hand back for every part of a
+// sheet, are read from their members where they are the plain records that the program
+// wrote. Whatever the script hands over, the reading gives what the archive's way gives on
+// the same argument: the same value, or the same error.
+TEST_F(ScriptConversion, VertexObjectsAndHandlesReadAsTheArchiveReadsThem)
+{
+    using zorv::backend::archivedFromQVariant;
+    using zorv::backend::VertexObject;
+    using RepresentationPtr = std::shared_ptr<const zorv::cam::TwoDimRepresentation>;
+    ensureApplication();
+    QJSEngine engine;
+    const RepresentationPtr representation = standIn<zorv::cam::TwoDimRepresentation>();
+    engine.globalObject().setProperty(QStringLiteral("rep"), engine.toScriptValue(toQVariant(referencer, representation)));
+    engine.globalObject().setProperty(QStringLiteral("asm"), engine.toScriptValue(handle(assemblyType, 1)));
+    const auto outcome = [&](const QVariant &argument, auto read, auto text) {
+        try {
+            return text(read(referencer, argument));
+        } catch (const zorv::backend::detail::ConversionException &e) {
+            return zorv::backend::conversionErrorMessage(e, "f").toStdString() + ": " + e.givenText().toStdString();
+        }
+    };
+    const auto vertexText = [](const VertexObject &v) { return "vertex " + std::to_string(v.vertex) + " of " + v.documentGraph; };
+    const auto pointerText = [&](const RepresentationPtr &p) {
+        return std::string(p == representation ? "the representation" : p ? "another object" : "null");
+    };
+    const auto argumentOf = [&](const char *source) {
+        const QJSValue value = engine.evaluate(QString::fromLatin1(source));
+        EXPECT_FALSE(value.isError()) << source;
+        return QVariant::fromValue(value);
+    };
+    const auto compare = [&](const QVariant &argument, auto own, auto archived, auto text) {
+        const std::string read = outcome(argument, own, text);
+        EXPECT_EQ(read, outcome(argument, archived, text)) << zorv::backend::describedScriptValue(argument).toStdString();
+        return read.rfind("Error", 0) != 0;
+    };
+    const auto vertex = [&](const QVariant &argument) {
+        return compare(argument, fromQVariant<VertexObject>, archivedFromQVariant<VertexObject>, vertexText);
+    };
+    const auto handleOf = [&](const QVariant &argument) {
+        return compare(argument, fromQVariant<RepresentationPtr>, archivedFromQVariant<RepresentationPtr>, pointerText);
+    };
+    int read = 0;
+    for (const char *source : {
+             "({vertex: 3, documentGraph: '0x1f'})", "({documentGraph: '0x1f', vertex: 3})",
+             "Object.assign(Object.create(null), {vertex: 2, documentGraph: '0xb'})",
+             "({vertex: 4294967295, documentGraph: '0xc'})", "({vertex: -0, documentGraph: '0x1'})",
+             "({vertex: 1e3, documentGraph: ''})", "({vertex: 5, documentGraph: '\\u00e4\\ud800'})",
+             "({get vertex() { return 6; }, documentGraph: '0x3'})",
+             "({vertex: 1, documentGraph: '0xa', x: [1, {y: 2}]})", "({vertex: '7', documentGraph: '0x1'})",
+             "new (class { constructor() { this.vertex = 1; this.documentGraph = '0x2'; } })()",
+             "Object.assign(new Number(4), {vertex: 1, documentGraph: '0x2'})",
+             "Object.create(Object.assign(Object.create(null), {vertex: 1, documentGraph: '0x2'}))",
+             "Object.defineProperty({documentGraph: '0x4'}, 'vertex', {value: 1, enumerable: false})",
+             "[{vertex: 2, documentGraph: '0xb'}]", "({vertex: -1, documentGraph: '0x1'})",
+             "({vertex: 4294967296, documentGraph: '0x1'})", "({vertex: 0.5, documentGraph: '0x1'})",
+             "({vertex: NaN, documentGraph: '0x1'})", "({vertex: Infinity, documentGraph: '0x1'})",
+             "({vertex: false, documentGraph: '0x1'})", "({vertex: 1, documentGraph: 5})",
+             "({vertex: 1, documentGraph: null})", "({vertex: 3})", "({documentGraph: '0x1'})", "({})", "3", "'x'",
+             "null", "undefined", "(function () {})"}) {
+        read += vertex(argumentOf(source)) ? 1 : 0;
+    }
+    EXPECT_EQ(read, 16);
+    read = 0;
+    for (const char *source : {
+             "rep", "Object.assign({}, rep)", "({_referenceId: rep._referenceId, _type: rep._type})",
+             "Object.assign(Object.create(null), rep)", "Object.assign({}, rep, {x: 1})",
+             "Object.assign({}, rep, {_referenceId: String(rep._referenceId)})", "asm", "Object.assign({}, rep, {_referenceId: 99})",
+             "Object.assign({}, rep, {_referenceId: -1})", "Object.assign({}, rep, {_referenceId: -2})", "Object.assign({}, rep, {_referenceId: 0.5})",
+             "Object.assign({}, rep, {_referenceId: 2147483648})", "Object.assign({}, rep, {_type: asm._type})", "({_type: rep._type})",
+             "[rep]", "null", "undefined"}) {
+        read += handleOf(argumentOf(source)) ? 1 : 0;
+    }
+    EXPECT_EQ(read, 7);
+
+    // In a stopped run neither reads its argument.
+    const QVariant plainVertex = argumentOf("({vertex: 3, documentGraph: '0x1f'})");
+    const QVariant plainHandle = argumentOf("rep");
+    const int owner = 0;
+    const zorv::backend::WatchedRun run(&engine, &owner, std::chrono::milliseconds(0));
+    while (zorv::backend::currentRunStop() == zorv::backend::RunStop::none) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(vertex(plainVertex));
+    EXPECT_FALSE(handleOf(plainHandle));
 }
 
 TEST_F(ScriptConversion, HandleResultsShareIdsAndKeepNullsInPlace)

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -166,6 +167,23 @@ inline constexpr std::size_t maxScriptValueNodes = std::size_t{1} << 22;
 // a run that was stopped (its deadline passed, the memory passed its ceiling) the
 // conversion ends with ConversionException as soon as it sees the stop.
 [[nodiscard]] QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs = typeid(QVariant));
+
+// One member of a flat script object: its name and the place of its value, a number or
+// a text.
+struct FlatMember
+{
+    const char *name;
+    std::variant<double *, QString *> place;
+};
+
+// Whether the argument is a plain script object (an object literal, or one without a
+// prototype) of exactly the given members, each a number or a text as its place says, met
+// in a run that goes on; their values are then in the places. Such an object converts to
+// the same values as plainScriptValue gives and the archive reads; reading its members
+// directly spares the tree of variants for the small records that scripts hand back again
+// and again (vertex objects, handles). Any other argument gives false, and its conversion
+// takes the archive's way, with its errors.
+[[nodiscard]] bool readFlatObject(const QVariant &argument, std::initializer_list<FlatMember> members);
 
 // A script value made once per engine from the source text and kept with the engine under
 // the key (a function that the native code calls, for example).

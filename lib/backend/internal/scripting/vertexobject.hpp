@@ -97,6 +97,8 @@ void load(Archive &ar, VertexObject &value)
 // Compiled in vertexobject.cpp: the argument loaders of vertex objects and plain
 // objects, and the result writers of vertex lists and single plain values.
 template <>
+[[nodiscard]] VertexObject fromQVariant<VertexObject>(ScriptReferencer &referencer, const QVariant &argument);
+template <>
 [[nodiscard]] ScriptObject<void> fromQVariant<ScriptObject<void>>(ScriptReferencer &referencer,
                                                                   const QVariant &argument);
 

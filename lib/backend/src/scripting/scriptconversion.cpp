@@ -3,6 +3,7 @@
 #include "zorvbackend/scripting/apihelp.hpp"
 
 #include "vnqtbase/qvariantarchivecommon.hpp"
+#include "vnqtbase/qvariantinputarchive.hpp"
 #include "vnstd/vnexception.hpp"
 
 #include <QJSValue>
@@ -382,14 +383,48 @@ QByteArray bytesArgument(const QVariant &data)
     return data.toByteArray();
 }
 
+namespace {
+
+// The object of type T that a handle names as the referencer wrote it ({_type,
+// _referenceId}), read from its two members; empty for any other argument, whose
+// conversion takes the archive's way (with the errors of a handle of another type, of one
+// no longer registered and of the null handle).
+template <typename T>
+std::shared_ptr<const T> flatHandle(ScriptReferencer &referencer, const QVariant &argument)
+{
+    double id = 0;
+    QString type;
+    if (!readFlatObject(argument, {{"_type", &type}, {"_referenceId", &id}})) {
+        return nullptr;
+    }
+    const std::optional<std::int32_t> whole = vnqtbase::detail::wholeNumber<std::int32_t>(QVariant(id));
+    if (!whole || *whole < 0 || type.toStdString() != vnqtbase::detail::handleTypeName<T>()) {
+        return nullptr;
+    }
+    return referencer.find<T>(*whole);
+}
+
+} // namespace
+
+// Representations are handed to the script and back for every part of a sheet.
+template <>
+std::shared_ptr<const zorv::cam::TwoDimRepresentation>
+fromQVariant<std::shared_ptr<const zorv::cam::TwoDimRepresentation>>(ScriptReferencer &referencer,
+                                                                     const QVariant &argument)
+{
+    using Pointer = std::shared_ptr<const zorv::cam::TwoDimRepresentation>;
+    if (Pointer found = flatHandle<zorv::cam::TwoDimRepresentation>(referencer, argument)) {
+        return found;
+    }
+    return archivedFromQVariant<Pointer>(referencer, argument);
+}
+
 template QString fromQVariant<QString>(ScriptReferencer &, const QVariant &);
 template double fromQVariant<double>(ScriptReferencer &, const QVariant &);
 template bool fromQVariant<bool>(ScriptReferencer &, const QVariant &);
 template FileType fromQVariant<FileType>(ScriptReferencer &, const QVariant &);
 template std::shared_ptr<const vngeo::d3::Assembly>
 fromQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(ScriptReferencer &, const QVariant &);
-template std::shared_ptr<const zorv::cam::TwoDimRepresentation>
-fromQVariant<std::shared_ptr<const zorv::cam::TwoDimRepresentation>>(ScriptReferencer &, const QVariant &);
 template QVariant toQVariant<QByteArray>(detail::ConstReferencer &, const QByteArray &);
 template QVariant toQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(
     ScriptReferencer &, const std::shared_ptr<const vngeo::d3::Assembly> &);

@@ -359,6 +359,43 @@ bool nestsWithin(const QVariant &value, int depth)
     return measured([&](Budget &budget) { return variantWithin(value, depth, budget); });
 }
 
+bool readFlatObject(const QVariant &argument, std::initializer_list<FlatMember> members)
+{
+    if (argument.userType() != qMetaTypeId<QJSValue>())
+        return false;
+    const QJSValue value = argument.value<QJSValue>();
+    if (!isScriptContainer(value) || value.isArray())
+        return false;
+    // Instances of classes and wrapped values (new Number) convert by the engine's rules.
+    const QJSValue prototype = value.prototype();
+    if (!prototype.isNull() && !prototype.prototype().isNull())
+        return false;
+    std::vector<bool> read(members.size(), false);
+    QJSValueIterator entries(value);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.name();
+        const auto found = std::find_if(members.begin(), members.end(),
+                                        [&](const FlatMember &m) { return name == QLatin1String(m.name); });
+        const auto index = static_cast<std::size_t>(found - members.begin());
+        if (found == members.end() || read[index])
+            return false;
+        const QJSValue member = entries.value();
+        if (double *const *number = std::get_if<double *>(&found->place)) {
+            if (!member.isNumber())
+                return false;
+            **number = member.toNumber();
+        } else {
+            if (!member.isString())
+                return false;
+            *std::get<QString *>(found->place) = member.toString();
+        }
+        read[index] = true;
+    }
+    // A stopped run refuses its arguments, as the archive's way does.
+    return std::all_of(read.begin(), read.end(), [](bool r) { return r; }) && currentRunStop() == RunStop::none;
+}
+
 QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs)
 {
     Budget budget(refusedAs);

@@ -102,7 +102,21 @@ ScriptObject<void> fromQVariant<ScriptObject<void>>(ScriptReferencer &referencer
     }
 }
 
-template VertexObject fromQVariant<VertexObject>(ScriptReferencer &, const QVariant &);
+template <>
+VertexObject fromQVariant<VertexObject>(ScriptReferencer &referencer, const QVariant &argument)
+{
+    // Scripts pass the vertices of the graph on to one query after another, so this is the
+    // argument of most script calls: the plain record is read from its members.
+    double number = 0;
+    QString key;
+    if (readFlatObject(argument, {{"vertex", &number}, {"documentGraph", &key}})) {
+        if (const std::optional<std::uint32_t> vertex = vnqtbase::detail::wholeNumber<std::uint32_t>(QVariant(number))) {
+            return VertexObject{*vertex, key.toStdString()};
+        }
+    }
+    return archivedFromQVariant<VertexObject>(referencer, argument);
+}
+
 template QVariant toQVariant<std::vector<VertexObject>>(ScriptReferencer &, const std::vector<VertexObject> &);
 template QVariant toQVariant<std::vector<VertexObject>>(detail::ConstReferencer &,
                                                        const std::vector<VertexObject> &);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zorv {
@@ -59,14 +60,19 @@ void sortUnique(std::vector<Vertex> &list)
 
 // The multiplicities of one query, each vertex computed once: the plain recursion visits
 // shared sub-assemblies once per path. A vertex met again while it is being computed (only
-// on a cycle) counts 0.
+// on a cycle) counts 0. A query of the whole graph (its articles) keeps the entries of all
+// vertices in place; a query of one vertex keeps those of the vertices it meets, a few of
+// the graph's, so that it does not cost the whole graph (scripts ask for the multiplicity
+// of every part of a sheet, one call each).
 class Multiplicities
 {
 public:
-    explicit Multiplicities(const DocumentGraph &graph)
+    enum class Scope { oneVertex, wholeGraph };
+
+    Multiplicities(const DocumentGraph &graph, Scope scope)
         : g(graph)
-        , down(graph.vertexCount())
-        , up(graph.vertexCount())
+        , down(graph.vertexCount(), scope)
+        , up(graph.vertexCount(), scope)
     {
     }
 
@@ -123,6 +129,24 @@ private:
         std::int32_t value = 0;
     };
 
+    // The entries of one direction, by vertex; an entry keeps its place while others are
+    // added.
+    class Entries
+    {
+    public:
+        Entries(std::size_t count, Scope scope)
+            : whole(scope == Scope::wholeGraph)
+            , dense(whole ? count : 0)
+        {
+        }
+        Entry &operator[](Vertex v) { return whole ? dense[v] : sparse[v]; }
+
+    private:
+        bool whole;
+        std::vector<Entry> dense;
+        std::unordered_map<Vertex, Entry> sparse;
+    };
+
     std::int32_t sourceSum(Vertex v)
     {
         std::int32_t sum = 0;
@@ -133,8 +157,8 @@ private:
     }
 
     const DocumentGraph &g;
-    std::vector<Entry> down;
-    std::vector<Entry> up;
+    Entries down;
+    Entries up;
 };
 
 Article articleOf(const DocumentGraph &g, Vertex v, Multiplicities &m)
@@ -508,13 +532,13 @@ std::size_t DocumentGraph::sourceCount(const GraphNode &n) const
 
 Article DocumentGraph::article(Vertex v) const
 {
-    Multiplicities m(*this);
+    Multiplicities m(*this, Multiplicities::Scope::oneVertex);
     return articleOf(*this, v, m);
 }
 
 std::vector<Article> DocumentGraph::articles() const
 {
-    Multiplicities m(*this);
+    Multiplicities m(*this, Multiplicities::Scope::wholeGraph);
     return articlesOf(*this, m);
 }
 
@@ -538,12 +562,12 @@ bool DocumentGraph::articleContains(Vertex v, Vertex x) const
 
 std::int32_t DocumentGraph::multiplicity(Vertex v) const
 {
-    return Multiplicities(*this).multiplicity(v);
+    return Multiplicities(*this, Multiplicities::Scope::oneVertex).multiplicity(v);
 }
 
 std::int32_t DocumentGraph::upstreamMultiplicity(Vertex v) const
 {
-    return Multiplicities(*this).upstream(v);
+    return Multiplicities(*this, Multiplicities::Scope::oneVertex).upstream(v);
 }
 
 bool DocumentGraph::isAcyclic() const
@@ -579,7 +603,7 @@ bool DocumentGraph::isConsistent() const
             return false;
         }
     }
-    Multiplicities m(*this);
+    Multiplicities m(*this, Multiplicities::Scope::wholeGraph);
     const std::vector<Article> all = articlesOf(*this, m);
     // 4: one attributes record per article, shared by all its vertices.
     std::unordered_set<const ArticleAttributes *> records;
