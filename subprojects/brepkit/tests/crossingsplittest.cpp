@@ -180,9 +180,11 @@ TEST(CrossingSplit, LeavesUnclearPairsToTheFuse)
 TEST(CrossingSplit, UnclearPairsTakeTheirGroupToTheFuse)
 {
     // The second operand's long line crosses the first's left line clearly and ends on
-    // its right line: both go to the fuse with the left line, which meets the long one.
-    // Far away, a clear crossing is split here.
-    const std::vector<TopoDS_Edge> first = {line(0, -1, 0, 1), line(5, -1, 5, 1), line(100, 0, 110, 10)};
+    // its right line: both go to the fuse with the left line, which crosses the long one.
+    // A slanted line whose box meets the long line's but that keeps 0.69 away from it
+    // stays out. Far away, a clear crossing is split here.
+    const std::vector<TopoDS_Edge> first = {line(0, -1, 0, 1), line(5, -1, 5, 1), line(100, 0, 110, 10),
+                                            line(4.5, 3, 7, -3)};
     const std::vector<TopoDS_Edge> second = {line(-1, 0, 5, 0), line(100, 10, 110, 0)};
     const auto split = splitAtCrossings(first, second, tolerance);
     ASSERT_EQ(split.unclear[0].size(), 2u);
