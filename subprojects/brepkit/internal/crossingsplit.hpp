@@ -8,8 +8,9 @@
 // and from every other crossing on either edge by more than a margin. Where two edges come
 // within the margin of each other otherwise (touching curves, an end on or near the other
 // edge, overlapping pieces), or an edge has another curve or a location, the pair is
-// unclear, and so is every edge joined to it by pairs of edges whose boxes meet: those
-// go to the fuse together, so that no edge the fuse splits meets one split here.
+// unclear, and so is every edge joined to it by pairs of edges that cross or are unclear:
+// those go to the fuse together, so that no edge the fuse splits crosses or comes near one
+// split here.
 
 #include <Bnd_Box.hxx>
 #include <TopoDS_Edge.hxx>

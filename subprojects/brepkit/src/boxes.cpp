@@ -39,17 +39,22 @@ namespace {
 // then bulges out by at most 1 - cos(pi / spans) of its radius over a full turn.
 constexpr int hullSpans = 32;
 
-// Whether Open CASCADE's quick box of the face holds it: planes, cylinders, cones and
-// spheres always; B-splines whose rectangle stays within their bounds, which it bounds by
-// the poles of the spans that the rectangle meets.
+// Planes, cylinders, cones and spheres: surfaces that Open CASCADE's quick box of a face
+// always holds.
+bool isElementary(GeomAbs_SurfaceType type)
+{
+    return type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone || type == GeomAbs_Sphere;
+}
+
+// Whether Open CASCADE's quick box of the face holds it: elementary surfaces always;
+// B-splines whose rectangle stays within their bounds, which it bounds by the poles of
+// the spans that the rectangle meets.
 bool boxedByOcct(const BRepAdaptor_Surface &face)
 {
-    switch (face.GetType()) {
-    case GeomAbs_Plane:
-    case GeomAbs_Cylinder:
-    case GeomAbs_Cone:
-    case GeomAbs_Sphere:
+    if (isElementary(face.GetType())) {
         return true;
+    }
+    switch (face.GetType()) {
     case GeomAbs_BSplineSurface: {
         double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
         face.BSpline()->Bounds(a0, a1, b0, b1);
@@ -180,6 +185,13 @@ void addSurfaceHull(Handle(Geom_Surface) s, double u0, double u1, double v0, dou
 void addFace(const TopoDS_Face &face, Bnd_Box &box)
 {
     if (BRep_Tool::Surface(face).IsNull()) {
+        BRepBndLib::Add(face, box, Standard_False);
+        return;
+    }
+    // Planes, cylinders, cones and spheres are boxed by Open CASCADE whatever their
+    // rectangle: their type is read without it, since the rectangle of a face whose
+    // edges carry no curves on the surface costs a projection of every edge.
+    if (isElementary(BRepAdaptor_Surface(face, Standard_False).GetType())) {
         BRepBndLib::Add(face, box, Standard_False);
         return;
     }

@@ -302,7 +302,9 @@ struct Split
 };
 
 
-// Groups of edges joined by pairs of edges whose boxes meet.
+// Groups of edges joined by pairs of edges that cross or come within the margin of each
+// other. A pair that does neither keeps apart by more than the margin, so the fuse finds
+// nothing between its edges either, and they may be split apart.
 class Groups
 {
 public:
@@ -374,12 +376,15 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
             if (a.box.IsOut(b.box)) {
                 continue;
             }
-            groups.join(i, n0 + j);
             const double margin = std::max(a.margin, b.margin);
             const auto crossings = crossingsOf(a, b, margin);
             if (!crossings) {
+                groups.join(i, n0 + j);
                 unclear.push_back(i);
                 continue;
+            }
+            if (!crossings->empty()) {
+                groups.join(i, n0 + j);
             }
             for (const Crossing &c : *crossings) {
                 // Midway between the curves' points, within the edges' tolerances of both.
@@ -405,8 +410,8 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
             }
         }
     }
-    // A group with an unclear pair goes to the fuse as a whole: no edge of it meets an
-    // edge outside it, so the fuse's vertices and the curves' ones never meet.
+    // A group with an unclear pair goes to the fuse as a whole: no edge of it crosses or
+    // comes near an edge outside it, so the fuse's vertices and the curves' ones never meet.
     std::unordered_set<std::size_t> fused;
     for (const std::size_t e : unclear) {
         fused.insert(groups.of(e));

@@ -2,6 +2,7 @@
 // comparison, boxes and rigid transforms.
 
 #include "brepkitinternal.hpp"
+#include "crossingsplit.hpp"
 
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -10,6 +11,7 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_Circle.hxx>
@@ -180,10 +182,66 @@ TopoDS_Shape compoundOf(const std::vector<TopoDS_Edge> &edges)
     return compoundOfShapes(edges);
 }
 
+namespace {
+
+// The outer wire of a face in a plane whose parameters run along x and y (as every
+// region's face in z = 0), where the first wire's box holds every other wire's box with
+// room to spare: Open CASCADE's choice, made from the edges' own boxes instead of their
+// parameter boxes, which cost a projection of every edge onto the plane. Null where the
+// choice is not that plain.
+TopoDS_Wire plainOuterWire(const TopoDS_Face &face)
+{
+    TopLoc_Location location;
+    const auto plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, location));
+    if (plane.IsNull() || !location.IsIdentity()) {
+        return {};
+    }
+    const gp_Ax3 &frame = plane->Position();
+    if (std::abs(frame.Direction().Z()) != 1 || std::abs(frame.XDirection().X()) != 1) {
+        return {};
+    }
+    std::vector<std::pair<TopoDS_Wire, Bnd_Box>> boxed;
+    double tolerance = 0;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+        Bnd_Box box;
+        for (TopExp_Explorer e(w.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge &edge = TopoDS::Edge(e.Current());
+            if (!addPlanarEdgeBox(edge, box)) {
+                return {};
+            }
+            tolerance = std::max(tolerance, BRep_Tool::Tolerance(edge));
+        }
+        if (box.IsVoid()) {
+            return {};
+        }
+        boxed.emplace_back(TopoDS::Wire(w.Current()), box);
+    }
+    if (boxed.size() < 2) {
+        return {}; // one wire is Open CASCADE's choice at once
+    }
+    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    boxed.front().second.Get(x0, y0, z0, x1, y1, z1);
+    // Room for the parameter boxes' own widening by tolerances and rounding.
+    const double room = 10 * tolerance + 1e-9 * (1 + std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)}));
+    for (std::size_t k = 1; k < boxed.size(); ++k) {
+        double a0 = 0, b0 = 0, c0 = 0, a1 = 0, b1 = 0, c1 = 0;
+        boxed[k].second.Get(a0, b0, c0, a1, b1, c1);
+        if (!(a0 > x0 + room && a1 < x1 - room && b0 > y0 + room && b1 < y1 - room)) {
+            return {};
+        }
+    }
+    return boxed.front().first;
+}
+
+} // namespace
+
 std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face &face)
 {
     std::vector<TopoDS_Wire> wires;
-    const TopoDS_Wire outer = BRepTools::OuterWire(face);
+    TopoDS_Wire outer = plainOuterWire(face);
+    if (outer.IsNull()) {
+        outer = BRepTools::OuterWire(face);
+    }
     if (!outer.IsNull()) {
         wires.push_back(outer);
     }

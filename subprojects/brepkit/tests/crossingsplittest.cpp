@@ -3,12 +3,19 @@
 // otherwise (touching, ends on the other edge, overlaps, small angles, crossings close
 // together, other curves) is left to the fuse with every edge joined to it.
 
+#include "brepkitinternal.hpp"
 #include "crossingsplit.hpp"
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
 #include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Elips.hxx>
@@ -173,9 +180,11 @@ TEST(CrossingSplit, LeavesUnclearPairsToTheFuse)
 TEST(CrossingSplit, UnclearPairsTakeTheirGroupToTheFuse)
 {
     // The second operand's long line crosses the first's left line clearly and ends on
-    // its right line: both go to the fuse with the left line, which meets the long one.
-    // Far away, a clear crossing is split here.
-    const std::vector<TopoDS_Edge> first = {line(0, -1, 0, 1), line(5, -1, 5, 1), line(100, 0, 110, 10)};
+    // its right line: both go to the fuse with the left line, which crosses the long one.
+    // A slanted line whose box meets the long line's but that keeps 0.69 away from it
+    // stays out. Far away, a clear crossing is split here.
+    const std::vector<TopoDS_Edge> first = {line(0, -1, 0, 1), line(5, -1, 5, 1), line(100, 0, 110, 10),
+                                            line(4.5, 3, 7, -3)};
     const std::vector<TopoDS_Edge> second = {line(-1, 0, 5, 0), line(100, 10, 110, 0)};
     const auto split = splitAtCrossings(first, second, tolerance);
     ASSERT_EQ(split.unclear[0].size(), 2u);
@@ -221,6 +230,66 @@ TEST(CrossingSplit, EdgeBoxesHoldTheEdges)
     Bnd_Box none;
     EXPECT_FALSE(addPlanarEdgeBox(BRepBuilderAPI_MakeEdge(gp_Elips(gp_Ax2(gp::Origin(), gp::DZ()), 3, 1)).Edge(), none));
     EXPECT_TRUE(none.IsVoid());
+}
+
+TopoDS_Wire wireOf(const std::vector<TopoDS_Edge> &edges)
+{
+    BRepBuilderAPI_MakeWire wire;
+    for (const TopoDS_Edge &e : edges) {
+        wire.Add(e);
+    }
+    return wire.Wire();
+}
+
+TopoDS_Wire square(double x0, double y0, double x1, double y1)
+{
+    return wireOf({line(x0, y0, x1, y0), line(x1, y0, x1, y1), line(x1, y1, x0, y1), line(x0, y1, x0, y0)});
+}
+
+// The outer wire that the face's loops start with, for faces of the ground plane (and of
+// one turned in it) whose wires come in either order, holes deep inside and holes whose
+// boxes reach the outer wire's box: Open CASCADE's own choice from the parameter boxes.
+TEST(CrossingSplit, FacesStartWithOpenCascadesOuterWire)
+{
+    // A slot: two half circles joined by lines, 20 long and 8 wide.
+    const TopoDS_Wire slot = wireOf({line(0, -4, 20, -4), arc(20, 0, 4, true, std::pair(-pi / 2, pi / 2)),
+                                     line(20, 4, 0, 4), arc(0, 0, 4, true, std::pair(pi / 2, 3 * pi / 2))});
+    const TopoDS_Wire disc = wireOf({arc(3, 0, 1.5)});
+    const TopoDS_Wire box = square(8, -2, 14, 2);
+    const TopoDS_Wire reaching = wireOf({arc(-3.5, 0, 0.5)}); // touches the slot at its leftmost point
+    const TopoDS_Wire tall = square(10, -4 + 5e-7, 12, 3.5);  // a hair above the slot's bottom side
+    struct Case
+    {
+        const char *name;
+        std::vector<TopoDS_Wire> wires;
+        gp_Ax3 plane;
+    };
+    const gp_Ax3 ground = gp::XOY();
+    const gp_Ax3 turned(gp::Origin(), gp::DZ(), gp_Dir(1, 1, 0));
+    const std::vector<Case> cases = {
+        {"outer first", {slot, disc, box}, ground},
+        {"holes first", {disc, box, slot}, ground},
+        {"outer alone", {slot}, ground},
+        {"hole reaching the left", {slot, reaching}, ground},
+        {"hole reaching the bottom", {slot, disc, tall}, ground},
+        {"turned plane", {slot, disc, box}, turned},
+        {"turned plane, holes first", {box, slot}, turned},
+    };
+    for (const Case &c : cases) {
+        BRep_Builder builder;
+        TopoDS_Face face;
+        builder.MakeFace(face, new Geom_Plane(c.plane), 1e-7);
+        for (const TopoDS_Wire &w : c.wires) {
+            builder.Add(face, w);
+        }
+        const std::vector<TopoDS_Wire> wires = brepkit::Internal::wiresOf(face);
+        ASSERT_EQ(wires.size(), c.wires.size()) << c.name;
+        EXPECT_TRUE(wires.front().IsSame(BRepTools::OuterWire(face))) << c.name;
+        for (const TopoDS_Wire &w : c.wires) {
+            EXPECT_EQ(std::count_if(wires.begin(), wires.end(), [&](const TopoDS_Wire &x) { return x.IsSame(w); }), 1)
+                << c.name;
+        }
+    }
 }
 
 } // namespace
