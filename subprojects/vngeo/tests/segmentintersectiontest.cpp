@@ -156,4 +156,40 @@ TEST(vngeoSegmentIntersection, SquaredDistanceOfAPoint)
         << "outside the angular range: the nearer end";
 }
 
+// Far from the origin an arc measures a point as it does at the origin: the ray that
+// decided whether the point's direction lies in the sweep grew with the point's distance,
+// and at 9e7 its rounding took points in the sweep for points beside it (0.86 off at 1e4).
+TEST(vngeoSegmentIntersection, SquaredDistanceOfAPointFarOut)
+{
+    struct Row
+    {
+        const char *name;
+        Segment arc;
+    };
+    const Row arcs[] = {
+        {"quarter ccw", Segment(Point2d(28, 0), Point2d(0, 28), Point2d(0, 0), ccw)},
+        {"three quarters cw", Segment(Point2d(28, 0), Point2d(0, 28), Point2d(0, 0), cw)},
+        {"small ccw", Segment(Point2d(13.160260812, 21.62160316), Point2d(0.732331782, 28.090112956), Point2d(-5.990723282, 0), ccw)},
+    };
+    for (const Row &row : arcs) {
+        const Point2d c = row.arc.center;
+        const double r = row.arc.radius;
+        for (const Point2d shift : {Point2d(-9e7, 9e7), Point2d(1e8, 0), Point2d(3e5, -7e6)}) {
+            const Segment far(Point2d(row.arc.from.x() + shift.x(), row.arc.from.y() + shift.y()),
+                              Point2d(row.arc.to.x() + shift.x(), row.arc.to.y() + shift.y()),
+                              Point2d(c.x() + shift.x(), c.y() + shift.y()), row.arc.type);
+            for (const double angle : {0.1, 0.7, 1.5, 2.5, 3.3, 4.4, 5.9}) {
+                for (const double reach : {1.0, 1e4, 1e6}) {
+                    SCOPED_TRACE(std::string(row.name) + " at angle " + std::to_string(angle) + " and " + std::to_string(reach));
+                    const Point2d u(std::cos(angle), std::sin(angle));
+                    const Point2d p(c.x() + (r + reach) * u.x(), c.y() + (r + reach) * u.y());
+                    const double here = std::sqrt(vngeo::d2::squaredDistance(row.arc, p, 1e-9));
+                    const double there = std::sqrt(vngeo::d2::squaredDistance(far, Point2d(p.x() + shift.x(), p.y() + shift.y()), 1e-9));
+                    EXPECT_NEAR(there, here, 1e-6 + 1e-15 * reach);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
