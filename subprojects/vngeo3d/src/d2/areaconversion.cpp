@@ -482,9 +482,12 @@ std::optional<Polygon> ringAsItStands(const brepkit::PlainRegion &plain, std::ui
 // exactly on the merged line: else the rings would cross or touch along a side there. A
 // ring thinner than the merge's straightness, which merging would leave with fewer than
 // three lines, keeps its corners (only its short sides bridged); a ring of few lines whose
-// merged sides would meet each other is given as it stands.
+// merged sides would meet each other is given as it stands. `altered` gets, for each side
+// of the polygon, whether it differs from the ring's side as it stands (merged, bridged
+// or moved onto its neighbour).
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
-                                          double mergeTolerance, const std::vector<bool> *touching)
+                                          double mergeTolerance, const std::vector<bool> *touching,
+                                          std::vector<bool> &altered)
 {
     const auto stays = [&](std::uint32_t k) { return touching && (*touching)[k]; };
     const double minLengthSquared = minLength * minLength;
@@ -496,6 +499,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         Point2d from;
         Point2d to;
         std::vector<Point2d> touches; // corners of touching rings merged into it
+        bool altered = false;         // not a side of the ring as it stands
     };
     // Whether the line may become `from` to `to`: every touch it holds stays on it exactly.
     const auto keepsTouches = [](const std::vector<Point2d> &touches, Point2d from, Point2d to) {
@@ -512,16 +516,19 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     // merged into `merged` where `merge`; returns the last line's end.
     const auto walk = [&](std::optional<Point2d> first, bool merge) {
         merged.clear();
+        altered.clear();
         lines = 0;
         std::optional<Line> run;
         Point2d last;
         bool lastStays = false; // the chain's end is a corner that stays
-        const auto take = [&](Point2d from, Point2d to, bool toStays) {
+        const auto take = [&](Point2d from, Point2d to, bool toStays, bool bridged) {
+            const Point2d given = from;
             if (lines > 0 && !sameCoordinates(from, last)) {
                 from = last;
             } else if (lines == 0 && first) {
                 from = *first;
             }
+            const bool moved = bridged || !(from == given);
             ++lines;
             const bool junctionStays = lastStays;
             last = to;
@@ -532,6 +539,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
                 }
                 if (keepsTouches(run->touches, run->from, to)) {
                     run->to = to;
+                    run->altered = true;
                     return;
                 }
                 if (junctionStays) {
@@ -541,26 +549,28 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
             if (run) {
                 firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
                 merged.emplace_back(run->from, run->to);
+                altered.push_back(run->altered);
             }
-            run = Line{from, to, {}};
+            run = Line{from, to, {}, moved};
         };
         for (std::uint32_t k = begin; k < end; ++k) {
             const std::uint32_t next = k + 1 == end ? begin : k + 1;
             const Point2d p = at(k);
             const Point2d q = at(next);
             if (squaredDistance(q, p) >= minLengthSquared) {
-                take(p, q, stays(next));
+                take(p, q, stays(next), false);
                 continue;
             }
             const Point2d from = lines == 0 ? p : last;
             if (squaredDistance(q, from) >= coincidentSquared || (stays(next) && !(q == from))) {
-                take(from, q, stays(next));
+                take(from, q, stays(next), !(from == p));
             }
         }
         if (run) {
             firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
             lastTouches = !run->touches.empty();
             merged.emplace_back(run->from, run->to);
+            altered.push_back(run->altered);
         }
         return last;
     };
@@ -577,12 +587,15 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         canMergeLines(merged.back().from, merged.back().to, merged.front().from, merged.front().to, mergeTolerance)) {
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
+        altered.front() = true;
+        altered.pop_back();
     }
     if (merged.size() < 3) {
         // A ring thinner than the merge's straightness (a sliver triangle) keeps its
         // corners: merged, it would keep no area.
         walk(last, false);
     } else if (merged.size() <= checkedMergedLines && merged.size() < end - begin && meetsItself(merged)) {
+        altered.assign(end - begin, false);
         return ringAsItStands(plain, ring);
     }
     if (merged.size() < merged.capacity() / 2) {
@@ -605,17 +618,175 @@ std::vector<bool> touchingCorners(const brepkit::PlainRegion &plain)
     return touching;
 }
 
-// innerOuterPolygons of a region whose faces are known as point rings.
+// A ring read back: its polygon, and for each side whether it differs from the ring's
+// side as it stands.
+struct ReadRing
+{
+    std::uint32_t ring = 0;
+    std::optional<Polygon> polygon;
+    std::vector<bool> altered;
+};
+
+// Whether two sides, of rings `ringP` and `ringQ` (at positions `at` and `other` of
+// rings of `sides` sides, where the rings are one), meet other than a ring's neighbouring
+// sides at their common corner or two rings at a common corner, by exact signs.
+bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at, std::size_t other, std::size_t sides)
+{
+    const auto sign = [](Point2d a, Point2d b, Point2d c) {
+        return vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
+    };
+    const auto within = [](const Segment &s, Point2d c) {
+        return std::min(s.from.x(), s.to.x()) <= c.x() && c.x() <= std::max(s.from.x(), s.to.x()) &&
+               std::min(s.from.y(), s.to.y()) <= c.y() && c.y() <= std::max(s.from.y(), s.to.y());
+    };
+    const int o1 = sign(p.from, p.to, q.from), o2 = sign(p.from, p.to, q.to);
+    const int o3 = sign(q.from, q.to, p.from), o4 = sign(q.from, q.to, p.to);
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        return true;
+    }
+    const bool neighbours = sameRing && (other == (at + 1) % sides || at == (other + 1) % sides);
+    // A corner of one side on the other: allowed only as a common corner, and there only
+    // between neighbours of one ring or between different rings.
+    const auto touches = [&](Point2d c, const Segment &s, int orientation) {
+        if (orientation != 0 || !within(s, c)) {
+            return false;
+        }
+        const bool corner = c == s.from || c == s.to;
+        return !corner || !(neighbours || !sameRing);
+    };
+    const bool alike = (p.from == q.from && p.to == q.to) || (p.from == q.to && p.to == q.from);
+    return alike || touches(q.from, p, o1) || touches(q.to, p, o2) || touches(p.from, q, o3) || touches(p.to, q, o4);
+}
+
+// The rings (indices into `rings`) whose altered sides meet a side of the same or another
+// ring: the altered sides (few: the runs that merging joined) go into a grid of their
+// boxes, which every side within their box asks.
+std::vector<std::size_t> ringsMeetingOnAlteredSides(const std::vector<ReadRing> &rings)
+{
+    struct Side
+    {
+        std::uint32_t ring;
+        std::uint32_t at;
+    };
+    std::vector<Side> altered;
+    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        if (!rings[r].polygon) {
+            continue;
+        }
+        const Path &path = rings[r].polygon->path;
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            if (rings[r].altered[k]) {
+                altered.push_back({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
+                x0 = std::min({x0, path[k].from.x(), path[k].to.x()});
+                y0 = std::min({y0, path[k].from.y(), path[k].to.y()});
+                x1 = std::max({x1, path[k].from.x(), path[k].to.x()});
+                y1 = std::max({y1, path[k].from.y(), path[k].to.y()});
+            }
+        }
+    }
+    if (altered.empty()) {
+        return {};
+    }
+    const auto sideOf = [&](const Side &s) -> const Segment & { return rings[s.ring].polygon->path[s.at]; };
+    // About as many cells as altered sides, square in their box.
+    const double count = static_cast<double>(altered.size());
+    const double width = std::max(x1 - x0, DBL_MIN), height = std::max(y1 - y0, DBL_MIN);
+    const double cell = std::max(std::sqrt(width * height / count), std::max(width, height) / count);
+    const auto columns = static_cast<std::int64_t>(width / cell) + 1;
+    const auto rows = static_cast<std::int64_t>(height / cell) + 1;
+    const auto clamped = [](double v, std::int64_t n) {
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(v), 0, n - 1);
+    };
+    // Calls visit for each cell that the side's box meets; none where it misses the grid.
+    const auto forCells = [&](const Segment &s, const auto &visit) {
+        const double sx0 = std::min(s.from.x(), s.to.x()), sx1 = std::max(s.from.x(), s.to.x());
+        const double sy0 = std::min(s.from.y(), s.to.y()), sy1 = std::max(s.from.y(), s.to.y());
+        if (sx1 < x0 || sx0 > x1 || sy1 < y0 || sy0 > y1) {
+            return;
+        }
+        const std::int64_t c0 = clamped((sx0 - x0) / cell, columns), c1 = clamped((sx1 - x0) / cell, columns);
+        const std::int64_t r0 = clamped((sy0 - y0) / cell, rows), r1 = clamped((sy1 - y0) / cell, rows);
+        for (std::int64_t r = r0; r <= r1; ++r) {
+            for (std::int64_t c = c0; c <= c1; ++c) {
+                visit(static_cast<std::size_t>(r * columns + c));
+            }
+        }
+    };
+    // The altered sides of each cell, as a count sort: cellStart[c] .. cellStart[c + 1] in
+    // `inCells`.
+    std::vector<std::uint32_t> cellStart(static_cast<std::size_t>(columns * rows) + 1, 0);
+    for (const Side &s : altered) {
+        forCells(sideOf(s), [&](std::size_t c) { ++cellStart[c + 1]; });
+    }
+    std::partial_sum(cellStart.begin(), cellStart.end(), cellStart.begin());
+    std::vector<std::uint32_t> inCells(cellStart.back());
+    std::vector<std::uint32_t> filled(cellStart.begin(), cellStart.end() - 1);
+    for (std::uint32_t i = 0; i < altered.size(); ++i) {
+        forCells(sideOf(altered[i]), [&](std::size_t c) { inCells[filled[c]++] = i; });
+    }
+    std::vector<bool> meets(rings.size(), false);
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        if (!rings[r].polygon) {
+            continue;
+        }
+        const Path &path = rings[r].polygon->path;
+        for (std::uint32_t k = 0; k < path.size(); ++k) {
+            forCells(path[k], [&](std::size_t c) {
+                for (std::uint32_t i = cellStart[c]; i < cellStart[c + 1]; ++i) {
+                    const Side &a = altered[inCells[i]];
+                    if ((a.ring == r && a.at == k) || (meets[a.ring] && meets[r])) {
+                        continue;
+                    }
+                    if (sidesMeet(sideOf(a), path[k], a.ring == r, a.at, k, path.size())) {
+                        meets[a.ring] = meets[r] = true;
+                    }
+                }
+            });
+        }
+    }
+    std::vector<std::size_t> meeting;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        if (meets[r]) {
+            meeting.push_back(r);
+        }
+    }
+    return meeting;
+}
+
+// innerOuterPolygons of a region whose faces are known as point rings. Merging the short
+// sides of a curve replaces them by a chord up to the merge's straightness away; where
+// another side (of a sliver along the curve, or of a ring beside it) runs nearer than
+// that, the chord may cross it: the rings whose altered sides meet a side are given as
+// they stand, until none do (the rings as they stand do not meet).
 std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegion &plain, double minLength,
                                                        double mergeTolerance)
 {
-    std::vector<InnerOuterPolygon> result;
-    result.reserve(plain.faceCount());
     const std::vector<bool> touching = touchingCorners(plain);
     const std::vector<bool> *stays = touching.empty() ? nullptr : &touching;
+    std::vector<ReadRing> rings(plain.ringEnds.size());
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        rings[r].ring = r;
+        rings[r].polygon = plainRingToPolygon(plain, r, minLength, mergeTolerance, stays, rings[r].altered);
+        if (rings[r].polygon && rings[r].altered.size() != rings[r].polygon->path.size()) {
+            rings[r].altered.assign(rings[r].polygon->path.size(), true);
+        }
+    }
+    for (std::vector<std::size_t> meeting = ringsMeetingOnAlteredSides(rings); !meeting.empty();
+         meeting = ringsMeetingOnAlteredSides(rings)) {
+        for (const std::size_t r : meeting) {
+            if (auto standing = ringAsItStands(plain, rings[r].ring)) {
+                rings[r].polygon = std::move(standing);
+            }
+            // As it stands, or dropped as before: either way not asked again.
+            rings[r].altered.assign(rings[r].polygon ? rings[r].polygon->path.size() : 0, false);
+        }
+    }
+    std::vector<InnerOuterPolygon> result;
+    result.reserve(plain.faceCount());
     for (std::size_t f = 0; f < plain.faceCount(); ++f) {
         const std::uint32_t first = plain.faceBegin(f);
-        auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance, stays);
+        auto &outer = rings[first].polygon;
         if (!outer || outer->path.empty()) {
             SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
             continue;
@@ -624,7 +795,7 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
         region.outerPolygon = std::move(*outer);
         region.innerPolygons.reserve(plain.faceEnds[f] - first - 1);
         for (std::uint32_t r = first + 1; r < plain.faceEnds[f]; ++r) {
-            auto hole = plainRingToPolygon(plain, r, minLength, mergeTolerance, stays);
+            auto &hole = rings[r].polygon;
             if (hole && !hole->path.empty()) {
                 region.innerPolygons.push_back(std::move(*hole));
             }
