@@ -484,10 +484,12 @@ std::optional<Polygon> ringAsItStands(const brepkit::PlainRegion &plain, std::ui
 // three lines, keeps its corners (only its short sides bridged); a ring of few lines whose
 // merged sides would meet each other is given as it stands. `altered` gets, for each side
 // of the polygon, whether it differs from the ring's side as it stands (merged, bridged
-// or moved onto its neighbour).
+// or moved onto its neighbour), and `spans` the first and the last of the ring's points
+// that it stands for.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
                                           double mergeTolerance, const std::vector<bool> *touching,
-                                          std::vector<bool> &altered)
+                                          std::vector<bool> &altered,
+                                          std::vector<std::pair<std::uint32_t, std::uint32_t>> &spans)
 {
     const auto stays = [&](std::uint32_t k) { return touching && (*touching)[k]; };
     const double minLengthSquared = minLength * minLength;
@@ -500,6 +502,8 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         Point2d to;
         std::vector<Point2d> touches; // corners of touching rings merged into it
         bool altered = false;         // not a side of the ring as it stands
+        std::uint32_t first = 0;      // the ring's points it stands for, first to last
+        std::uint32_t last = 0;
     };
     // Whether the line may become `from` to `to`: every touch it holds stays on it exactly.
     const auto keepsTouches = [](const std::vector<Point2d> &touches, Point2d from, Point2d to) {
@@ -517,14 +521,18 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     const auto walk = [&](std::optional<Point2d> first, bool merge) {
         merged.clear();
         altered.clear();
+        spans.clear();
         lines = 0;
         std::optional<Line> run;
         Point2d last;
+        std::uint32_t lastIndex = begin;
         bool lastStays = false; // the chain's end is a corner that stays
-        const auto take = [&](Point2d from, Point2d to, bool toStays, bool bridged) {
+        const auto take = [&](Point2d from, Point2d to, bool toStays, bool bridged, std::uint32_t fromIndex,
+                              std::uint32_t toIndex) {
             const Point2d given = from;
             if (lines > 0 && !sameCoordinates(from, last)) {
                 from = last;
+                fromIndex = lastIndex;
             } else if (lines == 0 && first) {
                 from = *first;
             }
@@ -532,6 +540,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
             ++lines;
             const bool junctionStays = lastStays;
             last = to;
+            lastIndex = toIndex;
             lastStays = toStays;
             if (run && merge && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
                 if (junctionStays) {
@@ -540,6 +549,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
                 if (keepsTouches(run->touches, run->from, to)) {
                     run->to = to;
                     run->altered = true;
+                    run->last = toIndex;
                     return;
                 }
                 if (junctionStays) {
@@ -550,20 +560,21 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
                 firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
                 merged.emplace_back(run->from, run->to);
                 altered.push_back(run->altered);
+                spans.emplace_back(run->first, run->last);
             }
-            run = Line{from, to, {}, moved};
+            run = Line{from, to, {}, moved, fromIndex, toIndex};
         };
         for (std::uint32_t k = begin; k < end; ++k) {
             const std::uint32_t next = k + 1 == end ? begin : k + 1;
             const Point2d p = at(k);
             const Point2d q = at(next);
             if (squaredDistance(q, p) >= minLengthSquared) {
-                take(p, q, stays(next), false);
+                take(p, q, stays(next), false, k, next);
                 continue;
             }
             const Point2d from = lines == 0 ? p : last;
             if (squaredDistance(q, from) >= coincidentSquared || (stays(next) && !(q == from))) {
-                take(from, q, stays(next), !(from == p));
+                take(from, q, stays(next), !(from == p), k, next);
             }
         }
         if (run) {
@@ -571,6 +582,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
             lastTouches = !run->touches.empty();
             merged.emplace_back(run->from, run->to);
             altered.push_back(run->altered);
+            spans.emplace_back(run->first, run->last);
         }
         return last;
     };
@@ -589,6 +601,8 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         merged.pop_back();
         altered.front() = true;
         altered.pop_back();
+        spans.front().first = spans.back().first;
+        spans.pop_back();
     }
     if (merged.size() < 3) {
         // A ring thinner than the merge's straightness (a sliver triangle) keeps its
@@ -596,6 +610,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         walk(last, false);
     } else if (merged.size() <= checkedMergedLines && merged.size() < end - begin && meetsItself(merged)) {
         altered.assign(end - begin, false);
+        spans.clear();
         return ringAsItStands(plain, ring);
     }
     if (merged.size() < merged.capacity() / 2) {
@@ -625,6 +640,14 @@ struct ReadRing
     std::uint32_t ring = 0;
     std::optional<Polygon> polygon;
     std::vector<bool> altered;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans; // of the ring's points, each side's
+};
+
+// A side of a ring read back.
+struct ReadSide
+{
+    std::uint32_t ring;
+    std::uint32_t at;
 };
 
 // Whether two sides, of rings `ringP` and `ringQ` (at positions `at` and `other` of
@@ -658,16 +681,12 @@ bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at
     return alike || touches(q.from, p, o1) || touches(q.to, p, o2) || touches(p.from, q, o3) || touches(p.to, q, o4);
 }
 
-// The rings (indices into `rings`) whose altered sides meet a side of the same or another
-// ring: the altered sides (few: the runs that merging joined) go into a grid of their
-// boxes, which every side within their box asks.
-std::vector<std::size_t> ringsMeetingOnAlteredSides(const std::vector<ReadRing> &rings)
+// The altered sides of `rings` that meet a side of the same or another ring: the altered
+// sides (few: the runs that merging joined) go into a grid of their boxes, which every
+// side within their box asks.
+std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings)
 {
-    struct Side
-    {
-        std::uint32_t ring;
-        std::uint32_t at;
-    };
+    using Side = ReadSide;
     std::vector<Side> altered;
     double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
     for (std::size_t r = 0; r < rings.size(); ++r) {
@@ -725,7 +744,18 @@ std::vector<std::size_t> ringsMeetingOnAlteredSides(const std::vector<ReadRing> 
     for (std::uint32_t i = 0; i < altered.size(); ++i) {
         forCells(sideOf(altered[i]), [&](std::size_t c) { inCells[filled[c]++] = i; });
     }
-    std::vector<bool> meets(rings.size(), false);
+    // The sides of each ring that meet, by position; sized where one does.
+    std::vector<std::vector<bool>> met(rings.size());
+    std::vector<Side> meeting;
+    const auto note = [&](std::uint32_t r, std::uint32_t k) {
+        if (met[r].empty()) {
+            met[r].assign(rings[r].polygon->path.size(), false);
+        }
+        if (!met[r][k]) {
+            met[r][k] = true;
+            meeting.push_back({r, k});
+        }
+    };
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
         if (!rings[r].polygon) {
             continue;
@@ -735,46 +765,91 @@ std::vector<std::size_t> ringsMeetingOnAlteredSides(const std::vector<ReadRing> 
             forCells(path[k], [&](std::size_t c) {
                 for (std::uint32_t i = cellStart[c]; i < cellStart[c + 1]; ++i) {
                     const Side &a = altered[inCells[i]];
-                    if ((a.ring == r && a.at == k) || (meets[a.ring] && meets[r])) {
+                    const Segment &p = sideOf(a);
+                    const Segment &q = path[k];
+                    if ((a.ring == r && a.at == k) || std::max(p.from.x(), p.to.x()) < std::min(q.from.x(), q.to.x()) ||
+                        std::max(q.from.x(), q.to.x()) < std::min(p.from.x(), p.to.x()) ||
+                        std::max(p.from.y(), p.to.y()) < std::min(q.from.y(), q.to.y()) ||
+                        std::max(q.from.y(), q.to.y()) < std::min(p.from.y(), p.to.y())) {
                         continue;
                     }
-                    if (sidesMeet(sideOf(a), path[k], a.ring == r, a.at, k, path.size())) {
-                        meets[a.ring] = meets[r] = true;
+                    if (sidesMeet(p, q, a.ring == r, a.at, k, path.size())) {
+                        note(a.ring, a.at);
+                        if (rings[r].altered[k]) {
+                            note(r, k);
+                        }
                     }
                 }
             });
         }
     }
-    std::vector<std::size_t> meeting;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        if (meets[r]) {
-            meeting.push_back(r);
-        }
-    }
     return meeting;
 }
+
+// How often the rings are read again with the corners of their meeting sides kept, before
+// the rings whose sides still meet are given as they stand.
+constexpr int keptCornerRounds = 3;
 
 // innerOuterPolygons of a region whose faces are known as point rings. Merging the short
 // sides of a curve replaces them by a chord up to the merge's straightness away; where
 // another side (of a sliver along the curve, or of a ring beside it) runs nearer than
-// that, the chord may cross it: the rings whose altered sides meet a side are given as
-// they stand, until none do (the rings as they stand do not meet).
+// that, the chord may cross it. The rings are read again with the corners of the altered
+// sides that meet a side kept (neither merged away nor bridged), until no altered side
+// meets one; after a few rounds the rings still meeting are given as they stand (the
+// rings as they stand do not meet).
 std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegion &plain, double minLength,
                                                        double mergeTolerance)
 {
-    const std::vector<bool> touching = touchingCorners(plain);
-    const std::vector<bool> *stays = touching.empty() ? nullptr : &touching;
+    // Corners that stay: where rings touch, and the corners of merged sides that met others.
+    std::vector<bool> keep = touchingCorners(plain);
     std::vector<ReadRing> rings(plain.ringEnds.size());
+    const auto read = [&](ReadRing &r) {
+        r.polygon = plainRingToPolygon(plain, r.ring, minLength, mergeTolerance, keep.empty() ? nullptr : &keep,
+                                       r.altered, r.spans);
+        if (r.polygon && (r.altered.size() != r.polygon->path.size() || r.spans.size() != r.polygon->path.size())) {
+            r.altered.assign(r.polygon->path.size(), true);
+            r.spans.clear();
+        }
+    };
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
         rings[r].ring = r;
-        rings[r].polygon = plainRingToPolygon(plain, r, minLength, mergeTolerance, stays, rings[r].altered);
-        if (rings[r].polygon && rings[r].altered.size() != rings[r].polygon->path.size()) {
-            rings[r].altered.assign(rings[r].polygon->path.size(), true);
-        }
+        read(rings[r]);
     }
-    for (std::vector<std::size_t> meeting = ringsMeetingOnAlteredSides(rings); !meeting.empty();
-         meeting = ringsMeetingOnAlteredSides(rings)) {
-        for (const std::size_t r : meeting) {
+    for (int round = 0;; ++round) {
+        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings);
+        if (meeting.empty()) {
+            break;
+        }
+        std::vector<std::uint32_t> affected;
+        for (const ReadSide &s : meeting) {
+            affected.push_back(s.ring);
+        }
+        std::sort(affected.begin(), affected.end());
+        affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+        if (round < keptCornerRounds) {
+            // Read the rings again keeping the corners of the sides that met.
+            if (keep.empty()) {
+                keep.assign(plain.points.size(), false);
+            }
+            for (const ReadSide &s : meeting) {
+                const ReadRing &r = rings[s.ring];
+                if (r.spans.empty()) {
+                    continue;
+                }
+                const std::uint32_t begin = plain.ringBegin(r.ring), end = plain.ringEnds[r.ring];
+                for (std::uint32_t k = r.spans[s.at].first;; k = k + 1 == end ? begin : k + 1) {
+                    keep[k] = true;
+                    if (k == r.spans[s.at].second) {
+                        break;
+                    }
+                }
+            }
+            for (const std::uint32_t r : affected) {
+                read(rings[r]);
+            }
+            continue;
+        }
+        for (const std::uint32_t r : affected) {
             if (auto standing = ringAsItStands(plain, rings[r].ring)) {
                 rings[r].polygon = std::move(standing);
             }
