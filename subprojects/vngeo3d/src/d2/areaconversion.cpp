@@ -643,6 +643,12 @@ struct ReadRing
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans; // of the ring's points, each side's
 };
 
+// Points in the order of x, then y.
+bool lexicographic(Point2d a, Point2d b)
+{
+    return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+}
+
 // A side of a ring read back.
 struct ReadSide
 {
@@ -650,10 +656,12 @@ struct ReadSide
     std::uint32_t at;
 };
 
-// Whether two sides, of rings `ringP` and `ringQ` (at positions `at` and `other` of
-// rings of `sides` sides, where the rings are one), meet other than a ring's neighbouring
-// sides at their common corner or two rings at a common corner, by exact signs.
-bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at, std::size_t other, std::size_t sides)
+// Whether two sides (at positions `at` and `other` of a ring of `sides` sides where they
+// are of one ring) meet other than a ring's neighbouring sides at their common corner, two
+// rings at a common corner, or two rings at a corner where the region's rings touch
+// (`touchCorners`, sorted), by exact signs.
+bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at, std::size_t other, std::size_t sides,
+               const std::vector<Point2d> &touchCorners)
 {
     const auto sign = [](Point2d a, Point2d b, Point2d c) {
         return vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
@@ -668,14 +676,17 @@ bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at
         return true;
     }
     const bool neighbours = sameRing && (other == (at + 1) % sides || at == (other + 1) % sides);
-    // A corner of one side on the other: allowed only as a common corner, and there only
-    // between neighbours of one ring or between different rings.
+    // A corner of one side on the other: allowed as a common corner between neighbours of
+    // one ring or between different rings, and inside the other side where the rings touch.
     const auto touches = [&](Point2d c, const Segment &s, int orientation) {
         if (orientation != 0 || !within(s, c)) {
             return false;
         }
         const bool corner = c == s.from || c == s.to;
-        return !corner || !(neighbours || !sameRing);
+        if (corner) {
+            return sameRing && !neighbours;
+        }
+        return sameRing || !std::binary_search(touchCorners.begin(), touchCorners.end(), c, lexicographic);
     };
     const bool alike = (p.from == q.from && p.to == q.to) || (p.from == q.to && p.to == q.from);
     return alike || touches(q.from, p, o1) || touches(q.to, p, o2) || touches(p.from, q, o3) || touches(p.to, q, o4);
@@ -684,7 +695,7 @@ bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at
 // The altered sides of `rings` that meet a side of the same or another ring: the altered
 // sides (few: the runs that merging joined) go into a grid of their boxes, which every
 // side within their box asks.
-std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings)
+std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, const std::vector<Point2d> &touchCorners)
 {
     using Side = ReadSide;
     std::vector<Side> altered;
@@ -773,7 +784,7 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings)
                         std::max(q.from.y(), q.to.y()) < std::min(p.from.y(), p.to.y())) {
                         continue;
                     }
-                    if (sidesMeet(p, q, a.ring == r, a.at, k, path.size())) {
+                    if (sidesMeet(p, q, a.ring == r, a.at, k, path.size(), touchCorners)) {
                         note(a.ring, a.at);
                         if (rings[r].altered[k]) {
                             note(r, k);
@@ -802,6 +813,11 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
 {
     // Corners that stay: where rings touch, and the corners of merged sides that met others.
     std::vector<bool> keep = touchingCorners(plain);
+    std::vector<Point2d> touchCorners;
+    for (const std::uint32_t k : plain.touchPoints) {
+        touchCorners.emplace_back(plain.points[k].x, plain.points[k].y);
+    }
+    std::sort(touchCorners.begin(), touchCorners.end(), lexicographic);
     std::vector<ReadRing> rings(plain.ringEnds.size());
     const auto read = [&](ReadRing &r) {
         r.polygon = plainRingToPolygon(plain, r.ring, minLength, mergeTolerance, keep.empty() ? nullptr : &keep,
@@ -816,7 +832,7 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
         read(rings[r]);
     }
     for (int round = 0;; ++round) {
-        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings);
+        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings, touchCorners);
         if (meeting.empty()) {
             break;
         }
