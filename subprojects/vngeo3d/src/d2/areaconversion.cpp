@@ -663,8 +663,10 @@ struct ReadSide
 bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at, std::size_t other, std::size_t sides,
                const std::vector<Point2d> &touchCorners)
 {
+    // A corner of the side itself gives 0 without the exact way, which the filter leaves
+    // to it: neighbouring sides share one.
     const auto sign = [](Point2d a, Point2d b, Point2d c) {
-        return vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
+        return c == a || c == b ? 0 : vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
     };
     const auto within = [](const Segment &s, Point2d c) {
         return std::min(s.from.x(), s.to.x()) <= c.x() && c.x() <= std::max(s.from.x(), s.to.x()) &&
@@ -719,10 +721,17 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
         return {};
     }
     const auto sideOf = [&](const Side &s) -> const Segment & { return rings[s.ring].polygon->path[s.at]; };
-    // About as many cells as altered sides, square in their box.
+    // Square cells of about twice the altered sides' mean length (sides along a curve
+    // fill few cells of their box), at most four for each altered side.
     const double count = static_cast<double>(altered.size());
+    double length = 0;
+    for (const Side &s : altered) {
+        const Segment &side = rings[s.ring].polygon->path[s.at];
+        length += std::abs(side.to.x() - side.from.x()) + std::abs(side.to.y() - side.from.y());
+    }
     const double width = std::max(x1 - x0, DBL_MIN), height = std::max(y1 - y0, DBL_MIN);
-    const double cell = std::max(std::sqrt(width * height / count), std::max(width, height) / count);
+    const double cell = std::max({2 * length / count, std::sqrt(width * height / (4 * count)),
+                                  std::max(width, height) / (4 * count)});
     const auto columns = static_cast<std::int64_t>(width / cell) + 1;
     const auto rows = static_cast<std::int64_t>(height / cell) + 1;
     const auto clamped = [](double v, std::int64_t n) {
