@@ -131,6 +131,20 @@ std::vector<Pair> pairs()
         all.push_back({"text" + std::to_string(pieces), glyphLine(14, pieces, Point2d(0, 0)),
                        glyphLine(14, pieces, Point2d(0.12, 0))});
     }
+    // One letter B, its curves cut into 500 lines: the moved copy's straight side of the
+    // upper hole runs on within 1e-4 of the curve that leaves the original's side, so the
+    // differences hold a sliver thinner than the merge's straightness there, whose curved
+    // side merged into chords would cross its straight one.
+    all.push_back({"letterB500", {glyphLine(5, 500, Point2d(0, 0))[4]}, {glyphLine(5, 500, Point2d(0.12, 0))[4]}});
+    // A wavy ring of 3000 lines against a copy moved by 1e-3: slivers along the waves.
+    std::vector<Point2d> wavy, wavyMoved;
+    for (int i = 0; i < 3000; ++i) {
+        const double t = 2 * std::numbers::pi * i / 3000;
+        const double r = 5 + 0.3 * std::sin(7 * t);
+        wavy.emplace_back(r * std::cos(t), r * std::sin(t));
+        wavyMoved.emplace_back(wavy.back().x() + 1e-3, wavy.back().y() + 1e-3 / 3);
+    }
+    all.push_back({"wavyRing", {region(vngeotest::polyline(wavy))}, {region(vngeotest::polyline(wavyMoved))}});
     // Text against itself turned by a hair about the origin: slivers thinner than the
     // tolerance along the curves, which merging their sides on reading back would cross.
     all.push_back({"textTurnedByAHair", glyphLine(14, 40, Point2d(0, 0)),

@@ -482,9 +482,14 @@ std::optional<Polygon> ringAsItStands(const brepkit::PlainRegion &plain, std::ui
 // exactly on the merged line: else the rings would cross or touch along a side there. A
 // ring thinner than the merge's straightness, which merging would leave with fewer than
 // three lines, keeps its corners (only its short sides bridged); a ring of few lines whose
-// merged sides would meet each other is given as it stands.
+// merged sides would meet each other is given as it stands. `altered` gets, for each side
+// of the polygon, whether it differs from the ring's side as it stands (merged, bridged
+// or moved onto its neighbour), and `spans` the first and the last of the ring's points
+// that it stands for.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
-                                          double mergeTolerance, const std::vector<bool> *touching)
+                                          double mergeTolerance, const std::vector<bool> *touching,
+                                          std::vector<bool> &altered,
+                                          std::vector<std::pair<std::uint32_t, std::uint32_t>> &spans)
 {
     const auto stays = [&](std::uint32_t k) { return touching && (*touching)[k]; };
     const double minLengthSquared = minLength * minLength;
@@ -496,6 +501,9 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         Point2d from;
         Point2d to;
         std::vector<Point2d> touches; // corners of touching rings merged into it
+        bool altered = false;         // not a side of the ring as it stands
+        std::uint32_t first = 0;      // the ring's points it stands for, first to last
+        std::uint32_t last = 0;
     };
     // Whether the line may become `from` to `to`: every touch it holds stays on it exactly.
     const auto keepsTouches = [](const std::vector<Point2d> &touches, Point2d from, Point2d to) {
@@ -512,19 +520,27 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     // merged into `merged` where `merge`; returns the last line's end.
     const auto walk = [&](std::optional<Point2d> first, bool merge) {
         merged.clear();
+        altered.clear();
+        spans.clear();
         lines = 0;
         std::optional<Line> run;
         Point2d last;
+        std::uint32_t lastIndex = begin;
         bool lastStays = false; // the chain's end is a corner that stays
-        const auto take = [&](Point2d from, Point2d to, bool toStays) {
+        const auto take = [&](Point2d from, Point2d to, bool toStays, bool bridged, std::uint32_t fromIndex,
+                              std::uint32_t toIndex) {
+            const Point2d given = from;
             if (lines > 0 && !sameCoordinates(from, last)) {
                 from = last;
+                fromIndex = lastIndex;
             } else if (lines == 0 && first) {
                 from = *first;
             }
+            const bool moved = bridged || !(from == given);
             ++lines;
             const bool junctionStays = lastStays;
             last = to;
+            lastIndex = toIndex;
             lastStays = toStays;
             if (run && merge && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
                 if (junctionStays) {
@@ -532,6 +548,8 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
                 }
                 if (keepsTouches(run->touches, run->from, to)) {
                     run->to = to;
+                    run->altered = true;
+                    run->last = toIndex;
                     return;
                 }
                 if (junctionStays) {
@@ -541,26 +559,30 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
             if (run) {
                 firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
                 merged.emplace_back(run->from, run->to);
+                altered.push_back(run->altered);
+                spans.emplace_back(run->first, run->last);
             }
-            run = Line{from, to, {}};
+            run = Line{from, to, {}, moved, fromIndex, toIndex};
         };
         for (std::uint32_t k = begin; k < end; ++k) {
             const std::uint32_t next = k + 1 == end ? begin : k + 1;
             const Point2d p = at(k);
             const Point2d q = at(next);
             if (squaredDistance(q, p) >= minLengthSquared) {
-                take(p, q, stays(next));
+                take(p, q, stays(next), false, k, next);
                 continue;
             }
             const Point2d from = lines == 0 ? p : last;
             if (squaredDistance(q, from) >= coincidentSquared || (stays(next) && !(q == from))) {
-                take(from, q, stays(next));
+                take(from, q, stays(next), !(from == p), k, next);
             }
         }
         if (run) {
             firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
             lastTouches = !run->touches.empty();
             merged.emplace_back(run->from, run->to);
+            altered.push_back(run->altered);
+            spans.emplace_back(run->first, run->last);
         }
         return last;
     };
@@ -577,12 +599,18 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         canMergeLines(merged.back().from, merged.back().to, merged.front().from, merged.front().to, mergeTolerance)) {
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
+        altered.front() = true;
+        altered.pop_back();
+        spans.front().first = spans.back().first;
+        spans.pop_back();
     }
     if (merged.size() < 3) {
         // A ring thinner than the merge's straightness (a sliver triangle) keeps its
         // corners: merged, it would keep no area.
         walk(last, false);
     } else if (merged.size() <= checkedMergedLines && merged.size() < end - begin && meetsItself(merged)) {
+        altered.assign(end - begin, false);
+        spans.clear();
         return ringAsItStands(plain, ring);
     }
     if (merged.size() < merged.capacity() / 2) {
@@ -605,17 +633,260 @@ std::vector<bool> touchingCorners(const brepkit::PlainRegion &plain)
     return touching;
 }
 
-// innerOuterPolygons of a region whose faces are known as point rings.
+// A ring read back: its polygon, and for each side whether it differs from the ring's
+// side as it stands.
+struct ReadRing
+{
+    std::uint32_t ring = 0;
+    std::optional<Polygon> polygon;
+    std::vector<bool> altered;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans; // of the ring's points, each side's
+};
+
+// Points in the order of x, then y.
+bool lexicographic(Point2d a, Point2d b)
+{
+    return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+}
+
+// A side of a ring read back.
+struct ReadSide
+{
+    std::uint32_t ring;
+    std::uint32_t at;
+};
+
+// Whether two sides (at positions `at` and `other` of a ring of `sides` sides where they
+// are of one ring) meet other than a ring's neighbouring sides at their common corner, two
+// rings at a common corner, or two rings at a corner where the region's rings touch
+// (`touchCorners`, sorted), by exact signs.
+bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at, std::size_t other, std::size_t sides,
+               const std::vector<Point2d> &touchCorners)
+{
+    // A corner of the side itself gives 0 without the exact way, which the filter leaves
+    // to it: neighbouring sides share one.
+    const auto sign = [](Point2d a, Point2d b, Point2d c) {
+        return c == a || c == b ? 0 : vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
+    };
+    const auto within = [](const Segment &s, Point2d c) {
+        return std::min(s.from.x(), s.to.x()) <= c.x() && c.x() <= std::max(s.from.x(), s.to.x()) &&
+               std::min(s.from.y(), s.to.y()) <= c.y() && c.y() <= std::max(s.from.y(), s.to.y());
+    };
+    const int o1 = sign(p.from, p.to, q.from), o2 = sign(p.from, p.to, q.to);
+    const int o3 = sign(q.from, q.to, p.from), o4 = sign(q.from, q.to, p.to);
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        return true;
+    }
+    const bool neighbours = sameRing && (other == (at + 1) % sides || at == (other + 1) % sides);
+    // A corner of one side on the other: allowed as a common corner between neighbours of
+    // one ring or between different rings, and inside the other side where the rings touch.
+    const auto touches = [&](Point2d c, const Segment &s, int orientation) {
+        if (orientation != 0 || !within(s, c)) {
+            return false;
+        }
+        const bool corner = c == s.from || c == s.to;
+        if (corner) {
+            return sameRing && !neighbours;
+        }
+        return sameRing || !std::binary_search(touchCorners.begin(), touchCorners.end(), c, lexicographic);
+    };
+    const bool alike = (p.from == q.from && p.to == q.to) || (p.from == q.to && p.to == q.from);
+    return alike || touches(q.from, p, o1) || touches(q.to, p, o2) || touches(p.from, q, o3) || touches(p.to, q, o4);
+}
+
+// The altered sides of `rings` that meet a side of the same or another ring: the altered
+// sides (few: the runs that merging joined) go into a grid of their boxes, which every
+// side within their box asks.
+std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, const std::vector<Point2d> &touchCorners)
+{
+    using Side = ReadSide;
+    std::vector<Side> altered;
+    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        if (!rings[r].polygon) {
+            continue;
+        }
+        const Path &path = rings[r].polygon->path;
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            if (rings[r].altered[k]) {
+                altered.push_back({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
+                x0 = std::min({x0, path[k].from.x(), path[k].to.x()});
+                y0 = std::min({y0, path[k].from.y(), path[k].to.y()});
+                x1 = std::max({x1, path[k].from.x(), path[k].to.x()});
+                y1 = std::max({y1, path[k].from.y(), path[k].to.y()});
+            }
+        }
+    }
+    if (altered.empty()) {
+        return {};
+    }
+    const auto sideOf = [&](const Side &s) -> const Segment & { return rings[s.ring].polygon->path[s.at]; };
+    // Square cells of about twice the altered sides' mean length (sides along a curve
+    // fill few cells of their box), at most four for each altered side.
+    const double count = static_cast<double>(altered.size());
+    double length = 0;
+    for (const Side &s : altered) {
+        const Segment &side = rings[s.ring].polygon->path[s.at];
+        length += std::abs(side.to.x() - side.from.x()) + std::abs(side.to.y() - side.from.y());
+    }
+    const double width = std::max(x1 - x0, DBL_MIN), height = std::max(y1 - y0, DBL_MIN);
+    const double cell = std::max({2 * length / count, std::sqrt(width * height / (4 * count)),
+                                  std::max(width, height) / (4 * count)});
+    const auto columns = static_cast<std::int64_t>(width / cell) + 1;
+    const auto rows = static_cast<std::int64_t>(height / cell) + 1;
+    const auto clamped = [](double v, std::int64_t n) {
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(v), 0, n - 1);
+    };
+    // Calls visit for each cell that the side's box meets; none where it misses the grid.
+    const auto forCells = [&](const Segment &s, const auto &visit) {
+        const double sx0 = std::min(s.from.x(), s.to.x()), sx1 = std::max(s.from.x(), s.to.x());
+        const double sy0 = std::min(s.from.y(), s.to.y()), sy1 = std::max(s.from.y(), s.to.y());
+        if (sx1 < x0 || sx0 > x1 || sy1 < y0 || sy0 > y1) {
+            return;
+        }
+        const std::int64_t c0 = clamped((sx0 - x0) / cell, columns), c1 = clamped((sx1 - x0) / cell, columns);
+        const std::int64_t r0 = clamped((sy0 - y0) / cell, rows), r1 = clamped((sy1 - y0) / cell, rows);
+        for (std::int64_t r = r0; r <= r1; ++r) {
+            for (std::int64_t c = c0; c <= c1; ++c) {
+                visit(static_cast<std::size_t>(r * columns + c));
+            }
+        }
+    };
+    // The altered sides of each cell, as a count sort: cellStart[c] .. cellStart[c + 1] in
+    // `inCells`.
+    std::vector<std::uint32_t> cellStart(static_cast<std::size_t>(columns * rows) + 1, 0);
+    for (const Side &s : altered) {
+        forCells(sideOf(s), [&](std::size_t c) { ++cellStart[c + 1]; });
+    }
+    std::partial_sum(cellStart.begin(), cellStart.end(), cellStart.begin());
+    std::vector<std::uint32_t> inCells(cellStart.back());
+    std::vector<std::uint32_t> filled(cellStart.begin(), cellStart.end() - 1);
+    for (std::uint32_t i = 0; i < altered.size(); ++i) {
+        forCells(sideOf(altered[i]), [&](std::size_t c) { inCells[filled[c]++] = i; });
+    }
+    // The sides of each ring that meet, by position; sized where one does.
+    std::vector<std::vector<bool>> met(rings.size());
+    std::vector<Side> meeting;
+    const auto note = [&](std::uint32_t r, std::uint32_t k) {
+        if (met[r].empty()) {
+            met[r].assign(rings[r].polygon->path.size(), false);
+        }
+        if (!met[r][k]) {
+            met[r][k] = true;
+            meeting.push_back({r, k});
+        }
+    };
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        if (!rings[r].polygon) {
+            continue;
+        }
+        const Path &path = rings[r].polygon->path;
+        for (std::uint32_t k = 0; k < path.size(); ++k) {
+            forCells(path[k], [&](std::size_t c) {
+                for (std::uint32_t i = cellStart[c]; i < cellStart[c + 1]; ++i) {
+                    const Side &a = altered[inCells[i]];
+                    const Segment &p = sideOf(a);
+                    const Segment &q = path[k];
+                    if ((a.ring == r && a.at == k) || std::max(p.from.x(), p.to.x()) < std::min(q.from.x(), q.to.x()) ||
+                        std::max(q.from.x(), q.to.x()) < std::min(p.from.x(), p.to.x()) ||
+                        std::max(p.from.y(), p.to.y()) < std::min(q.from.y(), q.to.y()) ||
+                        std::max(q.from.y(), q.to.y()) < std::min(p.from.y(), p.to.y())) {
+                        continue;
+                    }
+                    if (sidesMeet(p, q, a.ring == r, a.at, k, path.size(), touchCorners)) {
+                        note(a.ring, a.at);
+                        if (rings[r].altered[k]) {
+                            note(r, k);
+                        }
+                    }
+                }
+            });
+        }
+    }
+    return meeting;
+}
+
+// How often the rings are read again with the corners of their meeting sides kept, before
+// the rings whose sides still meet are given as they stand.
+constexpr int keptCornerRounds = 3;
+
+// innerOuterPolygons of a region whose faces are known as point rings. Merging the short
+// sides of a curve replaces them by a chord up to the merge's straightness away; where
+// another side (of a sliver along the curve, or of a ring beside it) runs nearer than
+// that, the chord may cross it. The rings are read again with the corners of the altered
+// sides that meet a side kept (neither merged away nor bridged), until no altered side
+// meets one; after a few rounds the rings still meeting are given as they stand (the
+// rings as they stand do not meet).
 std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegion &plain, double minLength,
                                                        double mergeTolerance)
 {
+    // Corners that stay: where rings touch, and the corners of merged sides that met others.
+    std::vector<bool> keep = touchingCorners(plain);
+    std::vector<Point2d> touchCorners;
+    for (const std::uint32_t k : plain.touchPoints) {
+        touchCorners.emplace_back(plain.points[k].x, plain.points[k].y);
+    }
+    std::sort(touchCorners.begin(), touchCorners.end(), lexicographic);
+    std::vector<ReadRing> rings(plain.ringEnds.size());
+    const auto read = [&](ReadRing &r) {
+        r.polygon = plainRingToPolygon(plain, r.ring, minLength, mergeTolerance, keep.empty() ? nullptr : &keep,
+                                       r.altered, r.spans);
+        if (r.polygon && (r.altered.size() != r.polygon->path.size() || r.spans.size() != r.polygon->path.size())) {
+            r.altered.assign(r.polygon->path.size(), true);
+            r.spans.clear();
+        }
+    };
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        rings[r].ring = r;
+        read(rings[r]);
+    }
+    for (int round = 0;; ++round) {
+        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings, touchCorners);
+        if (meeting.empty()) {
+            break;
+        }
+        std::vector<std::uint32_t> affected;
+        for (const ReadSide &s : meeting) {
+            affected.push_back(s.ring);
+        }
+        std::sort(affected.begin(), affected.end());
+        affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+        if (round < keptCornerRounds) {
+            // Read the rings again keeping the corners of the sides that met.
+            if (keep.empty()) {
+                keep.assign(plain.points.size(), false);
+            }
+            for (const ReadSide &s : meeting) {
+                const ReadRing &r = rings[s.ring];
+                if (r.spans.empty()) {
+                    continue;
+                }
+                const std::uint32_t begin = plain.ringBegin(r.ring), end = plain.ringEnds[r.ring];
+                for (std::uint32_t k = r.spans[s.at].first;; k = k + 1 == end ? begin : k + 1) {
+                    keep[k] = true;
+                    if (k == r.spans[s.at].second) {
+                        break;
+                    }
+                }
+            }
+            for (const std::uint32_t r : affected) {
+                read(rings[r]);
+            }
+            continue;
+        }
+        for (const std::uint32_t r : affected) {
+            if (auto standing = ringAsItStands(plain, rings[r].ring)) {
+                rings[r].polygon = std::move(standing);
+            }
+            // As it stands, or dropped as before: either way not asked again.
+            rings[r].altered.assign(rings[r].polygon ? rings[r].polygon->path.size() : 0, false);
+        }
+    }
     std::vector<InnerOuterPolygon> result;
     result.reserve(plain.faceCount());
-    const std::vector<bool> touching = touchingCorners(plain);
-    const std::vector<bool> *stays = touching.empty() ? nullptr : &touching;
     for (std::size_t f = 0; f < plain.faceCount(); ++f) {
         const std::uint32_t first = plain.faceBegin(f);
-        auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance, stays);
+        auto &outer = rings[first].polygon;
         if (!outer || outer->path.empty()) {
             SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
             continue;
@@ -624,7 +895,7 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
         region.outerPolygon = std::move(*outer);
         region.innerPolygons.reserve(plain.faceEnds[f] - first - 1);
         for (std::uint32_t r = first + 1; r < plain.faceEnds[f]; ++r) {
-            auto hole = plainRingToPolygon(plain, r, minLength, mergeTolerance, stays);
+            auto &hole = rings[r].polygon;
             if (hole && !hole->path.empty()) {
                 region.innerPolygons.push_back(std::move(*hole));
             }
