@@ -137,6 +137,25 @@ export function run() {
 }
 """
 
+# A load into a cleared document after steps that undo kept: the document before is let go
+# (on a thread of its own, or at once under a limit of the address space), the graph loaded
+# saves to the bytes it was read from, and undo goes back to the empty document alone.
+RELOAD_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs, gm = zorv.graphManipulator, g = zorv.graph;
+    gm.setMaxHistorySize(5);
+    const data = fs.readFile("bracket.zorv");
+    const statuses = [];
+    for (let k = 0; k < 3; ++k) {
+        gm.clear();
+        statuses.push(gm.add([{type: "documentGraph", content: {data: data, id: "bracket.zorv"}}])[0].status);
+        fs.writeFile(`reloaded${k}.zorv`, g.serialize());
+    }
+    const vertices = g.vertices().length;
+    return {statuses, vertices, undo: [gm.undo(), g.vertices().length, gm.undo()]};
+}
+"""
+
 OLDER_BRACKET_MODULE = r"""
 export function run() {
     const added = zorv.graphManipulator.add([{type: "documentGraph",
@@ -292,6 +311,13 @@ def main():
         # Features of older files are read by these names; the program writes none of them.
         check("no names of older features", [name for name in (b"vncad::Sheet", b"vncad::Protrusion", b"vncad::Beading")
                                              if name in archive], [])
+
+        for prefix in ((), ("prlimit", f"--as={64 << 30}")):
+            reloaded, log = run_module(zorvcli, home, work, RELOAD_MODULE, prefix=prefix)
+            check(f"reloaded after a clear {prefix}", reloaded,
+                  {"statuses": ["success"] * 3, "vertices": len(out["before"]["types"]), "undo": [True, 0, False]})
+            check(f"reloaded to the same bytes {prefix}",
+                  [read(os.path.join(work, f"reloaded{k}.zorv")) == saved for k in range(3)], [True] * 3)
 
         write(os.path.join(work, "older.zorv"), older_part(os.path.join(work, "bracket.zorv"), decoder))
         older, log = run_module(zorvcli, home, work, OLDER_BRACKET_MODULE)

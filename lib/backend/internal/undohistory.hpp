@@ -10,6 +10,7 @@
 #include <wobjectdefs.h>
 
 #include <memory>
+#include <thread>
 
 namespace zorv::backend {
 
@@ -49,8 +50,13 @@ public:
     W_SLOT(onUndo)
     void onRedo();
     W_SLOT(onRedo)
-    // Lets go of the steps before the current one: undo no longer reaches them.
+    // Lets go of the steps before the current one: undo no longer reaches them. Their
+    // graphs are destroyed on a thread of the history's own, so that a load into a
+    // cleared document does not wait for the document before; under a limit of the
+    // address space they are destroyed here, before the caller allocates anything new.
     void forgetEarlierSteps();
+    // Returns once the steps let go of have been destroyed.
+    void waitForForgottenSteps();
     // The number of steps kept, counted back from the current one; 0 keeps all.
     void onSetMaxSize(unsigned long size);
     W_SLOT(onSetMaxSize)
@@ -60,6 +66,8 @@ private:
     std::shared_ptr<DocumentGraphStackElement> first;
     std::shared_ptr<DocumentGraphStackElement> current;
     unsigned long maxSize = 1;
+    // Destroys the steps that forgetEarlierSteps let go of; at most one at a time.
+    std::thread releaser;
 };
 
 } // namespace zorv::backend

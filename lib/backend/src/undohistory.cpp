@@ -4,6 +4,11 @@
 
 #include <wobjectimpl.h>
 
+#include <sys/resource.h>
+
+#include <system_error>
+#include <utility>
+
 W_OBJECT_IMPL(zorv::backend::UndoHistory)
 
 namespace zorv::backend {
@@ -36,6 +41,14 @@ std::shared_ptr<Element> ancestor(std::shared_ptr<Element> step, unsigned long n
     return step;
 }
 
+// Whether the process runs under a limit of its address space, where an allocation fails
+// rather than waits for memory that another thread is about to hand back.
+bool addressSpaceLimited()
+{
+    rlimit limit{};
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 } // namespace
 
 UndoHistory::DocumentGraphStackElement::~DocumentGraphStackElement()
@@ -57,6 +70,7 @@ UndoHistory::UndoHistory(QObject *parent)
 
 UndoHistory::~UndoHistory()
 {
+    waitForForgottenSteps();
     current.reset();
     first.reset();
 }
@@ -145,10 +159,32 @@ void UndoHistory::forgetEarlierSteps()
     if (!current || !hasLivePrevious(*current)) {
         return;
     }
-    // The oldest step owns the chain up to the current one, which it releases.
-    first = current;
+    // The oldest step owns the chain up to the current one. The chain is cut before the
+    // current step, so that what is released holds nothing that the history still uses:
+    // its graphs are only shared with the live ones through shared pointers, whose counts
+    // may drop on any thread, and they hold no object tied to a thread.
+    auto forgotten = std::exchange(first, current);
+    if (auto before = current->previous.lock()) {
+        before->next.reset();
+    }
     current->previous.reset();
     Q_EMIT undoPossible(false);
+    waitForForgottenSteps();
+    if (!forgotten || addressSpaceLimited()) {
+        return;
+    }
+    try {
+        releaser = std::thread([steps = std::move(forgotten)]() mutable { steps.reset(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the steps are destroyed here, as the lambda is.
+    }
+}
+
+void UndoHistory::waitForForgottenSteps()
+{
+    if (releaser.joinable()) {
+        releaser.join();
+    }
 }
 
 void UndoHistory::onSetMaxSize(unsigned long size)

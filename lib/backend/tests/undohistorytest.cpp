@@ -1,6 +1,6 @@
 // The undo history: the signals of each operation for the sizes 0 (unbounded), 1 (the
 // default) and 3, steps made of several graph values of one processing run, and the
-// release of very long chains.
+// release of very long chains and of the steps forgotten before a load.
 
 #include "undohistory.hpp"
 
@@ -12,10 +12,14 @@
 #include <QMetaMethod>
 #include <QObject>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -239,3 +243,76 @@ TEST(UndoHistory, LongChainsAreReleasedWithoutDeepRecursion)
 }
 
 } // namespace
+
+namespace {
+
+// The soft limit of the address space, set for the scope and put back after: a limit far
+// above what the test uses, so that only its presence counts.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(bool set)
+    {
+        getrlimit(RLIMIT_AS, &saved);
+        if (set) {
+            rlimit limit = saved;
+            limit.rlim_cur = std::min<rlim_t>(saved.rlim_max, rlim_t{1} << 46);
+            setrlimit(RLIMIT_AS, &limit);
+        }
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+private:
+    rlimit saved{};
+};
+
+} // namespace
+
+// A load into a cleared document forgets the steps before: their graph is destroyed off the
+// calling thread, unless the address space is limited, where it is gone before the call
+// returns. Undo stops at the current step either way, and the current graph stays.
+TEST(UndoHistory, ForgottenStepsAreDestroyedBeforeOrBesideTheLoad)
+{
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "address space limited" : "no limit");
+        std::thread::id destroyedOn;
+        std::weak_ptr<const DocumentGraph> old;
+        UndoHistory history;
+        history.onSetMaxSize(5);
+        {
+            const GraphPointer before(new DocumentGraph(*graphValue(true)),
+                                      [&destroyedOn](const DocumentGraph *graph) {
+                                          destroyedOn = std::this_thread::get_id();
+                                          delete graph;
+                                      });
+            old = before;
+            history.onDocumentGraphChanged(before);
+            history.onDocumentGraphChanged(graphValue(true));
+        }
+        const GraphPointer cleared = graphValue(true);
+        history.onDocumentGraphChanged(cleared);
+        std::vector<bool> undo;
+        QObject::connect(&history, &UndoHistory::undoPossible, [&undo](bool possible) { undo.push_back(possible); });
+        {
+            const AddressSpaceLimit limit(limited);
+            EXPECT_FALSE(old.expired());
+            history.forgetEarlierSteps();
+            EXPECT_EQ(old.expired(), limited);
+        }
+        history.waitForForgottenSteps();
+        EXPECT_TRUE(old.expired());
+        EXPECT_EQ(destroyedOn == std::this_thread::get_id(), limited);
+        // The loaded graph is the next step; undo goes back to the cleared one, no further.
+        history.onDocumentGraphChanged(graphValue(true));
+        GraphPointer shown;
+        QObject::connect(&history, &UndoHistory::documentGraphChanged, [&shown](const GraphPointer &g) { shown = g; });
+        history.onUndo();
+        EXPECT_EQ(shown, cleared);
+        shown = nullptr;
+        history.onUndo();
+        EXPECT_EQ(shown, nullptr);
+        EXPECT_EQ(undo, (std::vector<bool>{false, true, false}));
+    }
+}
