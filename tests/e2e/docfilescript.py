@@ -312,11 +312,11 @@ def main():
         check("no names of older features", [name for name in (b"vncad::Sheet", b"vncad::Protrusion", b"vncad::Beading")
                                              if name in archive], [])
 
-        for prefix in ((), ("prlimit", f"--as={64 << 30}")):
-            reloaded, log = run_module(zorvcli, home, work, RELOAD_MODULE, prefix=prefix)
-            check(f"reloaded after a clear {prefix}", reloaded,
+        for address_space in (None, 64 << 30):
+            reloaded, log = run_module(zorvcli, home, work, RELOAD_MODULE, address_space=address_space)
+            check(f"reloaded after a clear, address space {address_space}", reloaded,
                   {"statuses": ["success"] * 3, "vertices": len(out["before"]["types"]), "undo": [True, 0, False]})
-            check(f"reloaded to the same bytes {prefix}",
+            check(f"reloaded to the same bytes, address space {address_space}",
                   [read(os.path.join(work, f"reloaded{k}.zorv")) == saved for k in range(3)], [True] * 3)
 
         write(os.path.join(work, "older.zorv"), older_part(os.path.join(work, "bracket.zorv"), decoder))

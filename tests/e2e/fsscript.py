@@ -215,7 +215,8 @@ WITHOUT_OVERRIDE = (["setpriv", "--inh-caps=-dac_override,-dac_read_search",
                      "--bounding-set=-dac_override,-dac_read_search"] if os.geteuid() == 0 else [])
 
 
-def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600, prefix=(), env_home=None):
+def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600, prefix=(), env_home=None,
+               address_space=None):
     scripts = os.path.join(home, "scripts")
     os.makedirs(scripts, exist_ok=True)
     with open(os.path.join(scripts, "fs.js"), "w", encoding="utf-8") as module:
@@ -225,11 +226,15 @@ def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600, p
     os.makedirs(env["TMPDIR"], exist_ok=True)
 
     def limited():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        if limit:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        if address_space:
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
 
     run = subprocess.run([*prefix, zorvcli, "-c", *options, "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
-                         capture_output=True, timeout=time_limit(timeout), preexec_fn=limited if limit else None)
+                         capture_output=True, timeout=time_limit(timeout),
+                         preexec_fn=limited if limit or address_space else None)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
     result = json.loads(run.stdout.decode("utf-8").splitlines()[0])
