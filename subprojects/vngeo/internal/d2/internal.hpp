@@ -226,6 +226,10 @@ inline constexpr double farFromOrigin = 8;
 // `box` grown to hold `other`.
 void growBox(Box2d &box, const Box2d &other);
 
+// Whether p, seen from the arc's centre, lies in the angular range the arc sweeps (its
+// ends included), told in coordinates relative to the centre.
+[[nodiscard]] bool inAngularRange(const Segment &s, Point2d p);
+
 // The spacing of doubles at the largest coordinate of the box.
 [[nodiscard]] double coordinateSpacing(const Box2d &box);
 

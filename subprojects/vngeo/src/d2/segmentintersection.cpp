@@ -421,31 +421,6 @@ IntersectionPoints intersections(const Segment &a, const Segment &b, double tole
     return {};
 }
 
-namespace {
-
-// Whether the direction from an arc's centre to p lies within the arc's sweep (its ends
-// included); a closed arc (ends equal, of some length) sweeps every direction.
-bool inSweep(const Segment &s, Point2d p)
-{
-    const Point2d c = s.center;
-    Point2d a(s.from.x() - c.x(), s.from.y() - c.y());
-    Point2d b(s.to.x() - c.x(), s.to.y() - c.y());
-    const Point2d u(p.x() - c.x(), p.y() - c.y());
-    if (sameCoordinates(s.from, s.to)) {
-        return s.length > 0;
-    }
-    if (s.type == Segment::Type::arcCw) {
-        std::swap(a, b);
-    }
-    const auto cross = [](Point2d v, Point2d w) { return v.x() * w.y() - v.y() * w.x(); };
-    const bool afterFrom = cross(a, u) >= 0;
-    const bool beforeTo = cross(u, b) >= 0;
-    // Counter-clockwise from a to b: up to a half turn both must hold, beyond it either.
-    return cross(a, b) >= 0 ? afterFrom && beforeTo : afterFrom || beforeTo;
-}
-
-} // namespace
-
 double squaredDistance(const Segment &s, Point2d p, double tolerance)
 {
     if (s.type == Segment::Type::line) {
@@ -461,7 +436,7 @@ double squaredDistance(const Segment &s, Point2d p, double tolerance)
     // centre, so that an arc far from the origin decides as it does near it; a ray from the
     // centre through p, reaching far beyond the circle, still counts p's direction within the
     // tolerance of an end.
-    if (inSweep(s, p)) {
+    if (Internal::inAngularRange(s, p)) {
         return sq(std::sqrt(h) - s.radius);
     }
     const Segment ray = lineTo(s.center, beyond(p, s.center, s.radius));

@@ -43,10 +43,12 @@ bool inAngularRangeByAngles(const Segment &s, Point2d p)
     return s.type == Segment::Type::arcCcw ? ap <= end : ap >= end;
 }
 
-// The same by the signs of cross products, where none of the three directions lies so
-// near another's line that the sign could differ from the angles' order; the angles decide
-// the rest (and every value that is not finite).
-bool inAngularRange(const Segment &s, Point2d p)
+} // namespace
+
+// inAngularRangeByAngles by the signs of cross products, where none of the three
+// directions lies so near another's line that the sign could differ from the angles'
+// order; the angles decide the rest (and every value that is not finite).
+bool Internal::inAngularRange(const Segment &s, Point2d p)
 {
     const double ux = s.from.x() - s.center.x();
     const double uy = s.from.y() - s.center.y();
@@ -79,6 +81,8 @@ bool inAngularRange(const Segment &s, Point2d p)
     return s.type == Segment::Type::arcCcw ? withinCcw : !withinCcw;
 }
 
+namespace {
+
 bool pointNear(const Segment &s, Point2d p, double t, double closureSquared)
 {
     if (s.type == Segment::Type::line) {
@@ -97,7 +101,7 @@ bool pointNear(const Segment &s, Point2d p, double t, double closureSquared)
     if (within(p, s.from, t) || within(p, s.to, t)) {
         return true;
     }
-    return inAngularRange(s, p);
+    return Internal::inAngularRange(s, p);
 }
 
 bool anySampleNear(const Segment &sampled, const Segment &other, double t, double ct)
@@ -141,7 +145,7 @@ bool Segment::isNearInterior(Point2d p, double tolerance) const
     if (coincide(from, to)) {
         return true;
     }
-    return inAngularRange(*this, p);
+    return Internal::inAngularRange(*this, p);
 }
 
 bool isNear(const Segment &a, const Segment &b, double tolerance, double closureTolerance)
