@@ -88,6 +88,11 @@ Path nearlyClosed()
     return path;
 }
 
+// The circle of radius 5 about the origin drawn as two half turns, as drawings often hold
+// one: its offset loops are whole circles, each of two pieces that merge into one.
+const Path circleOfTwoHalves{Segment(Point2d(5, 0), Point2d(-5, 0), Point2d(0, 0), ccw),
+                             Segment(Point2d(-5, 0), Point2d(5, 0), Point2d(0, 0), ccw)};
+
 struct OffsetRow
 {
     const char *name;
@@ -138,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetRow{"clockwiseArcGrownInwards", Path{Segment(Point2d(0, 2), Point2d(2, 0), Point2d(0, 0), cw)}, 1.5,
                   Path{Segment(Point2d(0, 0.5), Point2d(0.5, 0), Point2d(0, 0), cw)}},
         OffsetRow{"fullCircleGrown", circle(Point2d(1, 1), 5), 1, circle(Point2d(1, 1), 6)},
+        OffsetRow{"circleOfTwoHalvesGrown", circleOfTwoHalves, 1, std::nullopt, 1, 36 * pi},
+        OffsetRow{"circleOfTwoHalvesShrunk", circleOfTwoHalves, -1, std::nullopt, 1, 16 * pi},
         OffsetRow{"squareOutwards", squareOfSide10, 1, std::nullopt, 1, 100 + 40 + pi},
         OffsetRow{"squareInwards", squareOfSide10, -1, std::nullopt, 1, 64},
         OffsetRow{"clockwiseSquareInwards", vngeo::d2::reversed(Path(squareOfSide10)), 1, std::nullopt, -1, 64},
