@@ -846,42 +846,99 @@ void Chain::ringOffsets(const Regions &a, double d)
     }
 }
 
-void Chain::regionOffsets(const Regions &a, double d)
+// The loops within |d| of one ring, from the union of its segments' buffers
+// (uniteSegmentBuffers, the loops that offsetPath takes one of): `grown` the ring's inside
+// grown by |d| (the union's outer loop, with the union's holes outside the ring as holes:
+// bays whose mouth the distance closes), `shrunk` the inside shrunk by |d| (the union's
+// holes inside the ring, each a region of its own). offsetPath gives the outer loop and the
+// largest of those holes alone, which loses the other pieces of a ring pinched narrower
+// than 2 |d| and the bays it closes.
+struct RingOffsets
 {
-    const auto buffersOf = [d](const Regions &regions) {
-        Regions buffers;
-        for (const InnerOuterPolygon &r : regions) {
-            for (const Polygon *ring : {&r.outerPolygon}) {
-                for (Polygon &b : vngeo::d2::segmentBuffers(ring->path, d)) {
-                    buffers.push_back({std::move(b), {}});
-                }
+    std::optional<InnerOuterPolygon> grown;
+    Regions shrunk;
+};
+
+RingOffsets ringOffsetsOf(const Polygon &ring, double d)
+{
+    // The buffers of a ring make one region; rounding may leave specks beside it.
+    const Regions united = vngeo::d2::uniteSegmentBuffers(ring.path, std::abs(d));
+    const auto largest = std::max_element(united.begin(), united.end(), [](const auto &x, const auto &y) {
+        return x.outerPolygon.area() < y.outerPolygon.area();
+    });
+    RingOffsets offsets;
+    if (largest == united.end()) {
+        return offsets;
+    }
+    offsets.grown = InnerOuterPolygon{largest->outerPolygon, {}};
+    for (const Polygon &hole : largest->innerPolygons) {
+        // Every point of a hole lies |d| from the ring, on one side of it.
+        if (ring.contains(hole.path.back().to, 1e-4)) {
+            InnerOuterPolygon piece{hole, {}};
+            piece.normalizeOrientation();
+            offsets.shrunk.push_back(std::move(piece));
+        } else {
+            offsets.grown->innerPolygons.push_back(hole);
+        }
+    }
+    return offsets;
+}
+
+// The regions grown (d > 0) or shrunk (d < 0) by |d| as a caller of the library composes
+// them from the offsets of their rings and the booleans: a grown region is its outer
+// ring's inside grown, less the holes' insides shrunk (which lie inside it as holes), the
+// regions then united, since they may grow into each other; a shrunk one is its outer
+// ring's inside shrunk, less the union of its holes' insides grown (which may reach past
+// it and into each other).
+Regions composedRegionOffset(const Regions &regions, double d)
+{
+    Regions pieces;
+    for (const InnerOuterPolygon &r : regions) {
+        RingOffsets outer = ringOffsetsOf(r.outerPolygon, d);
+        if (d > 0) {
+            if (!outer.grown) {
+                continue;
             }
             for (const Polygon &h : r.innerPolygons) {
-                for (Polygon &b : vngeo::d2::segmentBuffers(h.path, d)) {
-                    buffers.push_back({std::move(b), {}});
+                for (const InnerOuterPolygon &left : ringOffsetsOf(h, d).shrunk) {
+                    outer.grown->innerPolygons.push_back(left.outerPolygon);
                 }
             }
+            outer.grown->normalizeOrientation();
+            pieces.push_back(std::move(*outer.grown));
+            continue;
         }
-        return buffers;
-    };
+        if (outer.shrunk.empty()) {
+            continue;
+        }
+        Regions grownHoles;
+        for (const Polygon &h : r.innerPolygons) {
+            if (std::optional<InnerOuterPolygon> grownHole = ringOffsetsOf(h, d).grown) {
+                grownHole->normalizeOrientation();
+                grownHoles.push_back(std::move(*grownHole));
+            }
+        }
+        if (grownHoles.empty()) {
+            pieces.insert(pieces.end(), outer.shrunk.begin(), outer.shrunk.end());
+            continue;
+        }
+        Area area = makeArea(outer.shrunk);
+        vngeo::d2::booleanOperation(area, makeArea(vngeo::d2::uniteRegions(grownHoles)), BooleanOperationType::subtract);
+        const Regions left = normalized(readBackAsItStands(area));
+        pieces.insert(pieces.end(), left.begin(), left.end());
+    }
+    // The shrunk regions lie apart, each inside its own; the grown ones may overlap.
+    return d > 0 && pieces.size() > 1 ? vngeo::d2::uniteRegions(pieces) : pieces;
+}
+
+void Chain::regionOffsets(const Regions &a, double d)
+{
     const auto buffer = [&](double distance) {
         return [this, &a, distance] { return geosOffset(a, distance); };
     };
-    const auto grown = compare(
-        "offsetRegionsOut",
-        [&] {
-            const Regions buffers = buffersOf(a);
-            return vngeo::d2::uniteRegions(concatenated({&a, &buffers}));
-        },
-        buffer(d), {&a}, offsetTolerance, d);
-    compare(
-        "offsetRegionsIn",
-        [&] {
-            Area area = makeArea(a);
-            vngeo::d2::booleanOperation(area, makeArea(vngeo::d2::uniteRegions(buffersOf(a))), BooleanOperationType::subtract);
-            return kept(std::move(area));
-        },
-        buffer(-d), {&a}, offsetTolerance, d);
+    const auto grown = compare("offsetRegionsOut", [&] { return composedRegionOffset(a, d); }, buffer(d), {&a},
+                               offsetTolerance, d);
+    compare("offsetRegionsIn", [&] { return composedRegionOffset(a, -d); }, buffer(-d), {&a}, offsetTolerance, d);
     if (!grown || grown->empty()) {
         return;
     }
