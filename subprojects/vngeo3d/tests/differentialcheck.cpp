@@ -884,48 +884,84 @@ RingOffsets ringOffsetsOf(const Polygon &ring, double d)
     return offsets;
 }
 
+// A region with holes shrunk by |d|: its outer ring's inside shrunk, less its holes' insides
+// grown, found as what a union leaves out. Into the union go a box about the region with
+// the pieces of the shrunk inside as its holes, and each grown hole (with the bays that the
+// distance closes beside it as its holes); the union's holes are the pieces of the shrunk
+// region, and the parts of the union inside them its holes, of the smallest piece about each.
+Regions shrunkWithHoles(const InnerOuterPolygon &region, double d)
+{
+    const RingOffsets outer = ringOffsetsOf(region.outerPolygon, d);
+    if (outer.shrunk.empty()) {
+        return {};
+    }
+    const auto &box = region.outerPolygon.boundingBox();
+    const double margin = 2 * std::abs(d) + 1;
+    InnerOuterPolygon around{Polygon(vngeotest::rectangle(box.lower.x() - margin, box.lower.y() - margin,
+                                                          box.upper.x() + margin, box.upper.y() + margin)),
+                             {}};
+    for (const InnerOuterPolygon &piece : outer.shrunk) {
+        around.innerPolygons.push_back(piece.outerPolygon);
+    }
+    around.normalizeOrientation();
+    Regions parts{std::move(around)};
+    for (const Polygon &h : region.innerPolygons) {
+        if (std::optional<InnerOuterPolygon> grownHole = ringOffsetsOf(h, d).grown) {
+            grownHole->normalizeOrientation();
+            parts.push_back(std::move(*grownHole));
+        }
+    }
+    const Regions united = vngeo::d2::uniteRegions(parts);
+    Regions pieces;
+    for (const InnerOuterPolygon &u : united) {
+        for (const Polygon &hole : u.innerPolygons) {
+            InnerOuterPolygon piece{hole, {}};
+            piece.normalizeOrientation();
+            pieces.push_back(std::move(piece));
+        }
+    }
+    for (const InnerOuterPolygon &u : united) {
+        const Point2d on = u.outerPolygon.path.back().to;
+        InnerOuterPolygon *smallest = nullptr;
+        for (InnerOuterPolygon &piece : pieces) {
+            if (piece.outerPolygon.contains(on, 1e-4) &&
+                (smallest == nullptr || piece.outerPolygon.area() < smallest->outerPolygon.area())) {
+                smallest = &piece;
+            }
+        }
+        if (smallest != nullptr) {
+            smallest->innerPolygons.push_back(u.outerPolygon);
+        }
+    }
+    return normalized(std::move(pieces));
+}
+
 // The regions grown (d > 0) or shrunk (d < 0) by |d| as a caller of the library composes
 // them from the offsets of their rings and the booleans: a grown region is its outer
 // ring's inside grown, less the holes' insides shrunk (which lie inside it as holes), the
 // regions then united, since they may grow into each other; a shrunk one is its outer
-// ring's inside shrunk, less the union of its holes' insides grown (which may reach past
-// it and into each other).
+// ring's inside shrunk, and where it has holes, what the union of its rings' buffers
+// leaves of it.
 Regions composedRegionOffset(const Regions &regions, double d)
 {
     Regions pieces;
     for (const InnerOuterPolygon &r : regions) {
+        if (d < 0) {
+            const Regions left = r.innerPolygons.empty() ? ringOffsetsOf(r.outerPolygon, d).shrunk : shrunkWithHoles(r, d);
+            pieces.insert(pieces.end(), left.begin(), left.end());
+            continue;
+        }
         RingOffsets outer = ringOffsetsOf(r.outerPolygon, d);
-        if (d > 0) {
-            if (!outer.grown) {
-                continue;
-            }
-            for (const Polygon &h : r.innerPolygons) {
-                for (const InnerOuterPolygon &left : ringOffsetsOf(h, d).shrunk) {
-                    outer.grown->innerPolygons.push_back(left.outerPolygon);
-                }
-            }
-            outer.grown->normalizeOrientation();
-            pieces.push_back(std::move(*outer.grown));
+        if (!outer.grown) {
             continue;
         }
-        if (outer.shrunk.empty()) {
-            continue;
-        }
-        Regions grownHoles;
         for (const Polygon &h : r.innerPolygons) {
-            if (std::optional<InnerOuterPolygon> grownHole = ringOffsetsOf(h, d).grown) {
-                grownHole->normalizeOrientation();
-                grownHoles.push_back(std::move(*grownHole));
+            for (const InnerOuterPolygon &left : ringOffsetsOf(h, d).shrunk) {
+                outer.grown->innerPolygons.push_back(left.outerPolygon);
             }
         }
-        if (grownHoles.empty()) {
-            pieces.insert(pieces.end(), outer.shrunk.begin(), outer.shrunk.end());
-            continue;
-        }
-        Area area = makeArea(outer.shrunk);
-        vngeo::d2::booleanOperation(area, makeArea(vngeo::d2::uniteRegions(grownHoles)), BooleanOperationType::subtract);
-        const Regions left = normalized(readBackAsItStands(area));
-        pieces.insert(pieces.end(), left.begin(), left.end());
+        outer.grown->normalizeOrientation();
+        pieces.push_back(std::move(*outer.grown));
     }
     // The shrunk regions lie apart, each inside its own; the grown ones may overlap.
     return d > 0 && pieces.size() > 1 ? vngeo::d2::uniteRegions(pieces) : pieces;
