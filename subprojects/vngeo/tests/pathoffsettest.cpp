@@ -7,6 +7,7 @@
 #include "offsetoracle.hpp"
 #include "testshapes.hpp"
 
+#include "d2/bufferworkarrays.hpp"
 #include "d2/linebuffers.hpp"
 #include "d2/regionunion.hpp"
 #include "vngeo/d2/pathoffset.hpp"
@@ -19,9 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -83,6 +88,11 @@ Path nearlyClosed()
     return path;
 }
 
+// The circle of radius 5 about the origin drawn as two half turns, as drawings often hold
+// one: its offset loops are whole circles, each of two pieces that merge into one.
+const Path circleOfTwoHalves{Segment(Point2d(5, 0), Point2d(-5, 0), Point2d(0, 0), ccw),
+                             Segment(Point2d(-5, 0), Point2d(5, 0), Point2d(0, 0), ccw)};
+
 struct OffsetRow
 {
     const char *name;
@@ -133,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetRow{"clockwiseArcGrownInwards", Path{Segment(Point2d(0, 2), Point2d(2, 0), Point2d(0, 0), cw)}, 1.5,
                   Path{Segment(Point2d(0, 0.5), Point2d(0.5, 0), Point2d(0, 0), cw)}},
         OffsetRow{"fullCircleGrown", circle(Point2d(1, 1), 5), 1, circle(Point2d(1, 1), 6)},
+        OffsetRow{"circleOfTwoHalvesGrown", circleOfTwoHalves, 1, std::nullopt, 1, 36 * pi},
+        OffsetRow{"circleOfTwoHalvesShrunk", circleOfTwoHalves, -1, std::nullopt, 1, 16 * pi},
         OffsetRow{"squareOutwards", squareOfSide10, 1, std::nullopt, 1, 100 + 40 + pi},
         OffsetRow{"squareInwards", squareOfSide10, -1, std::nullopt, 1, 64},
         OffsetRow{"clockwiseSquareInwards", vngeo::d2::reversed(Path(squareOfSide10)), 1, std::nullopt, -1, 64},
@@ -1037,6 +1049,64 @@ TEST(vngeoPathOffset, WorkArraysOfLongPathsAreGivenBack)
     ASSERT_FALSE(vngeo::d2::offsetPath(wavyDisc(2000, 900, 60, 7, 0.3), -5).empty());
     EXPECT_GT(vngeo::d2::Internal::keptWorkBytes(), 0u);
     EXPECT_LE(vngeo::d2::Internal::keptWorkBytes(), bound);
+}
+
+// The resident kilobytes of the mapping of the process that holds the address, as its
+// smaps tell them; absent where no mapping holds it.
+std::optional<long> residentKBAt(pid_t pid, const void *address)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool holds = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        if (line.find(':') > line.find(' ') && fields >> std::hex >> from >> dash >> to && dash == '-') {
+            holds = from <= at && at < to;
+        } else if (holds && line.rfind("Rss:", 0) == 0) {
+            return std::stol(line.substr(4));
+        }
+    }
+    return std::nullopt;
+}
+
+// A process forked from a thread that has offset paths finds that thread's work arrays
+// as fresh memory: the pages the thread kept are its parent's, and a child that wrote them
+// copied each one first, 4 KiB at a time (its first offset of a ring of 10,000 lines took
+// 1,260 page faults where a process of its own takes 430).
+TEST(vngeoPathOffset, ForkedProcessTakesNoneOfTheWorkPagesItsParentKept)
+{
+    ASSERT_FALSE(vngeo::d2::offsetPath(wavyDisc(2000, 900, 60, 7, 0.3), 5).empty());
+    ASSERT_GT(vngeo::d2::Internal::keptWorkBytes(), 0u);
+    // Nothing is in use: the next block starts where the kept pages do.
+    const vngeo::d2::Internal::buffers::WorkVector<char> probe(1);
+    const std::optional<long> parent = residentKBAt(getpid(), probe.data());
+    ASSERT_TRUE(parent.has_value());
+    EXPECT_GT(*parent, 0) << "the parent keeps the pages it wrote";
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Waits, touching nothing, until the parent has read its mappings.
+        char byte = 0;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(release[0], &byte, 1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const std::optional<long> inChild = residentKBAt(child, probe.data());
+    (void)!write(release[1], &byte, 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) {
+        close(fd);
+    }
+    ASSERT_TRUE(inChild.has_value());
+    EXPECT_EQ(*inChild, 0) << "kilobytes of the parent's work pages in the child";
 }
 
 // n corners at even angles with radii drawn from [r0, r1]: a simple counter-clockwise star.

@@ -846,42 +846,135 @@ void Chain::ringOffsets(const Regions &a, double d)
     }
 }
 
-void Chain::regionOffsets(const Regions &a, double d)
+// The loops within |d| of one ring, from the union of its segments' buffers
+// (uniteSegmentBuffers, the loops that offsetPath takes one of): `grown` the ring's inside
+// grown by |d| (the union's outer loop, with the union's holes outside the ring as holes:
+// bays whose mouth the distance closes), `shrunk` the inside shrunk by |d| (the union's
+// holes inside the ring, each a region of its own). offsetPath gives the outer loop and the
+// largest of those holes alone, which loses the other pieces of a ring pinched narrower
+// than 2 |d| and the bays it closes.
+struct RingOffsets
 {
-    const auto buffersOf = [d](const Regions &regions) {
-        Regions buffers;
-        for (const InnerOuterPolygon &r : regions) {
-            for (const Polygon *ring : {&r.outerPolygon}) {
-                for (Polygon &b : vngeo::d2::segmentBuffers(ring->path, d)) {
-                    buffers.push_back({std::move(b), {}});
-                }
-            }
-            for (const Polygon &h : r.innerPolygons) {
-                for (Polygon &b : vngeo::d2::segmentBuffers(h.path, d)) {
-                    buffers.push_back({std::move(b), {}});
-                }
+    std::optional<InnerOuterPolygon> grown;
+    Regions shrunk;
+};
+
+RingOffsets ringOffsetsOf(const Polygon &ring, double d)
+{
+    // The buffers of a ring make one region; rounding may leave specks beside it.
+    const Regions united = vngeo::d2::uniteSegmentBuffers(ring.path, std::abs(d));
+    const auto largest = std::max_element(united.begin(), united.end(), [](const auto &x, const auto &y) {
+        return x.outerPolygon.area() < y.outerPolygon.area();
+    });
+    RingOffsets offsets;
+    if (largest == united.end()) {
+        return offsets;
+    }
+    offsets.grown = InnerOuterPolygon{largest->outerPolygon, {}};
+    for (const Polygon &hole : largest->innerPolygons) {
+        // Every point of a hole lies |d| from the ring, on one side of it.
+        if (ring.contains(hole.path.back().to, 1e-4)) {
+            InnerOuterPolygon piece{hole, {}};
+            piece.normalizeOrientation();
+            offsets.shrunk.push_back(std::move(piece));
+        } else {
+            offsets.grown->innerPolygons.push_back(hole);
+        }
+    }
+    return offsets;
+}
+
+// A region with holes shrunk by |d|: its outer ring's inside shrunk, less its holes' insides
+// grown, found as what a union leaves out. Into the union go a box about the region with
+// the pieces of the shrunk inside as its holes, and each grown hole (with the bays that the
+// distance closes beside it as its holes); the union's holes are the pieces of the shrunk
+// region, and the parts of the union inside them its holes, of the smallest piece about each.
+Regions shrunkWithHoles(const InnerOuterPolygon &region, double d)
+{
+    const RingOffsets outer = ringOffsetsOf(region.outerPolygon, d);
+    if (outer.shrunk.empty()) {
+        return {};
+    }
+    const auto &box = region.outerPolygon.boundingBox();
+    const double margin = 2 * std::abs(d) + 1;
+    InnerOuterPolygon around{Polygon(vngeotest::rectangle(box.lower.x() - margin, box.lower.y() - margin,
+                                                          box.upper.x() + margin, box.upper.y() + margin)),
+                             {}};
+    for (const InnerOuterPolygon &piece : outer.shrunk) {
+        around.innerPolygons.push_back(piece.outerPolygon);
+    }
+    around.normalizeOrientation();
+    Regions parts{std::move(around)};
+    for (const Polygon &h : region.innerPolygons) {
+        if (std::optional<InnerOuterPolygon> grownHole = ringOffsetsOf(h, d).grown) {
+            grownHole->normalizeOrientation();
+            parts.push_back(std::move(*grownHole));
+        }
+    }
+    const Regions united = vngeo::d2::uniteRegions(parts);
+    Regions pieces;
+    for (const InnerOuterPolygon &u : united) {
+        for (const Polygon &hole : u.innerPolygons) {
+            InnerOuterPolygon piece{hole, {}};
+            piece.normalizeOrientation();
+            pieces.push_back(std::move(piece));
+        }
+    }
+    for (const InnerOuterPolygon &u : united) {
+        const Point2d on = u.outerPolygon.path.back().to;
+        InnerOuterPolygon *smallest = nullptr;
+        for (InnerOuterPolygon &piece : pieces) {
+            if (piece.outerPolygon.contains(on, 1e-4) &&
+                (smallest == nullptr || piece.outerPolygon.area() < smallest->outerPolygon.area())) {
+                smallest = &piece;
             }
         }
-        return buffers;
-    };
+        if (smallest != nullptr) {
+            smallest->innerPolygons.push_back(u.outerPolygon);
+        }
+    }
+    return normalized(std::move(pieces));
+}
+
+// The regions grown (d > 0) or shrunk (d < 0) by |d| as a caller of the library composes
+// them from the offsets of their rings and the booleans: a grown region is its outer
+// ring's inside grown, less the holes' insides shrunk (which lie inside it as holes), the
+// regions then united, since they may grow into each other; a shrunk one is its outer
+// ring's inside shrunk, and where it has holes, what the union of its rings' buffers
+// leaves of it.
+Regions composedRegionOffset(const Regions &regions, double d)
+{
+    Regions pieces;
+    for (const InnerOuterPolygon &r : regions) {
+        if (d < 0) {
+            const Regions left = r.innerPolygons.empty() ? ringOffsetsOf(r.outerPolygon, d).shrunk : shrunkWithHoles(r, d);
+            pieces.insert(pieces.end(), left.begin(), left.end());
+            continue;
+        }
+        RingOffsets outer = ringOffsetsOf(r.outerPolygon, d);
+        if (!outer.grown) {
+            continue;
+        }
+        for (const Polygon &h : r.innerPolygons) {
+            for (const InnerOuterPolygon &left : ringOffsetsOf(h, d).shrunk) {
+                outer.grown->innerPolygons.push_back(left.outerPolygon);
+            }
+        }
+        outer.grown->normalizeOrientation();
+        pieces.push_back(std::move(*outer.grown));
+    }
+    // The shrunk regions lie apart, each inside its own; the grown ones may overlap.
+    return d > 0 && pieces.size() > 1 ? vngeo::d2::uniteRegions(pieces) : pieces;
+}
+
+void Chain::regionOffsets(const Regions &a, double d)
+{
     const auto buffer = [&](double distance) {
         return [this, &a, distance] { return geosOffset(a, distance); };
     };
-    const auto grown = compare(
-        "offsetRegionsOut",
-        [&] {
-            const Regions buffers = buffersOf(a);
-            return vngeo::d2::uniteRegions(concatenated({&a, &buffers}));
-        },
-        buffer(d), {&a}, offsetTolerance, d);
-    compare(
-        "offsetRegionsIn",
-        [&] {
-            Area area = makeArea(a);
-            vngeo::d2::booleanOperation(area, makeArea(vngeo::d2::uniteRegions(buffersOf(a))), BooleanOperationType::subtract);
-            return kept(std::move(area));
-        },
-        buffer(-d), {&a}, offsetTolerance, d);
+    const auto grown = compare("offsetRegionsOut", [&] { return composedRegionOffset(a, d); }, buffer(d), {&a},
+                               offsetTolerance, d);
+    compare("offsetRegionsIn", [&] { return composedRegionOffset(a, -d); }, buffer(-d), {&a}, offsetTolerance, d);
     if (!grown || grown->empty()) {
         return;
     }

@@ -54,6 +54,9 @@ TEST_P(DifferentialCheck, agreesWithGeos)
 INSTANTIATE_TEST_SUITE_P(Families, DifferentialCheck,
                          testing::Values(Row{Family::randomWalks, 1, 100}, Row{Family::randomWalks, 2, 400},
                                          Row{Family::fractalRings, 1, 100}, Row{Family::fractalRings, 2, 400},
+                                         // Rings pinched narrower than twice the distance: their
+                                         // offsets fall into pieces, and bays close into holes.
+                                         Row{Family::fractalRings, 1, 200}, Row{Family::fractalRings, 4, 1000},
                                          Row{Family::blobsWithHoles, 2, 80}, Row{Family::blobsWithHoles, 3, 300},
                                          Row{Family::footprints, 1, 80}, Row{Family::footprints, 2, 300},
                                          Row{Family::glyphOutlines, 1, 300}, Row{Family::glyphOutlines, 3, 80},

@@ -393,7 +393,6 @@ private:
     [[nodiscard]] Box boxOf(const Curve &c) const;
     [[nodiscard]] Segment segmentOf(const Piece &p) const;
     bool chained();
-    Path collapsedShortPieces(std::vector<Segment> &&chain) const;
 
     // The cutting of the raw offset cycles (linebuffers.cpp).
     bool makeCurves();

@@ -246,7 +246,6 @@ struct WorkArrays
     WorkVector<Cut> cuts, sortedCuts;
     WorkVector<int> levelAtStart, offsets;
     WorkVector<Piece> kept;
-    std::vector<Segment> chain; // a loop's pieces before their merge
     WorkVector<Stretch> covered;
     WorkVector<std::pair<double, Xy>> along; // where a curve meets a capsule's boundary
     WorkVector<std::array<std::uint32_t, 4>> own;

@@ -43,32 +43,95 @@ double Builder::doubleArea(std::size_t loop, bool arcs) const
 
 // The loop from the lowest of its junctions (in the order of x, then y, where the loop
 // extraction's walk starts), its short pieces collapsed and its segments merged as the
-// loop extraction makes them; empty where fewer than two segments remain.
-// The pieces are gathered in the kept arrays: along a finely divided ring the merge
-// leaves a fraction of them, and a path that kept the room of all of them would take
-// fresh pages for it on every call and hold them for as long as the caller keeps it.
+// loop extraction makes them; empty where fewer than two long pieces remain.
+// Each segment is made from its piece and merged as it comes, straight into the path: along
+// a finely divided ring the merge leaves a fraction of them (3,900 of the 100,000 pieces of
+// a wavy disc's offset), and an array of every piece wrote some 7 MB of pages that a
+// process's first offset took fresh from the system. The path keeps room for all of them,
+// of which it writes what it keeps; where that is less than half, it is copied into one
+// of its own size, so that a caller that keeps it holds no more.
 Path Builder::loopPath(std::size_t loop)
 {
-    std::vector<Segment> &chain = work.arrays.chain;
-    chain.clear();
+    const std::uint32_t first = loopStarts[loop];
+    const std::size_t m = loopStarts[loop + 1] - first;
+    const auto pieceAt = [&](std::size_t i) -> const Piece & { return kept[loopPieces[first + i]]; };
+    const auto isShort = [&](std::size_t i) {
+        const Piece &p = pieceAt(i);
+        return within(point(points[p.from]), point(points[p.to]), snapDistance);
+    };
+    std::size_t start = 0;
+    while (start < m && isShort(start)) {
+        ++start;
+    }
+    std::size_t second = start + 1;
+    while (second < m && isShort(second)) {
+        ++second;
+    }
+    // Fewer than two long pieces make no loop; two may merge into one, a whole circle.
+    if (second >= m) {
+        return {};
+    }
+    // Where the pieces run from a run of short ones to the next long one, that one's
+    // start moves to the mean of the run's ends; the run that ends at `start` is the one
+    // that the last long piece starts.
+    const auto afterRun = [&](std::size_t i, Point2d &corner) {
+        double x = 0, y = 0;
+        std::size_t count = 0;
+        for (; isShort(i); i = (i + 1) % m) {
+            const Piece &p = pieceAt(i);
+            x += points[p.from].x + points[p.to].x;
+            y += points[p.from].y + points[p.to].y;
+            count += 2;
+        }
+        if (count > 0) {
+            corner = Point2d(x / static_cast<double>(count), y / static_cast<double>(count));
+        }
+        return i;
+    };
+    std::size_t runStart = start;
+    while (isShort((runStart + m - 1) % m)) {
+        runStart = (runStart + m - 1) % m;
+    }
+    Point2d firstCorner = point(points[pieceAt(start).from]);
+    afterRun(runStart, firstCorner);
     // Room for one more: a loop that is to start inside a segment gains its split.
-    chain.reserve(loopStarts[loop + 1] - loopStarts[loop] + 1);
-    for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
-        chain.push_back(segmentOf(kept[loopPieces[j]]));
+    Path segments;
+    segments.reserve(m + 1);
+    const auto add = [&](Segment s) {
+        if (!segments.empty() && canMerge(segments.back(), s, usualTolerance)) {
+            segments.back() = merged(segments.back(), s);
+        } else {
+            segments.push_back(s);
+        }
+    };
+    Point2d from = firstCorner;
+    for (std::size_t i = start;;) {
+        const Segment s = segmentOf(pieceAt(i));
+        Point2d to = s.to;
+        const std::size_t next = afterRun((i + 1) % m, to);
+        if (next != (i + 1) % m || next == start) {
+            to = next == start ? firstCorner : to;
+        } else {
+            to = point(points[pieceAt(next).from]);
+        }
+        add(from == s.from && to == s.to ? s : isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
+        if (next == start) {
+            break;
+        }
+        from = to;
+        i = next;
     }
-    Path merged = collapsedShortPieces(std::move(chain));
-    if (merged.size() >= 2) {
-        merged = mergeSegments(std::move(merged), usualTolerance);
-    } else {
-        merged.clear();
+    // The last segment merges into the first, as mergeSegments closes a path.
+    if (segments.size() >= 2 && canMerge(segments.back(), segments.front(), usualTolerance)) {
+        segments.front() = merged(segments.back(), segments.front());
+        segments.pop_back();
     }
-    if (2 * merged.size() >= merged.capacity()) {
-        return merged;
+    if (2 * segments.size() >= segments.capacity()) {
+        return segments;
     }
-    Path result(merged.begin(), merged.end());
-    if (merged.capacity() > chain.capacity()) {
-        chain = std::move(merged);
-    }
+    Path result;
+    result.reserve(segments.size() + 1);
+    result.assign(segments.begin(), segments.end());
     return result;
 }
 
@@ -218,67 +281,6 @@ bool Builder::chained()
         loopStarts.push_back(static_cast<std::uint32_t>(loopPieces.size()));
     }
     return true;
-}
-
-// Runs of consecutive pieces shorter than the snapping distance become the mean of
-// their ends, as the loop extraction's snapping makes them.
-Path Builder::collapsedShortPieces(std::vector<Segment> &&chain) const
-{
-    const std::size_t m = chain.size();
-    const auto isShort = [&](std::size_t i) { return within(chain[i].from, chain[i].to, snapDistance); };
-    std::size_t start = 0;
-    while (start < m && isShort(start)) {
-        ++start;
-    }
-    if (start == m) {
-        return {};
-    }
-    if (std::none_of(chain.begin(), chain.end(), [&](const Segment &s) { return within(s.from, s.to, snapDistance); })) {
-        return std::move(chain);
-    }
-    // Each long piece, its ends moved to the means of the short runs beside it.
-    std::vector<Point2d> corner(m); // corner[i]: where piece i starts
-    for (std::size_t k = 0; k < m;) {
-        const std::size_t i = (start + k) % m;
-        if (!isShort(i)) {
-            corner[i] = chain[i].from;
-            ++k;
-            continue;
-        }
-        double x = 0, y = 0;
-        std::size_t count = 0;
-        std::size_t j = k;
-        for (; j < m && isShort((start + j) % m); ++j) {
-            const Segment &s = chain[(start + j) % m];
-            x += s.from.x() + s.to.x();
-            y += s.from.y() + s.to.y();
-            count += 2;
-        }
-        corner[(start + j) % m] = Point2d(x / static_cast<double>(count), y / static_cast<double>(count));
-        k = j + 1;
-    }
-    // A piece whose ends stay is kept as it is: only those beside a short run are made
-    // again, so a few short pieces in a long loop cost no more than their neighbours.
-    Path result;
-    result.reserve(m);
-    for (std::size_t k = 0; k < m; ++k) {
-        const std::size_t i = (start + k) % m;
-        if (isShort(i)) {
-            continue;
-        }
-        std::size_t next = (i + 1) % m;
-        while (isShort(next)) {
-            next = (next + 1) % m;
-        }
-        const Segment &s = chain[i];
-        const Point2d from = corner[i], to = corner[next];
-        if (from == s.from && to == s.to) {
-            result.push_back(s);
-        } else {
-            result.push_back(isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
-        }
-    }
-    return result;
 }
 
 } // namespace vngeo::d2::Internal::buffers

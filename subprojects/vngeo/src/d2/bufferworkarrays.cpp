@@ -67,6 +67,11 @@ void *WorkArena::allocate(std::size_t bytes)
             base = reinterpret_cast<char *>(aligned);
             reserved = arenaBytes;
             ::madvise(base, reserved, MADV_HUGEPAGE); // a request only
+            // A process forked from this one finds the arena as fresh memory: the pages the
+            // thread kept would be its parent's, and each one it wrote would first be
+            // copied, 4 KiB at a time (1,000 copies for the 4 MiB kept made its first
+            // offset of 10,000 lines half again as long as in a process of its own).
+            ::madvise(base, reserved, MADV_WIPEONFORK);
         }
     }
     const std::size_t size = roundedUp(bytes, alignment);

@@ -96,7 +96,11 @@ bool Builder::makeCurves()
     const std::size_t n = capsules.size();
     const std::size_t vertexCount = closed ? n : n + 1;
     const std::size_t sideCount = sides == Sides::both ? 2 * n : n;
-    curves.reserve(sideCount + 2 * vertexCount);
+    // A side for each segment and a join for each vertex on each side built, the caps; the
+    // legs of a sharp inner corner between short segments, two curves in place of one, grow
+    // the array where they are many. Room for two curves a vertex on one side left a
+    // closed offset's arrays a fifth larger than they came to, and more pages to write.
+    curves.reserve(sideCount + (sides == Sides::both ? 2 : 1) * vertexCount + 2);
     points.reserve(5 * n + 8);
     for (std::size_t i = 0; i < n; ++i) {
         const Capsule &c = capsules[i];
