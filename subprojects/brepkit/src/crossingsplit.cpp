@@ -386,7 +386,10 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
     std::vector<Curve> curves[2];
     for (int side = 0; side < 2; ++side) {
         std::unordered_set<const void *> seen;
-        for (const TopoDS_Edge &e : side == 0 ? first : second) {
+        const std::vector<TopoDS_Edge> &edges = side == 0 ? first : second;
+        curves[side].reserve(edges.size());
+        seen.reserve(edges.size());
+        for (const TopoDS_Edge &e : edges) {
             if (seen.insert(e.TShape().get()).second) { // an edge of two faces of the operand once
                 curves[side].push_back(curveOf(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), tolerance));
             }
