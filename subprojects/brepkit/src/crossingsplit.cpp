@@ -227,8 +227,9 @@ Xy turned(Xy v)
 }
 
 // The crossings of two edges; absent where the two touch or nearly: an end within the
-// nearness of the other edge, the curves nearly touching within the margin on both edges,
-// or a crossing at too small an angle or not clearly on or off an edge.
+// nearness of the other edge, the curves coming within the nearness of each other on both
+// edges without crossing (or around a lens that thin), nearly concentric arcs within the
+// margin, or a crossing at too small an angle or not clearly on or off an edge.
 std::optional<Meeting> meetingOf(const Curve &a, const Curve &b, double margin, double near)
 {
     if (!a.clear || !b.clear) {
