@@ -4,13 +4,16 @@
 // lines and arcs in z = 0, where Open CASCADE's general fuse would find the same
 // crossings by its much slower edge-edge interferences.
 //
-// A crossing is clear where the curves cross at a clear angle, away from both edges' ends
-// and from every other crossing on either edge by more than a margin. Where two edges come
-// within the margin of each other otherwise (touching curves, an end on or near the other
-// edge, overlapping pieces), or an edge has another curve or a location, the pair is
-// unclear, and so is every edge joined to it by pairs of edges that cross or are unclear:
-// those go to the fuse together, so that no edge the fuse splits crosses or comes near one
-// split here.
+// A crossing is clear where the curves cross at a clear angle, farther than twice the
+// tolerance (the nearness) from both edges' ends, and apart from every other crossing on
+// either edge by more than the stretch over which the curves run within the nearness of
+// each other (the nearness over the sine, twice). A crossing a few hundredths from an end
+// is clear too: it lies on one of the two edges that meet there. Where two edges come
+// within the nearness of each other otherwise (touching curves, an end on or near the
+// other edge, overlapping pieces), or an edge has another curve or a location, the pair
+// is unclear, and so is every edge joined to it by pairs of edges that cross, come within
+// the margin of each other or are unclear: those go to the fuse together, so that no edge
+// the fuse splits crosses or comes near one split here.
 
 #include <Bnd_Box.hxx>
 #include <TopoDS_Edge.hxx>
@@ -31,8 +34,8 @@ struct CrossingSplit
     std::vector<TopoDS_Edge> unclear[2]; // of each operand, forward, for the fuse
 };
 
-// `tolerance`: the operation's tolerance; the margin is 100 times the largest of it and
-// the tolerances of the two edges of a pair and their vertices.
+// `tolerance`: the operation's tolerance; the nearness is twice and the margin 100 times
+// the largest of it and the tolerances of the two edges of a pair and their vertices.
 [[nodiscard]] CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first,
                                              const std::vector<TopoDS_Edge> &second, double tolerance);
 

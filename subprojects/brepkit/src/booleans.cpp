@@ -161,8 +161,12 @@ public:
     }
 
 private:
-    // How far from the loop, in tolerances, a point is decided from the curves.
-    static constexpr double parityMargin = 100;
+    // How far from the loop, in tolerances, a point is decided from the curves. Beyond the
+    // tolerance Open CASCADE's classifier finds the side that the curves give; a few
+    // tolerances keep the points it would find on the loop well inside the band it decides.
+    // (A wider band sends every point near the other operand's boundary, as pieces next
+    // to crossings are, to a classifier built for the whole loop.)
+    static constexpr double parityMargin = 4;
 
     TopoDS_Wire wire;
     Bnd_Box box;

@@ -25,12 +25,27 @@ namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
 
-// The margin in tolerances: nearer than that, two curves are left to the fuse.
+// The margin in tolerances: edges that come within it of each other (an end near the
+// other edge, curves nearly touching) stay in one group, and nearly concentric arcs within
+// it are left to the fuse.
 constexpr double marginFactor = 100;
 
-// Crossings at a smaller sine of their angle are left to the fuse: there the curves stay
-// within the tolerance of each other over a stretch that the fuse may merge.
-constexpr double smallestSine = 0.05;
+// Nearness in tolerances: an end nearer than that to the other edge touches it, as the
+// plain boolean takes a vertex within twice the tolerances of a boundary, and so do curves
+// that come that near without crossing, or cross around a lens thinner than that: the fuse
+// decides. Open CASCADE's fuse finds interferences within the sum of two edges'
+// tolerances, never farther than the nearness, so farther apart it splits where the curves
+// do. An end farther away lies on one side of the other curve however near, and a crossing
+// near it lies on this edge or beyond its end by more than the nearness (the other curve
+// passes the end that far away at least): it splits exactly one of the edges that meet at
+// the end, this one or its neighbour there.
+constexpr double nearFactor = 2;
+
+// Crossings at a smaller sine of their angle are left to the fuse: the curves run within
+// the nearness of each other for 2 nearness / sine (four margins) about them. Above it,
+// each crossing keeps that stretch clear of other crossings on both edges; the ends keep
+// clear of it by their own nearness.
+constexpr double smallestSine = 0.01;
 
 struct Xy
 {
@@ -57,6 +72,7 @@ struct Curve
     double sense = 1;          // arcs: +1 where the parameter runs counter-clockwise seen from +z
     Xy start, end;             // the points at first and last
     double margin = 0;         // of the edge alone
+    double near = 0;           // of the edge alone
     Bnd_Box box;               // holding the edge, widened by its margin
 
     [[nodiscard]] Xy at(double u) const
@@ -176,6 +192,7 @@ Curve curveOf(const TopoDS_Edge &edge, double tolerance)
         largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(v.Current())));
     }
     c.margin = marginFactor * largest;
+    c.near = nearFactor * largest;
     c.clear = readCurve(c);
     if (c.clear) {
         addBox(c, c.box);
@@ -186,11 +203,21 @@ Curve curveOf(const TopoDS_Edge &edge, double tolerance)
     return c;
 }
 
-// A point where two edges cross, with its parameter on each.
+// A point where two edges cross, with its parameter on each and the length along the
+// curves that it keeps clear of other crossings.
 struct Crossing
 {
     Xy point;
     double ua = 0, ub = 0;
+    double keep = 0;
+};
+
+// How two edges meet: where they cross, and whether they come within the margin of each
+// other (an end near the other edge), which keeps them in one group.
+struct Meeting
+{
+    std::vector<Crossing> crossings;
+    bool near = false;
 };
 
 // The perpendicular (turned a quarter counter-clockwise).
@@ -199,21 +226,23 @@ Xy turned(Xy v)
     return {-v.y, v.x};
 }
 
-// The crossings of two edges; absent when the two come within the margin of each other
-// anywhere else than at clear crossings.
-std::optional<std::vector<Crossing>> crossingsOf(const Curve &a, const Curve &b, double margin)
+// The crossings of two edges; absent where the two touch or nearly: an end within the
+// nearness of the other edge, the curves coming within the nearness of each other on both
+// edges without crossing (or around a lens that thin), nearly concentric arcs within the
+// margin, or a crossing at too small an angle or not clearly on or off an edge.
+std::optional<Meeting> meetingOf(const Curve &a, const Curve &b, double margin, double near)
 {
     if (!a.clear || !b.clear) {
         return std::nullopt;
     }
-    for (const Xy p : {a.start, a.end}) {
-        if (b.distanceTo(p) < margin) {
-            return std::nullopt;
-        }
-    }
-    for (const Xy p : {b.start, b.end}) {
-        if (a.distanceTo(p) < margin) {
-            return std::nullopt;
+    Meeting meeting;
+    for (const auto &[edge, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        for (const Xy p : {edge->start, edge->end}) {
+            const double d = other->distanceTo(p);
+            if (d < near) {
+                return std::nullopt;
+            }
+            meeting.near = meeting.near || d < margin;
         }
     }
     // Points of the whole curves where they cross (with the sine of the angle), and pairs
@@ -275,30 +304,38 @@ std::optional<std::vector<Crossing>> crossingsOf(const Curve &a, const Curve &b,
             }
         }
     }
+    // Where the curves nearly touch they come that near without crossing, or cross twice
+    // around a lens that deep.
     for (const auto &[p, q] : closest) {
-        if (distance(p, q) < margin && a.holds(p, margin) && b.holds(q, margin)) {
+        const double d = distance(p, q);
+        if (d < near && a.holds(p, near) && b.holds(q, near)) {
             return std::nullopt; // the curves touch, or nearly, on both edges
         }
+        meeting.near = meeting.near || (d < margin && a.holds(p, margin) && b.holds(q, margin));
     }
-    std::vector<Crossing> crossings;
+    // With every end farther than the nearness from the other edge, a crossing lies on an
+    // edge or beyond its end by more than the nearness; the test by half of it only guards
+    // against rounding.
     for (const Candidate &c : candidates) {
-        if (!a.holds(c.point, margin) || !b.holds(c.point, margin)) {
+        if (!a.holds(c.point, near / 2) || !b.holds(c.point, near / 2)) {
             continue;
         }
-        if (c.sine < smallestSine || !a.holds(c.point, -margin) || !b.holds(c.point, -margin)) {
+        if (c.sine < smallestSine || !a.holds(c.point, -near / 2) || !b.holds(c.point, -near / 2)) {
             return std::nullopt;
         }
-        crossings.push_back({c.point, a.parameterOf(c.point, a.first), b.parameterOf(c.point, b.first)});
+        meeting.crossings.push_back({c.point, a.parameterOf(c.point, a.first), b.parameterOf(c.point, b.first),
+                                     2 * near / c.sine});
     }
-    return crossings;
+    return meeting;
 }
 
-// Where an edge is split: the parameter and the vertex there, and the margin kept.
+// Where an edge is split: the parameter and the vertex there, and the length along the
+// curve kept clear of other crossings.
 struct Split
 {
     double u = 0;
     TopoDS_Vertex vertex;
-    double margin = 0;
+    double keep = 0;
 };
 
 
@@ -350,7 +387,10 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
     std::vector<Curve> curves[2];
     for (int side = 0; side < 2; ++side) {
         std::unordered_set<const void *> seen;
-        for (const TopoDS_Edge &e : side == 0 ? first : second) {
+        const std::vector<TopoDS_Edge> &edges = side == 0 ? first : second;
+        curves[side].reserve(edges.size());
+        seen.reserve(edges.size());
+        for (const TopoDS_Edge &e : edges) {
             if (seen.insert(e.TShape().get()).second) { // an edge of two faces of the operand once
                 curves[side].push_back(curveOf(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), tolerance));
             }
@@ -376,25 +416,24 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
             if (a.box.IsOut(b.box)) {
                 continue;
             }
-            const double margin = std::max(a.margin, b.margin);
-            const auto crossings = crossingsOf(a, b, margin);
-            if (!crossings) {
+            const auto meeting = meetingOf(a, b, std::max(a.margin, b.margin), std::max(a.near, b.near));
+            if (!meeting) {
                 groups.join(i, n0 + j);
                 unclear.push_back(i);
                 continue;
             }
-            if (!crossings->empty()) {
+            if (meeting->near || !meeting->crossings.empty()) {
                 groups.join(i, n0 + j);
             }
-            for (const Crossing &c : *crossings) {
+            for (const Crossing &c : meeting->crossings) {
                 // Midway between the curves' points, within the edges' tolerances of both.
                 const Xy pa = a.at(c.ua), pb = b.at(c.ub);
                 TopoDS_Vertex vertex;
                 builder.MakeVertex(vertex, gp_Pnt((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0),
                                    std::max(BRep_Tool::Tolerance(a.edge), BRep_Tool::Tolerance(b.edge)) +
                                        distance(pa, pb) / 2);
-                splits[0][i].push_back({c.ua, vertex, margin});
-                splits[1][j].push_back({c.ub, vertex, margin});
+                splits[0][i].push_back({c.ua, vertex, c.keep});
+                splits[1][j].push_back({c.ub, vertex, c.keep});
             }
         }
     }
@@ -403,7 +442,7 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
             std::vector<Split> &at = splits[side][i];
             std::sort(at.begin(), at.end(), [](const Split &x, const Split &y) { return x.u < y.u; });
             for (std::size_t k = 1; k < at.size(); ++k) {
-                if ((at[k].u - at[k - 1].u) < std::max(at[k].margin, at[k - 1].margin) * curves[side][i].perLength()) {
+                if ((at[k].u - at[k - 1].u) < std::max(at[k].keep, at[k - 1].keep) * curves[side][i].perLength()) {
                     unclear.push_back(side == 0 ? i : n0 + i); // crossings too near each other
                     break;
                 }

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -386,11 +387,13 @@ gp_Vec newellNormal(const std::vector<gp_Pnt> &points)
     return n;
 }
 
-// Chord polygon of a flat piece in the direction it is run over, its last point left out.
+// Chord polygon of a flat piece in the direction it is run over, its last point left out;
+// the chords of a curve keep within 1e-4 of its size (the two chords through its middle).
 void appendOutline(std::vector<XY> &outline, const Piece &p, bool forward)
 {
     std::vector<XY> points;
-    if (!Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull()) {
+    const Handle(Geom_Curve) basis = Internal::basisOf(p.curve);
+    if (!Handle(Geom_Line)::DownCast(basis).IsNull()) {
         const gp_Pnt a = p.curve->Value(p.first);
         const gp_Pnt b = p.curve->Value(p.last);
         points = {{a.X(), a.Y()}, {b.X(), b.Y()}};
@@ -399,14 +402,38 @@ void appendOutline(std::vector<XY> &outline, const Piece &p, bool forward)
         const gp_Pnt b = p.curve->Value(p.last);
         const gp_Pnt m = p.curve->Value((p.first + p.last) / 2);
         const double size = std::max(a.Distance(m) + m.Distance(b), 1e-9);
-        GeomAdaptor_Curve adaptor(p.curve, p.first, p.last);
-        GCPnts_QuasiUniformDeflection sampler(adaptor, 1e-4 * size, p.first, p.last);
-        if (!sampler.IsDone() || sampler.NbPoints() < 2) {
-            throw Standard_Failure("a curve could not be sampled");
-        }
-        for (int i = 1; i <= sampler.NbPoints(); ++i) {
-            const gp_Pnt q = sampler.Value(i);
-            points.push_back({q.X(), q.Y()});
+        const double deflection = 1e-4 * size;
+        if (const auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+            // Chords of one angle (the circle's parameter), each of a sagitta r (1 - cos
+            // (angle / 2)) within the deflection, their ends turned on from the start: far
+            // fewer evaluations than the sampler's.
+            const double r = circle->Radius();
+            const double most = deflection < 2 * r ? 2 * std::acos(1 - deflection / r) : std::numbers::pi;
+            const int chords = std::max(1, static_cast<int>(std::ceil((p.last - p.first) / most)));
+            const double angle = (p.last - p.first) / chords;
+            const gp_Ax2 &frame = circle->Position();
+            const gp_XYZ c = frame.Location().XYZ(), x = r * frame.XDirection().XYZ(), y = r * frame.YDirection().XYZ();
+            const double turnCos = std::cos(angle), turnSin = std::sin(angle);
+            double cosine = std::cos(p.first), sine = std::sin(p.first);
+            points.push_back({a.X(), a.Y()});
+            for (int i = 1; i < chords; ++i) {
+                const double turned = cosine * turnCos - sine * turnSin;
+                sine = sine * turnCos + cosine * turnSin;
+                cosine = turned;
+                const gp_XYZ q = c + cosine * x + sine * y;
+                points.push_back({q.X(), q.Y()});
+            }
+            points.push_back({b.X(), b.Y()});
+        } else {
+            GeomAdaptor_Curve adaptor(p.curve, p.first, p.last);
+            GCPnts_QuasiUniformDeflection sampler(adaptor, deflection, p.first, p.last);
+            if (!sampler.IsDone() || sampler.NbPoints() < 2) {
+                throw Standard_Failure("a curve could not be sampled");
+            }
+            for (int i = 1; i <= sampler.NbPoints(); ++i) {
+                const gp_Pnt q = sampler.Value(i);
+                points.push_back({q.X(), q.Y()});
+            }
         }
     }
     if (!forward) {

@@ -99,38 +99,9 @@ TopoDS_Shape settledShape(const TopoDS_Shape &shape)
     throw Standard_Failure("the shape's numbers do not settle under reading");
 }
 
-template <typename Geometry>
-std::string bytesOf(const Handle(Geometry) &g)
-{
-    std::ostringstream out(std::ios::out | std::ios::binary);
-    BinTools_OStream stream(out);
-    if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
-        BinTools_CurveSet::WriteCurve(g, stream);
-    } else if constexpr (std::is_same_v<Geometry, Geom2d_Curve>) {
-        BinTools_Curve2dSet::WriteCurve2d(g, stream);
-    } else {
-        BinTools_SurfaceSet::WriteSurface(g, stream);
-    }
-    return out.str();
-}
-
-template <typename Geometry>
-Handle(Geometry) geometryOf(const std::string &bytes)
-{
-    std::istringstream in(bytes, std::ios::in | std::ios::binary);
-    Handle(Geometry) g;
-    if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
-        BinTools_CurveSet::ReadCurve(in, g);
-    } else if constexpr (std::is_same_v<Geometry, Geom2d_Curve>) {
-        BinTools_Curve2dSet::ReadCurve2d(in, g);
-    } else {
-        BinTools_SurfaceSet::ReadSurface(in, g);
-    }
-    return g;
-}
-
 // The geometry, or the copy its bytes read back to once they settle; memoised, since
-// many edges share one curve.
+// many edges share one curve. Its two streams serve every geometry in turn: a stream made
+// anew for each of the thousands of curves of a region cost as much as the writing.
 template <typename Geometry>
 class Settler
 {
@@ -145,13 +116,13 @@ public:
             return found->second;
         }
         Handle(Geometry) result = g;
-        std::string bytes = bytesOf<Geometry>(g);
+        std::string bytes = bytesOf(g);
         for (int round = 0;; ++round) {
             if (round == 8) {
                 throw Standard_Failure("geometry whose numbers do not settle under reading");
             }
-            Handle(Geometry) next = geometryOf<Geometry>(bytes);
-            std::string nextBytes = bytesOf<Geometry>(next);
+            Handle(Geometry) next = geometryOf(bytes);
+            std::string nextBytes = bytesOf(next);
             if (nextBytes == bytes) {
                 result = round == 0 ? g : next;
                 break;
@@ -163,7 +134,39 @@ public:
     }
 
 private:
+    std::string bytesOf(const Handle(Geometry) &g)
+    {
+        out.str(std::string());
+        out.clear();
+        BinTools_OStream stream(out);
+        if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
+            BinTools_CurveSet::WriteCurve(g, stream);
+        } else if constexpr (std::is_same_v<Geometry, Geom2d_Curve>) {
+            BinTools_Curve2dSet::WriteCurve2d(g, stream);
+        } else {
+            BinTools_SurfaceSet::WriteSurface(g, stream);
+        }
+        return out.str();
+    }
+
+    Handle(Geometry) geometryOf(const std::string &bytes)
+    {
+        in.str(bytes);
+        in.clear();
+        Handle(Geometry) g;
+        if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
+            BinTools_CurveSet::ReadCurve(in, g);
+        } else if constexpr (std::is_same_v<Geometry, Geom2d_Curve>) {
+            BinTools_Curve2dSet::ReadCurve2d(in, g);
+        } else {
+            BinTools_SurfaceSet::ReadSurface(in, g);
+        }
+        return g;
+    }
+
     std::unordered_map<const Geometry *, Handle(Geometry)> memo;
+    std::ostringstream out{std::ios::out | std::ios::binary};
+    std::istringstream in{std::ios::in | std::ios::binary};
 };
 
 // Every sub-shape of the shape once (the shape first, then depth first, as

@@ -1,7 +1,8 @@
 // The split of lines and arcs at their crossings: clear crossings give chained pieces that
-// share the new vertex, and everything near a crossing that the fuse might decide
-// otherwise (touching, ends on the other edge, overlaps, small angles, crossings close
-// together, other curves) is left to the fuse with every edge joined to it.
+// share the new vertex, also where they lie a few hundredths from an end or a corner, and
+// everything that the fuse might decide otherwise (touching or coming within twice the
+// tolerance, ends on the other edge, overlaps, very small angles, crossings a few
+// tolerances apart, other curves) is left to the fuse with every edge joined to it.
 
 #include "brepkitinternal.hpp"
 #include "crossingsplit.hpp"
@@ -17,7 +18,10 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <IntAna2d_AnaIntersection.hxx>
+#include <IntAna2d_IntPoint.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Circ2d.hxx>
 #include <gp_Elips.hxx>
 
 #include <gtest/gtest.h>
@@ -55,6 +59,21 @@ gp_Pnt pointOf(const TopoDS_Vertex &v)
     return BRep_Tool::Pnt(v);
 }
 
+// Where two whole circles cross, by Open CASCADE's analytic intersection.
+std::vector<gp_Pnt> circleCrossings(double x1, double y1, double r1, double x2, double y2, double r2)
+{
+    const IntAna2d_AnaIntersection crossing(gp_Circ2d(gp_Ax2d(gp_Pnt2d(x1, y1), gp::DX2d()), r1),
+                                            gp_Circ2d(gp_Ax2d(gp_Pnt2d(x2, y2), gp::DX2d()), r2));
+    std::vector<gp_Pnt> points;
+    for (int k = 1; crossing.IsDone() && k <= crossing.NbPoints(); ++k) {
+        const gp_Pnt2d p = crossing.Point(k).Value();
+        points.emplace_back(p.X(), p.Y(), 0);
+    }
+    return points;
+}
+
+constexpr double degrees = pi / 180;
+
 TEST(CrossingSplit, ClearCrossingsGiveChainedPieces)
 {
     struct Case
@@ -76,6 +95,25 @@ TEST(CrossingSplit, ClearCrossingsGiveChainedPieces)
         {"parallelLines", {line(0, 0, 10, 0)}, {line(0, 1, 10, 1)}, {0}, {0}, {}},
         {"twoLinesOverOne", {line(0, 0, 10, 0)}, {line(3, -1, 3, 1), line(7, 1, 7, -1)}, {3}, {2, 2},
          {gp_Pnt(3, 0, 0), gp_Pnt(7, 0, 0)}},
+        // Within the margin of an end, but farther than twice the tolerance: the crossing
+        // lies on one of the two edges that meet there, and only that one is split.
+        {"crossingNearACorner", {line(0, 0, 10, 0), line(10, 0, 10, 10)}, {line(9.995, -1, 9.995, 1)}, {2, 0}, {2},
+         {gp_Pnt(9.995, 0, 0)}},
+        {"passingOutsideACorner", {line(0, 0, 10, 0), line(10, 0, 10, 10)}, {line(10.005, -1, 10.005, 1)}, {0, 0},
+         {0}, {}},
+        {"nearATangentJoinOnTheArc", {arc(0, 0, 10, true, std::pair{0.0, pi / 2}), line(0, 10, -10, 10)},
+         {line(0.005, 9, 0.005, 11)}, {2, 0}, {2}, {gp_Pnt(0.005, std::sqrt(100 - 0.005 * 0.005), 0)}},
+        {"nearATangentJoinOnTheLine", {arc(0, 0, 10, true, std::pair{0.0, pi / 2}), line(0, 10, -10, 10)},
+         {line(-0.005, 9, -0.005, 11)}, {0, 2}, {2}, {gp_Pnt(-0.005, 10, 0)}},
+        // An arc of 300 degrees and its copy moved by (0.12, 0.07) cross at a sine of 0.046,
+        // one crossing 0.005 along from the first arc's end.
+        {"arcsAtASmallAngleNearAnEnd", {arc(0, 0, 3, true, std::pair{-180.98 * degrees, 119.02 * degrees})},
+         {arc(0.12, 0.07, 3, true, std::pair{-175 * degrees, 125 * degrees})}, {3}, {3},
+         circleCrossings(0, 0, 3, 0.12, 0.07, 3)},
+        {"linesAtASmallAngle", {line(-10, 0, 10, 0)}, {line(-10, -0.2, 10, 0.2)}, {2}, {2}, {gp_Pnt(0, 0, 0)}},
+        {"nearlyTouchingButApart", {line(-20, 10.005, 20, 10.005)}, {arc(0, 0, 10)}, {0}, {0}, {}},
+        {"crossingsAFewTolerancesApart", {line(0, 0, 10, 0)}, {line(5, -1, 5, 1), line(5.004, -1, 5.006, 1)}, {3},
+         {2, 2}, {gp_Pnt(5, 0, 0), gp_Pnt(5.005, 0, 0)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,8 +165,9 @@ TEST(CrossingSplit, ClearCrossingsGiveChainedPieces)
                 const TopoDS_Vertex v = TopExp::FirstVertex(at->second[k]);
                 bool shared = false;
                 for (const TopoDS_Edge &f : c.first) {
-                    for (const TopoDS_Edge &piece : pieces->at(f.TShape().get())) {
-                        shared = shared || TopExp::LastVertex(piece).IsSame(v);
+                    const auto split = pieces->find(f.TShape().get());
+                    for (std::size_t k = 0; split != pieces->end() && k < split->second.size(); ++k) {
+                        shared = shared || TopExp::LastVertex(split->second[k]).IsSame(v);
                     }
                 }
                 EXPECT_TRUE(shared) << "a crossing has one vertex for both edges";
@@ -147,17 +186,18 @@ TEST(CrossingSplit, LeavesUnclearPairsToTheFuse)
     const gp_Elips ellipse(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 10, 5);
     const std::vector<Case> cases = {
         {"endOnTheOtherEdge", {line(0, 0, 10, 0)}, {line(5, 0, 5, 5)}},
-        {"endNearTheOtherEdge", {line(0, 0, 10, 0)}, {line(5, 0.005, 5, 5)}},
+        {"endNearTheOtherEdge", {line(0, 0, 10, 0)}, {line(5, 1e-4, 5, 5)}},
+        {"crossingNearACorner", {line(0, 0, 10, 0), line(10, 0, 10, 10)}, {line(9.9999, -1, 9.9999, 1)}},
         {"endsTouching", {line(0, 0, 1, 0)}, {line(1, 0, 1, 1)}},
         {"collinearOverlap", {line(0, 0, 10, 0)}, {line(5, 0, 15, 0)}},
-        {"smallAngle", {line(-10, 0, 10, 0)}, {line(-10, -0.1, 10, 0.1)}},
+        {"smallAngle", {line(-10, 0, 10, 0)}, {line(-10, -0.05, 10, 0.05)}},
         {"lineTangentToCircle", {line(-20, 10, 20, 10)}, {arc(0, 0, 10)}},
         {"lineNearlyTangent", {line(-20, 10 - 1e-4, 20, 10 - 1e-4)}, {arc(0, 0, 10)}},
-        {"lineNearlyTouching", {line(-20, 10.005, 20, 10.005)}, {arc(0, 0, 10)}},
-        {"circlesTouching", {arc(0, 0, 5)}, {arc(10.001, 0, 5)}},
-        {"circlesTouchingInside", {arc(0, 0, 5)}, {arc(2.001, 0, 3, false)}},
+        {"lineNearlyTouching", {line(-20, 10 + 1e-4, 20, 10 + 1e-4)}, {arc(0, 0, 10)}},
+        {"circlesTouching", {arc(0, 0, 5)}, {arc(10.0001, 0, 5)}},
+        {"circlesTouchingInside", {arc(0, 0, 5)}, {arc(2.0001, 0, 3, false)}},
         {"coCircularArcs", {arc(0, 0, 5, true, std::pair{0.0, pi})}, {arc(0, 0, 5, true, std::pair{pi / 2, 1.5 * pi})}},
-        {"crossingsCloseTogether", {line(0, 0, 10, 0)}, {line(5, -1, 5, 1), line(5.004, -1, 5.006, 1)}},
+        {"crossingsCloseTogether", {line(0, 0, 10, 0)}, {line(5, -1, 5, 1), line(5.0002, -1, 5.0004, 1)}},
         {"crossingAtTheCircleSeam", {arc(0, 0, 10)}, {line(5, -5, 15, 5)}},
         {"sameEdgeInBoth", {line(0, 0, 10, 0)}, {}},
         {"otherCurve", {BRepBuilderAPI_MakeEdge(ellipse).Edge()}, {line(0, -20, 0, 20)}},
@@ -180,16 +220,18 @@ TEST(CrossingSplit, LeavesUnclearPairsToTheFuse)
 TEST(CrossingSplit, UnclearPairsTakeTheirGroupToTheFuse)
 {
     // The second operand's long line crosses the first's left line clearly and ends on
-    // its right line: both go to the fuse with the left line, which crosses the long one.
+    // its right line: both go to the fuse with the left line, which crosses the long one,
+    // and with a short line whose end comes 0.005 near the long one without touching it.
     // A slanted line whose box meets the long line's but that keeps 0.69 away from it
     // stays out. Far away, a clear crossing is split here.
     const std::vector<TopoDS_Edge> first = {line(0, -1, 0, 1), line(5, -1, 5, 1), line(100, 0, 110, 10),
-                                            line(4.5, 3, 7, -3)};
+                                            line(4.5, 3, 7, -3), line(2, 0.005, 2, 3)};
     const std::vector<TopoDS_Edge> second = {line(-1, 0, 5, 0), line(100, 10, 110, 0)};
     const auto split = splitAtCrossings(first, second, tolerance);
-    ASSERT_EQ(split.unclear[0].size(), 2u);
+    ASSERT_EQ(split.unclear[0].size(), 3u);
     ASSERT_EQ(split.unclear[1].size(), 1u);
-    EXPECT_TRUE(split.unclear[0][0].IsSame(first[0]) && split.unclear[0][1].IsSame(first[1]));
+    EXPECT_TRUE(split.unclear[0][0].IsSame(first[0]) && split.unclear[0][1].IsSame(first[1]) &&
+                split.unclear[0][2].IsSame(first[4]));
     EXPECT_TRUE(split.unclear[1][0].IsSame(second[0]));
     EXPECT_EQ(split.pieces.size(), 2u);
     EXPECT_EQ(split.pieces.count(first[2].TShape().get()), 1u);

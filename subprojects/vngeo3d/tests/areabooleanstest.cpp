@@ -7,7 +7,9 @@
 
 #include "booleansplit.hpp"
 #include "brepkit/brepkit.hpp"
+#include "d2/regionunion.hpp"
 #include "plainregion.hpp"
+#include "regionfamilies.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ using namespace areatest;
 using vngeo::d2::BooleanOperationType;
 using vngeo::d2::booleanOperation;
 using vngeo::d2::createAreaFromBox;
+using vngeo::d2::uniteRegions;
 
 Box<double, 2> boxOf(double x0, double y0, double x1, double y1)
 {
@@ -292,10 +295,31 @@ struct SplitCase
     Area a;
     Area b;
     bool sharesBoundaries = false; // the operands' boundaries overlap or touch
+    bool crossClearly = false;     // every crossing is clear, however near an end or a join
 };
 
+// The outline of a line of random text (its strokes' buffers united) and the same moved
+// by (0.12, 0.07): arcs cross their copies at sines under 0.05, and lines and arcs cross
+// within a hundredth of their ends and of tangent joins.
+SplitCase glyphCase(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const double halfWidth = std::uniform_real_distribution<double>(0.3, 0.7)(random);
+    std::mt19937 same = random;
+    const auto outline = [&](std::mt19937 &r, Point2d corner) {
+        std::vector<InnerOuterPolygon> united = uniteRegions(vngeotest::textStrokes(r, 8, 10, halfWidth, corner));
+        for (InnerOuterPolygon &region : united) {
+            region.normalizeOrientation();
+        }
+        return areaOf(united);
+    };
+    return {"glyphs" + std::to_string(seed), outline(random, Point2d(0, 0)), outline(same, Point2d(0.12, 0.07)), false,
+            true};
+}
+
 // Seeded random region pairs, sheets with many holes of three kinds against cut-outs over
-// them and across the border, and operands sharing boundaries.
+// them and across the border, text outlines against their copies moved a little, and
+// operands sharing boundaries.
 std::vector<SplitCase> splitCases()
 {
     std::vector<SplitCase> cases;
@@ -330,6 +354,9 @@ std::vector<SplitCase> splitCases()
         }
         cases.push_back({"sheet" + std::to_string(seed), areaOf(region(rectangle(0, 0, 360, 240), holes)),
                          areaOf(cutouts)});
+    }
+    for (const unsigned seed : {1u, 2u, 4u}) {
+        cases.push_back(glyphCase(seed));
     }
     // Shared boundaries: a square and its neighbour, a square inside another touching it,
     // a holed square against its own hole.
@@ -410,6 +437,7 @@ TEST(AreaBoolean, SplittingAtCrossingsMatchesTheFuse)
                 continue;
             }
             if (!crossed) {
+                EXPECT_FALSE(c.crossClearly) << crossed.error().message;
                 continue;
             }
             ++decided;
