@@ -1083,7 +1083,7 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
             stepReads[k] = QtConcurrent::run([data = texts[k], place] {
                 StepBytesRead read = readStepBytesQuietly(data, poolParallelFor(), place);
                 if (read.assembly) {
-                    finishStepSolids(*read.assembly, poolParallelFor());
+                    finishStepSolids(*read.assembly, poolParallelFor(), true);
                 }
                 return read;
             });
