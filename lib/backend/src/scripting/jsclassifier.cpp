@@ -103,12 +103,17 @@ void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFo
     // The meshes are made on the pool, the largest solid's first, while the parts are typed:
     // the part detection reads a part's mesh only near its end, and waits there for it where
     // it is not made yet (or makes it itself where its task has not started). A failure stays
-    // with the mesh, for its readers.
+    // with the mesh, for its readers; a solid that nobody holds any more by the time its
+    // task starts (its input dropped) is left alone.
     for (const auto &preBrep : preBreps) {
         if (preBrep->state() != vngeo::d3::PreBrep::finishedState || !preBrep->brep()) {
             continue;
         }
-        QThreadPool::globalInstance()->start([brep = preBrep->brep()] {
+        QThreadPool::globalInstance()->start([solid = std::weak_ptr<const vngeo::d3::Brep>(preBrep->brep())] {
+            const std::shared_ptr<const vngeo::d3::Brep> brep = solid.lock();
+            if (!brep) {
+                return;
+            }
             try {
                 (void)brep->polyBrep();
             } catch (...) {
