@@ -1045,7 +1045,6 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
     if (readsDocument && documentGraph->vertexCount() == 0) {
         undoHistory->forgetEarlierSteps();
     }
-    ManipulationScope scope(*this, "addImpl");
     std::vector<AddResult> results;
     // The ids of the inputs whose command went to the handler, in input order.
     std::vector<QString> sent;
@@ -1103,6 +1102,8 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
             });
         }
     }
+    // The handler of the change, with its hook engine, starts while the texts are read.
+    ManipulationScope scope(*this, "addImpl");
     std::size_t stepReadsTaken = 0;
     for (const auto &input : inputs) {
         std::visit(
