@@ -3,6 +3,7 @@
 
 #include "handlerfixture.hpp"
 
+#include "poolparallel.hpp"
 #include "scripting/jsclassifier.hpp"
 
 #include "vngeo3d/d2/area.hpp"
@@ -295,9 +296,14 @@ TEST_P(HandlerImport, PartsOfTwoShellsGoWhenTheyHaveSiblings)
 TEST_P(HandlerImport, PartsThatCannotBeConvertedAreReportedAndLeftOut)
 {
     // As the handler finalizes the tree itself, and as it gets it from an add whose reading
-    // task finished the solids already (the failed one among them).
-    for (const bool finishedWhereRead : {false, true}) {
-        SCOPED_TRACE(finishedWhereRead ? "finished where read" : "finalized by the handler");
+    // task finished the solids already (the failed one among them), there with their meshes
+    // or with the meshes left to pool tasks that make them ahead.
+    enum Where { byTheHandler, whereRead, whereReadMeshedAhead };
+    for (const Where where : {byTheHandler, whereRead, whereReadMeshedAhead}) {
+        const bool finishedWhereRead = where != byTheHandler;
+        SCOPED_TRACE(where == byTheHandler ? "finalized by the handler"
+                     : where == whereRead  ? "finished where read"
+                                           : "finished where read, meshed ahead");
         auto root = importStep(stepOf(vngeo::d3::assemblyFromIop(halfDisc(), "half", 2)));
         auto child = Assembly::create(std::weak_ptr<Assembly>(root));
         child->setName("half");
@@ -310,7 +316,9 @@ TEST_P(HandlerImport, PartsThatCannotBeConvertedAreReportedAndLeftOut)
         broken->setPreBrep(vngeo::d3::PreBrep::create(std::make_unique<vngeo::d3::PreBrep::Source>(), 0));
         root->addSubAssembly(std::move(broken));
         if (finishedWhereRead) {
-            zorv::backend::finishStepSolids(*root, {});
+            zorv::backend::finishStepSolids(*root, where == whereReadMeshedAhead ? zorv::backend::poolParallelFor()
+                                                                                 : brepkit::ParallelFor{},
+                                            where == whereReadMeshedAhead);
         }
         auto handler = makeHandler(threads(), folder.locations());
         const Signals r = record(*handler, [&](auto &h) { h.onAddAssembly(root, "x"); });
@@ -319,7 +327,8 @@ TEST_P(HandlerImport, PartsThatCannotBeConvertedAreReportedAndLeftOut)
         const auto &input = r.firstChanged->node(0).workStep().inputAssembly;
         ASSERT_EQ(input->subAssemblyCount(), 1U);
         EXPECT_EQ(input->childList()[0]->name(), "half");
-        EXPECT_TRUE(input->childList()[0]->brep());
+        ASSERT_TRUE(input->childList()[0]->brep());
+        EXPECT_FALSE(input->childList()[0]->brep()->polyBrep().polyTriangles.empty());
         EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
                                 [](const std::string &l) {
                                     return l.rfind("warning|onDoneFinalizeStep(): Part \"broken\" could not be "

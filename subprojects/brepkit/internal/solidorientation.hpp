@@ -5,6 +5,8 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <vector>
+
 namespace brepkit::Internal {
 
 // Turns the closed shells of a solid that enclose their volume the wrong way round: the
@@ -21,5 +23,12 @@ namespace brepkit::Internal {
 // Open CASCADE integrates the faces about a point of the shape (its first vertex), not
 // about the world's origin, and its sign tells the right way round.
 bool orientShellsOutwards(const TopoDS_Shape &solid);
+
+// The two halves of orientShellsOutwards, so that other readers of the solid may run
+// beside the first: which shells of the solid's own list are to be turned (one flag for
+// each, or none where nothing is to be turned), read from the solid without changing it;
+// then the turning of those shells, whether any was turned.
+std::vector<bool> shellsToTurn(const TopoDS_Shape &solid);
+bool turnShells(const TopoDS_Shape &solid, const std::vector<bool> &turn);
 
 } // namespace brepkit::Internal

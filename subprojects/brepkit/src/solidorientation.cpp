@@ -31,17 +31,27 @@ double areaOf(const TopoDS_Shape &shape)
     return props.Mass();
 }
 
-} // namespace
-
-bool orientShellsOutwards(const TopoDS_Shape &shape)
+// The solid's own list: its shells as it stores them, without its placement or orientation.
+TopoDS_Shape ownList(const TopoDS_Shape &shape)
 {
-    if (shape.IsNull() || shape.ShapeType() != TopAbs_SOLID) {
-        return false;
-    }
-    // The solid's own list: its shells as it stores them, without its placement or
-    // orientation.
     TopoDS_Shape solid = shape.Located(TopLoc_Location());
     solid.Orientation(TopAbs_FORWARD);
+    return solid;
+}
+
+bool isSolid(const TopoDS_Shape &shape)
+{
+    return !shape.IsNull() && shape.ShapeType() == TopAbs_SOLID;
+}
+
+} // namespace
+
+std::vector<bool> shellsToTurn(const TopoDS_Shape &shape)
+{
+    if (!isSolid(shape)) {
+        return {};
+    }
+    const TopoDS_Shape solid = ownList(shape);
     std::vector<TopoDS_Shape> children;
     std::vector<double> volumes;
     // Whether a shell encloses a volume to tell its sides by: closed, and not flatter than
@@ -58,7 +68,7 @@ bool orientShellsOutwards(const TopoDS_Shape &shape)
     // with a volume of no less than zero it stays as it is, whatever its area (an
     // integral as dear as the volume's).
     if (children.size() == 1 && !(volumes.front() < 0)) {
-        return false;
+        return {};
     }
     for (std::size_t i = 0; i < children.size(); ++i) {
         telling.push_back(closed[i] && std::abs(volumes[i]) > areaOf(children[i]) * Precision::Confusion());
@@ -76,6 +86,22 @@ bool orientShellsOutwards(const TopoDS_Shape &shape)
         any = any || turn[i];
     }
     if (!any) {
+        return {};
+    }
+    return turn;
+}
+
+bool turnShells(const TopoDS_Shape &shape, const std::vector<bool> &turn)
+{
+    if (!isSolid(shape) || turn.empty()) {
+        return false;
+    }
+    TopoDS_Shape solid = ownList(shape);
+    std::vector<TopoDS_Shape> children;
+    for (TopoDS_Iterator it(solid); it.More(); it.Next()) {
+        children.push_back(it.Value());
+    }
+    if (children.size() != turn.size()) {
         return false;
     }
     // The translator's solids are frozen once placed in their compound; the list is
@@ -91,6 +117,11 @@ bool orientShellsOutwards(const TopoDS_Shape &shape)
     }
     solid.Free(wasFree);
     return true;
+}
+
+bool orientShellsOutwards(const TopoDS_Shape &shape)
+{
+    return turnShells(shape, shellsToTurn(shape));
 }
 
 } // namespace brepkit::Internal

@@ -350,6 +350,37 @@ std::optional<std::string> unsoundShape(const TopoDS_Shape &shape)
     return std::nullopt;
 }
 
+// Orients the solids of a body (orientShellsOutwards) and then checks the body: what made
+// it unsound, if anything. The volumes that tell whether a shell is to be turned leave the
+// body as it is, so the check of the body runs beside them (on `parallel`'s threads); where
+// a shell is then turned, the body is checked again as it is now. So the fault is the one
+// of orienting first and checking after.
+std::optional<std::string> orientedAndChecked(const TopoDS_Shape &body, const ParallelFor &parallel)
+{
+    // Each solid once: a solid placed twice in the body shares its list of shells.
+    std::vector<TopoDS_Shape> solids;
+    TopTools_IndexedMapOfShape seen;
+    for (TopExp_Explorer ex(body, TopAbs_SOLID); ex.More(); ex.Next()) {
+        if (static_cast<std::size_t>(seen.Add(ex.Current().Located(TopLoc_Location()))) > solids.size()) {
+            solids.push_back(ex.Current());
+        }
+    }
+    std::vector<std::vector<bool>> turns(solids.size());
+    std::optional<std::string> fault;
+    forEachIndex(parallel, solids.size() + 1, [&](std::size_t j) {
+        if (j < solids.size()) {
+            turns[j] = Internal::shellsToTurn(solids[j]);
+        } else {
+            fault = unsoundShape(body);
+        }
+    });
+    bool turned = false;
+    for (std::size_t j = 0; j < solids.size(); ++j) {
+        turned = Internal::turnShells(solids[j], turns[j]) || turned;
+    }
+    return turned ? unsoundShape(body) : fault;
+}
+
 // A solid of the file that the translation gave as an open shape: the translator makes a
 // shell of a solid whose faces do not close, so the loss shows only against the file.
 std::optional<Error> openedSolid(const Handle(XSControl_WorkSession) &session)
@@ -752,10 +783,7 @@ public:
         std::vector<std::optional<std::string>> faults(all.size());
         forEachIndex(parallel, order.size(), [&](std::size_t k) {
             for (const std::size_t i : groups[order[k].second]) {
-                for (TopExp_Explorer ex(*all[i], TopAbs_SOLID); ex.More(); ex.Next()) {
-                    Internal::orientShellsOutwards(ex.Current());
-                }
-                faults[i] = unsoundShape(*all[i]);
+                faults[i] = orientedAndChecked(*all[i], parallel);
             }
         });
         std::size_t at = 0;

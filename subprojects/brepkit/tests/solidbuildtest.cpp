@@ -180,6 +180,19 @@ TEST(brepkitSolids, ShellsAreTurnedToEncloseTheirVolumeOutwards)
         }
         const TopoDS_Shape placed = solid;
         const double expected = whole - (c.withVoid ? cavity : 0);
+        // Telling which shells to turn leaves the solid as it is (a check of the solid may
+        // run beside it), and the turns told are those that orienting makes.
+        const double before = volumeOf(placed);
+        const std::vector<bool> turns = Internal::shellsToTurn(placed);
+        EXPECT_EQ(volumeOf(placed), before);
+        std::vector<bool> told{c.outerTurned};
+        if (c.withVoid) {
+            told.push_back(c.voidTurned);
+        }
+        EXPECT_EQ(turns, c.outerTurned || c.voidTurned ? told : std::vector<bool>{}) << "one flag a shell, or none";
+        EXPECT_FALSE(Internal::turnShells(placed, std::vector<bool>(c.withVoid ? 3 : 2, true)))
+            << "flags for another list of shells turn nothing";
+        EXPECT_EQ(volumeOf(placed), before);
         EXPECT_EQ(Internal::orientShellsOutwards(placed), c.outerTurned || c.voidTurned);
         EXPECT_NEAR(volumeOf(placed), expected, 1e-9 * expected);
         EXPECT_TRUE(placed.TShape() == solid.TShape()) << "the shells are turned in the solid's own list";

@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace vngeo::d3;
 
@@ -106,6 +107,55 @@ TEST(StepImport, SinglePartHoldsItsSolid)
     const double holes = M_PI * 2 * (4 * 4 * 4 + 10 * 10);
     EXPECT_NEAR(root->brep()->volume(), 100 * 60 * 2 - holes, 1e-6);
     expectAgreesWithOcct(*root, brepkit::testmodels::plateWithHoles());
+}
+
+// A solid taken with its mesh left to its first request, that mesh made on several
+// threads while other threads ask for it, is the solid whose mesh was made at once, in
+// order: every vertex, normal, triangle and edge polyline the same.
+TEST(StepImport, MeshMadeOnRequestIsTheMeshMadeInOrder)
+{
+    // Each index on a thread of its own, started last to first.
+    const brepkit::ParallelFor everyIndexAtOnce = [](std::size_t count, const std::function<void(std::size_t)> &body) {
+        std::vector<std::thread> threads;
+        for (std::size_t i = count; i-- > 0;) {
+            threads.emplace_back([i, &body] { body(i); });
+        }
+        for (std::thread &t : threads) {
+            t.join();
+        }
+    };
+    for (const char *name : {"openamr_MMP.00.00.00.001_Front_panel.STEP", "ender3_Sheetmetal_enclosure_bottom.step",
+                             "zorv_tube_parts.step"}) {
+        SCOPED_TRACE(name);
+        const std::string text = d3test::readFile(d3test::stepSample(name));
+        const auto inOrder = assemblyFromStep(text);
+        const auto onRequest = assemblyFromStep(text);
+        ASSERT_TRUE(inOrder.ok && onRequest.ok);
+        const auto expected = collectPreBreps(*inOrder.assembly);
+        const auto taken = collectPreBreps(*onRequest.assembly);
+        ASSERT_EQ(taken.size(), expected.size());
+        ASSERT_FALSE(taken.empty());
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            taken[i]->finalizeMeshOnRequest(everyIndexAtOnce);
+            ASSERT_EQ(taken[i]->state(), PreBrep::finishedState);
+            ASSERT_TRUE(taken[i]->brep() && expected[i]->brep());
+            const PolyBrep &mesh = expected[i]->brep()->polyBrep();
+            ASSERT_FALSE(mesh.polyTriangles.empty());
+            const std::shared_ptr<const Brep> brep = taken[i]->brep();
+            std::vector<const PolyBrep *> seen(4, nullptr);
+            std::vector<std::thread> readers;
+            for (std::size_t r = 0; r < seen.size(); ++r) {
+                readers.emplace_back([&, r] { seen[r] = &brep->polyBrep(); });
+            }
+            for (std::thread &t : readers) {
+                t.join();
+            }
+            for (const PolyBrep *got : seen) {
+                EXPECT_EQ(got, seen.front()) << "one mesh for all who ask";
+                EXPECT_TRUE(*got == mesh) << "solid " << i;
+            }
+        }
+    }
 }
 
 TEST(StepImport, RepeatedInstancesShareOnePreBrep)

@@ -52,7 +52,10 @@ struct StepBytesRead
 // solids (the most faces first) and each one's faces on `parallel`'s threads, so that reads
 // side by side also finish side by side. A solid whose step throws is left where it
 // stopped: the handler finishes it as any other, and reports its failure.
-void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFor &parallel);
+// With meshAhead the solids are taken without their meshes, which tasks of the global pool
+// then make (the same meshes), so that what reads the solids need not wait for the meshes
+// first.
+void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFor &parallel, bool meshAhead = false);
 
 // The script object zorv.classifier: which kind of input a file's bytes hold.
 class JsClassifier : public JsBase<JsClassifier>

@@ -11,6 +11,8 @@
 #include "vngeogeo/d2/geo/geodrawing.hpp"
 #include "vnstd/vnexception.hpp"
 
+#include <QThreadPool>
+
 #include <spdlog/spdlog.h>
 
 #include <wobjectimpl.h>
@@ -72,7 +74,7 @@ StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::Parall
     return read;
 }
 
-void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFor &parallel)
+void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFor &parallel, bool meshAhead)
 {
     std::vector<std::shared_ptr<vngeo::d3::PreBrep>> preBreps = vngeo::d3::collectPreBreps(root);
     std::sort(preBreps.begin(), preBreps.end());
@@ -82,6 +84,10 @@ void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFo
     brepkit::forEachIndex(parallel, preBreps.size(), [&](std::size_t i) {
         vngeo::d3::PreBrep &preBrep = *preBreps[i];
         try {
+            if (meshAhead) {
+                preBrep.finalizeMeshOnRequest(parallel);
+                return;
+            }
             preBrep.buildKitBrep(parallel);
             brepkit::forEachIndex(parallel, static_cast<std::size_t>(preBrep.tessellationTaskCount()),
                                   [&preBrep](std::size_t face) { preBrep.runTessellationTask(static_cast<int>(face)); });
@@ -91,6 +97,29 @@ void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFo
         } catch (const VNexception &) {
         }
     });
+    if (!meshAhead) {
+        return;
+    }
+    // The meshes are made on the pool, the largest solid's first, while the parts are typed:
+    // the part detection reads a part's mesh only near its end, and waits there for it where
+    // it is not made yet (or makes it itself where its task has not started). A failure stays
+    // with the mesh, for its readers; a solid that nobody holds any more by the time its
+    // task starts (its input dropped) is left alone.
+    for (const auto &preBrep : preBreps) {
+        if (preBrep->state() != vngeo::d3::PreBrep::finishedState || !preBrep->brep()) {
+            continue;
+        }
+        QThreadPool::globalInstance()->start([solid = std::weak_ptr<const vngeo::d3::Brep>(preBrep->brep())] {
+            const std::shared_ptr<const vngeo::d3::Brep> brep = solid.lock();
+            if (!brep) {
+                return;
+            }
+            try {
+                (void)brep->polyBrep();
+            } catch (...) {
+            }
+        });
+    }
 }
 
 std::shared_ptr<vngeo::d3::Assembly> takeStepBytesRead(StepBytesRead read, std::vector<std::string> *warnings)

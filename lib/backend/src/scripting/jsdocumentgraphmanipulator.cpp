@@ -1045,7 +1045,6 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
     if (readsDocument && documentGraph->vertexCount() == 0) {
         undoHistory->forgetEarlierSteps();
     }
-    ManipulationScope scope(*this, "addImpl");
     std::vector<AddResult> results;
     // The ids of the inputs whose command went to the handler, in input order.
     std::vector<QString> sent;
@@ -1083,7 +1082,7 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
             stepReads[k] = QtConcurrent::run([data = texts[k], place] {
                 StepBytesRead read = readStepBytesQuietly(data, poolParallelFor(), place);
                 if (read.assembly) {
-                    finishStepSolids(*read.assembly, poolParallelFor());
+                    finishStepSolids(*read.assembly, poolParallelFor(), true);
                 }
                 return read;
             });
@@ -1103,6 +1102,8 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
             });
         }
     }
+    // The handler of the change, with its hook engine, starts while the texts are read.
+    ManipulationScope scope(*this, "addImpl");
     std::size_t stepReadsTaken = 0;
     for (const auto &input : inputs) {
         std::visit(

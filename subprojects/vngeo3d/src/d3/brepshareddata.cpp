@@ -33,18 +33,25 @@ const detail::BrepTopology &need(const BrepSharedData &d)
     return *d.topology;
 }
 
+// The mesh of the solid, its faces on `parallel`'s threads (in order without them), made
+// when first asked for.
+std::shared_future<PolyBrep> meshOnFirstRequest(const BrepSharedData &data, brepkit::ParallelFor parallel)
+{
+    return std::async(std::launch::deferred, [&data, parallel = std::move(parallel)] {
+               computedMeshes.fetch_add(1, std::memory_order_relaxed);
+               PrePolyBrep job(data, parallel);
+               brepkit::forEachIndex(parallel, job.faceCount(),
+                                     [&job](std::size_t face) { job.tessellateFace(static_cast<unsigned>(face)); });
+               return job.polyBrep(parallel);
+           })
+        .share();
+}
+
 } // namespace
 
 BrepSharedData::BrepSharedData()
 {
-    polyBrep = std::async(std::launch::deferred, [this] {
-        computedMeshes.fetch_add(1, std::memory_order_relaxed);
-        PrePolyBrep job(*this);
-        for (unsigned f = 0; f < job.faceCount(); ++f) {
-            job.tessellateFace(f);
-        }
-        return job.polyBrep();
-    }).share();
+    polyBrep = meshOnFirstRequest(*this, {});
     areaVolumeCentroid = std::async(std::launch::deferred, [this] {
         auto m = need(*this).kitBrep().massProperties();
         if (!m) {
@@ -85,6 +92,11 @@ BrepSharedData::~BrepSharedData()
 void BrepSharedData::setPolyBrep(PolyBrep mesh)
 {
     polyBrep = readyFuture(std::move(mesh));
+}
+
+void BrepSharedData::meshOnRequest(brepkit::ParallelFor parallel)
+{
+    polyBrep = meshOnFirstRequest(*this, std::move(parallel));
 }
 
 void BrepSharedData::writeKitBrep(std::ostream &stream) const

@@ -105,6 +105,23 @@ void PreBrep::finalize(const brepkit::ParallelFor &parallel)
     current = 3;
 }
 
+void PreBrep::finalizeMeshOnRequest(const brepkit::ParallelFor &parallel)
+{
+    if (current == 0) {
+        buildSharedData();
+    }
+    if (current != 1) {
+        return;
+    }
+    if (sharedData) {
+        (void)sharedData->boundingBox.get();
+        sharedData->meshOnRequest(parallel);
+        finished = std::make_shared<FinishedBrep>(sharedData);
+    }
+    sharedData.reset();
+    current = 3;
+}
+
 const std::shared_ptr<const Brep> &PreBrep::brep()
 {
     if (current == 0) {

@@ -9,6 +9,8 @@
 
 #include "vngeo/vngeotypes.hpp"
 
+#include "brepkit/kitparallel.hpp"
+
 #include <cstdint>
 #include <future>
 #include <iosfwd>
@@ -38,6 +40,11 @@ public:
 
     // Replaces the mesh by one made already (only while the object is not shared).
     void setPolyBrep(PolyBrep mesh);
+    // Has the mesh made on its first request with `parallel`'s threads (only while the
+    // object is not shared): the same mesh as the one made in order, so a caller may have
+    // it made ahead, beside other work on the solid, and readers wait for it where it is
+    // not made yet.
+    void meshOnRequest(brepkit::ParallelFor parallel);
 
     // The solid in the kit's lossless text form.
     void writeKitBrep(std::ostream &stream) const;

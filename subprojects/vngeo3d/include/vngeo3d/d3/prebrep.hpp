@@ -6,7 +6,9 @@
 //   1. conversion of the translator's body into a kit solid with its topology index,
 //   2. preparation of the tessellation (one task per face), the tasks themselves,
 //   3. finalising: the mesh is collected and the Brep created.
-// Steps 2 and 3 spread their work per edge and per face over `parallel` when given.
+// Steps 2 and 3 spread their work per edge and per face over `parallel` when given. A
+// controller may also take the Brep with its mesh left to its first request
+// (finalizeMeshOnRequest), the same mesh made later.
 
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/prepolybrep.hpp"
@@ -48,6 +50,11 @@ public:
     void runTessellationTask(int task);
     void finalize(const brepkit::ParallelFor &parallel = {});
     void finalizeTask() { finalize(); }
+    // Converts (where not done yet) and finalises without the mesh, which the Brep makes on
+    // its first request on `parallel`'s threads; a caller may then have it made ahead
+    // while others read the Brep. A failure of the solid's bounding box, on which the mesh's
+    // settings depend, is raised here as prepareTessellation raises it.
+    void finalizeMeshOnRequest(const brepkit::ParallelFor &parallel);
     // Runs every step not done yet; null when the conversion failed.
     const std::shared_ptr<const Brep> &brep();
     void finish() { (void)brep(); }
