@@ -516,8 +516,13 @@ bool DocumentGraph::isSemimanufacturedVertex(Vertex v) const
 
 bool DocumentGraph::allNodesFinished() const
 {
-    for (const Vertex v : vertices()) {
-        if (node(v).processingState() != GraphNodeProcessingState::Finished) {
+    // From both ends at once: a run asks this of every value it makes, and what it works
+    // on lies at the end (an import's new vertices) or, for a change, often near the
+    // start; a walk from the start found an import unfinished only past every other vertex.
+    const std::size_t n = vertexCount();
+    for (std::size_t low = 0, high = n; low < high;) {
+        if (node(low++).processingState() != GraphNodeProcessingState::Finished
+            || (low < high && node(--high).processingState() != GraphNodeProcessingState::Finished)) {
             return false;
         }
     }
