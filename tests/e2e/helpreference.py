@@ -28,11 +28,11 @@ MODULES = {
     "cam.util": (31, 13, "extractInnerOuterPolygons"),
     "classifier": (12, 1, "classify"),
     "documentCreator": (18, 5, "clear"),
-    "graph": (41, 13, "vertices"),
+    "graph": (41, 14, "vertices"),
     "graphManipulator": (31, 32, "clear"),
     "io.fs": (24, 14, "exists"),
     "geo.util": (36, 44, "createScene"),
-    "node": (32, 42, "nodeId"),
+    "node": (32, 43, "nodeId"),
     "io.net.http": (18, 6, "get"),
     "internal": (15, 1, "emitGuiData"),
     "locale": (17, 3, "system"),
@@ -47,7 +47,7 @@ MODULES = {
 }
 
 # Function entries in all, once every object has its functions.
-ALL_FUNCTIONS = 267
+ALL_FUNCTIONS = 269
 
 HEADER = "\nAvailable functions:\n\n"
 

@@ -180,6 +180,28 @@ export function run() {
 }
 """
 
+# One part imported n times, then one copy's multiplicity changed: the change is profiled
+# (--profile-func), and the sheet's nesting drawn as DXF.
+CHANGE = COMMON + r"""
+export function run() {
+    const n = Number(zorv.sharedData.positionalArguments()[0]);
+    for (let i = 0; i < n; ++i) {
+        zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile("BRACKET"), id: "b" + i}}]);
+    }
+    const imports = zorv.graph.vertices().filter(v => zorv.node.isImport(v));
+    zorv.graphManipulator.changeImportMultiplicity(imports[0], 3);
+    const sheet = vertexOf("sheet");
+    const g = zorv.geo.util;
+    zorv.io.fs.writeFile("change.dxf", g.renderScene(zorv.cam.util.addNestingToScene(
+        g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}),
+        zorv.node.twoDimRep(sheet), {}), "dxf", {}));
+    return {cut: zorv.graph.targets(sheet).length, nesting: nestingOf(sheet)};
+}
+"""
+
+PROFILED = re.compile(r"^\s+(\S+)\s+(\d+)\s+Combined time:", re.MULTILINE)
+
+
 POINT = re.compile(r"((?:CARTESIAN_POINT|DIRECTION)\s*\(\s*'[^']*'\s*,\s*\()([^()]*)(\))")
 
 
@@ -296,6 +318,24 @@ def main():
                                                          for i in range(7) for j in range(i + 1, 7)), True)
                 gaps = [parts[i].distance(parts[j]) for i in range(7) for j in range(i + 1, 7)]
                 check(f"turned brackets: gaps of the nesting distance ({min(gaps):.3f})", min(gaps) >= 10 - 1e-3, True)
+
+    # The hooks of a change ask the graph and the tables the same questions whatever the
+    # number of parts on the sheet (one summary of its parts, not a question per part), and
+    # the nesting holds every copy.
+    calls = {}
+    for n in (2, 6):
+        with tempfile.TemporaryDirectory() as kept:
+            out, log = run(zorvcli, CHANGE, keep=kept,
+                           options=("--profile-func", "changeImportMultiplicity", str(n)))
+            check(f"{n} brackets: one sheet for all", [out["cut"], out["nesting"]], [n, [[3000, 1500, 1]]])
+            parts, sheets = nesting_drawing(os.path.join(kept, "change.dxf"))
+            check(f"{n} brackets, one of them 3 times: copies drawn", len(parts), n + 2)
+            if len(sheets) == 1:
+                outline = sheets[0].buffer(1e-6)
+                check(f"{n} brackets: on the sheet", all(outline.contains(p) for p in parts), True)
+            calls[n] = dict((name, int(count)) for name, count in PROFILED.findall(log))
+    check("a change asks as much at 6 parts as at 2", calls[6], calls[2])
+    check("a change asks for the summary of the sheet's parts", calls[2].get("node.sheetPartsSummary", 0) > 0, True)
 
     for clamp, length in ((None, 6000), (100, 5900)):
         out, _ = run(zorvcli, TUBE, options=() if clamp is None else (str(clamp),))

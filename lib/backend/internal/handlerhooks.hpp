@@ -110,6 +110,9 @@ struct CreateSourcesHookValue
 [[nodiscard]] GraphNodeProcessingState loadProcessingState(const QVariant &value);
 [[nodiscard]] ProcessType loadProcessType(const QVariant &value);
 
+// Whether a value that a script made (a hook's answer, user data) is one of its numbers.
+[[nodiscard]] bool isScriptNumber(const QVariant &value);
+
 // The message of the exception being handled (inside a catch block).
 [[nodiscard]] std::string currentExceptionText();
 

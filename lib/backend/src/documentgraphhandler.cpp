@@ -31,6 +31,7 @@
 #include <wobjectimpl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <tuple>
@@ -286,9 +287,31 @@ UserData DocumentGraphHandler::runMergeUserDataHook(const UserData &toExtend, co
 
 // ---- the run
 
+namespace {
+
+// The serial of the last graph value that a run found consistent at its start. A value
+// never changes once it is current, and no serial is given twice, so a run on the value the
+// last one started from (a change undone, a change after an undone import) skips the check,
+// which costs the whole graph.
+std::atomic<std::uint64_t> lastConsistentSerial{0};
+
+bool startsConsistent(const DocumentGraph &g)
+{
+    if (lastConsistentSerial.load(std::memory_order_relaxed) == g.serial()) {
+        return true;
+    }
+    if (!g.isConsistent()) {
+        return false;
+    }
+    lastConsistentSerial.store(g.serial(), std::memory_order_relaxed);
+    return true;
+}
+
+} // namespace
+
 void DocumentGraphHandler::startProcessing(std::shared_ptr<const DocumentGraph> documentGraph)
 {
-    if (!documentGraph || !documentGraph->isConsistent()) {
+    if (!documentGraph || !startsConsistent(*documentGraph)) {
         Q_EMIT finished(false);
         return;
     }

@@ -80,21 +80,6 @@ GraphValue withDerivedNodes(const GraphValue &graph, std::vector<NodePointer> de
     return copy;
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (static_cast<QMetaType::Type>(v.userType())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // One entry of a hook answer; false when it cannot be read.
 bool readEntry(const QVariant &element, VertexWithUserData &entry)
 {
@@ -109,7 +94,7 @@ bool readEntry(const QVariant &element, VertexWithUserData &entry)
     const QVariantMap object = vertex.toMap();
     const QVariant index = object.value(QStringLiteral("vertex"));
     const QVariant key = object.value(QStringLiteral("documentGraph"));
-    if (!isNumber(index) || !key.canConvert<QString>() || !key.isValid()) {
+    if (!isScriptNumber(index) || !key.canConvert<QString>() || !key.isValid()) {
         return false;
     }
     entry.vertex.vertex = index.toLongLong();

@@ -1,5 +1,7 @@
 #include "handlerhooks.hpp"
 
+#include "sheetparts.hpp"
+
 #include "zorvbase/graph/documentgraph.hpp"
 #include "zorvbase/graph/nestorinputarchive.hpp"
 #include "zorvbase/cam/twodimrep.hpp"
@@ -10,6 +12,7 @@
 #include "vnqtbase/qvariantoutputarchive.hpp"
 #include "vnqtbase/sharedptrreferencer.hpp"
 #include "vnstd/vnexception.hpp"
+#include "vnstd/vnrange.hpp"
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/array.hpp>
@@ -274,6 +277,9 @@ namespace {
 const QString nestorInputKey = QStringLiteral("nestorInput");
 const QString partsKey = QStringLiteral("parts");
 const QString vertexKey = QStringLiteral("vertex");
+const QString sheetPartsKey = QStringLiteral("sheetParts");
+const QString sheetKey = QStringLiteral("sheet");
+const QString orderKey = QStringLiteral("order");
 
 // A part given by its vertex, at its place in the parts list.
 struct PartOfVertex
@@ -282,29 +288,57 @@ struct PartOfVertex
     QVariantMap entry;
 };
 
-// The largest contour of the vertex's flat part (the first of the largest), which the hook
-// would have carried as the part's contour.
-vngeo::d2::InnerOuterPolygon largestContour(const DocumentGraph *graph, const QVariant &vertex)
+// The vertex of `graph` that a vertex object names; throws `error` for none.
+vngraph::Vertex namedVertex(const DocumentGraph *graph, const QVariant &vertex, const char *error)
 {
     const std::optional<VertexObject> named = loadOptionalVertexObject(vertex);
     if (!graph || !named || named->documentGraph != graphKey(*graph).toStdString()
         || named->vertex >= graph->vertexCount()) {
-        throw VNexception("A part names no vertex of the graph");
+        throw VNexception(error);
     }
-    const auto &representation = graph->node(static_cast<vngraph::Vertex>(named->vertex)).workStep().twoDimRep;
-    if (!representation || representation->isNesting() || representation->innerOuterPolygons.empty()) {
+    return static_cast<vngraph::Vertex>(named->vertex);
+}
+
+// The contour of the flat part of a sheet-cutting vertex that its sheet nests, which the
+// hook would have carried as the part's contour.
+vngeo::d2::InnerOuterPolygon contourToNest(const GraphNode &part)
+{
+    const vngeo::d2::InnerOuterPolygon *contour = nestedContour(part);
+    if (!contour) {
         throw VNexception("A part names a vertex without a flat part");
     }
-    const auto &contours = representation->innerOuterPolygons;
-    const auto *largest = &contours.front();
-    double area = largest->area();
-    for (const auto &contour : contours) {
-        if (const double a = contour.area(); a > area) {
-            area = a;
-            largest = &contour;
-        }
+    return *contour;
+}
+
+// The parts of a sheet that {"sheet", "order"} names by their positions among the sheet's
+// sheet-cutting targets, in that order: each nests its contour (contourToNest) as often as
+// its multiplicity, at the fixed rotations of its user data, as the script library would
+// have named each by its vertex.
+void appendSheetParts(const DocumentGraph *graph, const QVariant &value, std::vector<cam::NestorInput::Part> &parts)
+{
+    const QVariantMap named = value.toMap();
+    const vngraph::Vertex sheet = namedVertex(graph, named.value(sheetKey), "The sheet's parts name no vertex of the graph");
+    const std::vector<vngraph::Vertex> targets = sheetCuttingTargets(*graph, sheet);
+    const QVariant order = named.value(orderKey);
+    if (order.userType() != QMetaType::QVariantList) {
+        throw VNexception("The sheet's parts give no list of positions");
     }
-    return *largest;
+    const QVariantList positions = order.toList();
+    parts.reserve(parts.size() + static_cast<std::size_t>(positions.size()));
+    for (const QVariant &position : positions) {
+        if (!isScriptNumber(position) || targets.empty()) {
+            throw VNexception("A position names no part of the sheet");
+        }
+        const auto v = targets[static_cast<std::size_t>(vnrange::whole(
+            position.toDouble(), "position of a sheet part", 0, static_cast<std::int64_t>(targets.size()) - 1))];
+        const GraphNode &part = graph->node(v);
+        cam::NestorInput::Part read;
+        read.iop = contourToNest(part);
+        read.fixedRotations = fixedRotationsOf(part.userData());
+        const auto count = static_cast<double>(graph->multiplicity(v));
+        cam::setCheckedCounts(read, count, count);
+        parts.push_back(std::move(read));
+    }
 }
 
 } // namespace
@@ -314,9 +348,11 @@ std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value, cons
     if (!value.isValid() || value.isNull()) {
         return std::nullopt;
     }
-    // The parts given by their vertex are taken out of the list and read on their own.
+    // The parts given by their vertex are taken out of the list and read on their own, and
+    // so are the parts of a sheet named by their positions.
     QVariant prepared = value;
     std::vector<PartOfVertex> named;
+    QVariant sheetParts;
     QVariantMap top = value.toMap();
     QVariantMap nestor = top.value(nestorInputKey).toMap();
     if (value.userType() == QMetaType::QVariantMap && nestor.value(partsKey).userType() == QMetaType::QVariantList) {
@@ -331,13 +367,18 @@ std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value, cons
         }
         if (!named.empty()) {
             nestor.insert(partsKey, kept);
-            top.insert(nestorInputKey, nestor);
-            prepared = top;
         }
+    }
+    if (value.userType() == QMetaType::QVariantMap && nestor.contains(sheetPartsKey)) {
+        sheetParts = nestor.take(sheetPartsKey);
+    }
+    if (!named.empty() || sheetParts.isValid()) {
+        top.insert(nestorInputKey, nestor);
+        prepared = top;
     }
     return readLeniently<std::optional<cam::SheetNestingInput>>(
         prepared, ScriptHook::preUpdateWorkStep,
-        [graph, &named](InputArchive &ar, std::optional<cam::SheetNestingInput> &r) {
+        [graph, &named, &sheetParts](InputArchive &ar, std::optional<cam::SheetNestingInput> &r) {
             cam::SheetNestingInput input;
             ar(cereal::make_nvp("nestorInput", input.nestorInput));
             ar(cereal::make_nvp("nestorConfig", input.nestorConfig));
@@ -347,9 +388,13 @@ std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value, cons
                 InputArchive counts(QVariant(part.entry), &referencer);
                 cam::NestorInput::Part read;
                 cam::loadCountsAndRotations(counts, read);
-                read.iop = largestContour(graph, part.entry.value(vertexKey));
+                read.iop = contourToNest(graph->node(
+                    namedVertex(graph, part.entry.value(vertexKey), "A part names no vertex of the graph")));
                 parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(std::min(part.position, parts.size())),
                              std::move(read));
+            }
+            if (sheetParts.isValid()) {
+                appendSheetParts(graph, sheetParts, parts);
             }
             r = std::move(input);
         });
@@ -400,6 +445,21 @@ ProcessType loadProcessType(const QVariant &value)
     ProcessType type{};
     archive(type);
     return type;
+}
+
+bool isScriptNumber(const QVariant &value)
+{
+    switch (static_cast<QMetaType::Type>(value.userType())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string currentExceptionText()

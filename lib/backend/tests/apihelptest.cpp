@@ -207,7 +207,7 @@ TEST(ApiReference, FollowsTheScriptObjects)
     ASSERT_FALSE(reference.empty());
     EXPECT_TRUE(reference.back().name.starts_with("zorv.util.getFutureResult(")) << reference.back().name;
     // A function added to an object with its record raises this count in the same change.
-    EXPECT_EQ(reference.size(), 290u) << "23 modules and 267 functions";
+    EXPECT_EQ(reference.size(), 292u) << "23 modules and 269 functions";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "vnqtbase/qvariantinputarchive.hpp"
 
 #include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/data/rowtypes.hpp"
 #include "zorvbase/graph/documentgraph.hpp"
 #include "zorvbase/graph/processtype.hpp"
 #include "zorvbase/graph/worksteptype.hpp"
@@ -18,6 +19,8 @@
 #include <QMetaMethod>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -561,6 +564,141 @@ TEST(HookValues, NestingPartsNamedByTheirVertex)
     }
     EXPECT_FALSE(zorv::backend::readSheetInput(nestingLiteral(parts("0", nullptr).c_str(), config)))
         << "without a graph no vertex is known";
+}
+
+// A flat part of rectangles from (0, 0) to (w, h).
+std::shared_ptr<const zorv::cam::TwoDimRepresentation> flatOf(std::vector<std::pair<double, double>> sizes)
+{
+    auto flat = std::make_shared<zorv::cam::TwoDimRepresentation>();
+    for (const auto &[w, h] : sizes) {
+        flat->innerOuterPolygons.push_back({vngeo::d2::createRectangle(0, 0, w, h), {}});
+    }
+    return flat;
+}
+
+// A sheet (vertex 0) with a sheet-cutting part for each flat part (none for an empty list
+// of sizes), in that target order, each cut for an import of the given multiplicity.
+zorv::DocumentGraph sheetOfParts(const std::vector<std::pair<std::vector<std::pair<double, double>>, int>> &parts)
+{
+    std::string vertices = "sheet";
+    std::string arcs;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        vertices += " sheetCutting";
+        arcs += " 0>" + std::to_string(i + 1) + " " + std::to_string(i + 1) + ">" + std::to_string(parts.size() + i + 1);
+    }
+    for (const auto &part : parts) {
+        vertices += " sheetBending*" + std::to_string(part.second);
+    }
+    zorv::DocumentGraph g = graphtest::makeGraph(vertices, arcs);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].first.empty()) {
+            graphtest::changeNode(g, i + 1, [&](zorv::GraphNode &n) { n.workStep().twoDimRep = flatOf(parts[i].first); });
+        }
+    }
+    return g;
+}
+
+// The parts of a sheet may be named by their positions among its sheet-cutting targets:
+// they follow the parts listed, in the order given, each nesting its largest contour (the
+// first of the largest) as often as its multiplicity, at the fixed rotations of its user
+// data (its finite numbers). A position that names no part with a flat part, a sheet of
+// another graph value, no list of positions or a rotation beyond a turn read as no input,
+// logged.
+TEST(HookValues, NestingPartsOfASheetByPosition)
+{
+    zorv::DocumentGraph g = sheetOfParts({{{{30, 20}, {20, 30}, {10, 10}}, 3}, {{{40, 40}}, 2}, {{}, 1}});
+    graphtest::changeNode(g, 1, [](zorv::GraphNode &n) {
+        n.setUserData({{"fixedRotations", QVariantList{90, "x", true, std::numeric_limits<double>::infinity(), 180.0}}});
+    });
+    const std::string key = zorv::graphKey(g).toStdString();
+    const auto input = [&](const std::string &order, const std::string &graphKey = {}) {
+        const std::string text = "[{iop: {outerPolygon: rect(5, 5), innerPolygons: []}, minCount: 1, maxCount: 1, "
+                                 "fixedRotations: []}], sheetParts: {sheet: {vertex: 0, documentGraph: \"" +
+                                 (graphKey.empty() ? key : graphKey) + "\"}, order: " + order + "}";
+        return zorv::backend::readSheetInput(nestingLiteral(text.c_str(), "{timeout: 100, numRelevantNestings: 0}"), &g);
+    };
+    const auto read = input("[1, 0]");
+    ASSERT_TRUE(read);
+    const auto &parts = read->nestorInput.parts;
+    ASSERT_EQ(parts.size(), 3U);
+    EXPECT_NEAR(parts[0].iop.area(), 25, 1e-9) << "the parts listed come first";
+    EXPECT_NEAR(parts[1].iop.area(), 1600, 1e-9);
+    EXPECT_EQ(parts[1].minCount, 2);
+    EXPECT_EQ(parts[1].maxCount, 2);
+    EXPECT_TRUE(parts[1].fixedRotations.empty());
+    EXPECT_NEAR(parts[2].iop.area(), 600, 1e-9);
+    EXPECT_NEAR(parts[2].iop.outerPolygon.boundingBox().upper.x(), 30, 1e-9) << "the first of the largest";
+    EXPECT_EQ(parts[2].minCount, 3);
+    EXPECT_EQ(parts[2].fixedRotations, (std::vector<double>{90, 180}));
+
+    graphtest::changeNode(g, 2, [](zorv::GraphNode &n) { n.setUserData({{"fixedRotations", QVariantList{400}}}); });
+    const std::string other = "0x0";
+    for (const auto &[name, order, graphKey, error] :
+         {std::tuple{"a part without a flat part", "[2]", "", "A part names a vertex without a flat part"},
+          std::tuple{"beyond the parts", "[0, 3]", "", "position of a sheet part"},
+          std::tuple{"no whole number", "[0.5]", "", "position of a sheet part"},
+          std::tuple{"a text", "[\"0\"]", "", "A position names no part of the sheet"},
+          std::tuple{"no list", "0", "", "The sheet's parts give no list of positions"},
+          std::tuple{"another graph value", "[0]", "0x0", "The sheet's parts name no vertex of the graph"},
+          std::tuple{"a rotation beyond a turn", "[1]", "", "|fixedRotation|"}}) {
+        SCOPED_TRACE(name);
+        d3test::LogCapture log("%l|%v");
+        EXPECT_FALSE(input(order, graphKey));
+        expectReadLog(log.lines(), "updateWorkStep of module src/backend_hooks_node_pre_processing.js", error);
+    }
+}
+
+// The library's sheet hooks through the handler's engine on a sheet of three parts: the
+// nesting names the parts by their positions, the largest contour area first, with their
+// multiplicities and rotations, on the outline of the only sheet; the sheet records whether
+// every part fits it, turned by a quarter turn or not, which the rectangles tell.
+TEST(HookLibrary, SheetNestingAndFitOfEveryPart)
+{
+    using zorv::rowapi::Type;
+    const CamStubs stubs({.sheetThickness = [](const zorv::cam::WorkStep &) { return std::optional<double>(2.0); }});
+    zorv::rowapi::Table<Type::sheet> sheets;
+    sheets.push_back({"S", "S", "global-1.0038", 100, 60, 2, ""});
+    (void)app();
+    const auto handler = DocumentGraphHandler::create(false, false, {zorv::rowapi::makeAnyTable<Type::sheet>(sheets)}, {},
+                                                      {}, {}, nullptr);
+    const auto fitsTurnedOrNot = [](const std::vector<std::pair<double, double>> &sizes) {
+        return std::all_of(sizes.begin(), sizes.end(), [](const auto &s) {
+            return (s.first <= 100 && s.second <= 60) || (s.second <= 100 && s.first <= 60);
+        });
+    };
+    for (const std::vector<std::pair<double, double>> &sizes :
+         {std::vector<std::pair<double, double>>{{90, 50}, {55, 95}, {40, 40}},
+          std::vector<std::pair<double, double>>{{90, 50}, {55, 95}, {70, 70}},
+          std::vector<std::pair<double, double>>{{90, 50}, {50, 101}, {40, 40}}}) {
+        zorv::DocumentGraph g = sheetOfParts({{{sizes[0]}, 2}, {{sizes[1]}, 1}, {{sizes[2]}, 4}});
+        graphtest::changeNode(g, 3, [](zorv::GraphNode &n) { n.setUserData({{"fixedRotations", QVariantList{0, 90}}}); });
+        const auto shown = std::make_shared<const zorv::DocumentGraph>(std::move(g));
+        Q_EMIT handler->documentGraphChanged(shown);
+
+        const QVariant fit = handler->runScriptModule(ScriptHook::postCreateSources, {zorv::backend::vertexArgument(shown, 1)});
+        EXPECT_EQ(fit.toMap().value("deducedDataOfSource").toMap().value("targetsFitOnSheet").toBool(),
+                  fitsTurnedOrNot(sizes))
+            << sizes[2].first << " x " << sizes[2].second;
+
+        const auto nesting = zorv::backend::readSheetInput(
+            handler->runScriptModule(ScriptHook::preUpdateWorkStep, {zorv::backend::vertexArgument(shown, 0)}), shown.get());
+        ASSERT_TRUE(nesting);
+        const auto &parts = nesting->nestorInput.parts;
+        ASSERT_EQ(parts.size(), 3U);
+        std::vector<std::size_t> byArea{0, 1, 2};
+        std::sort(byArea.begin(), byArea.end(), [&](std::size_t a, std::size_t b) {
+            return sizes[a].first * sizes[a].second > sizes[b].first * sizes[b].second;
+        });
+        const int counts[] = {2, 1, 4};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t i = byArea[k];
+            EXPECT_NEAR(parts[k].iop.area(), sizes[i].first * sizes[i].second, 1e-9) << k;
+            EXPECT_EQ(parts[k].minCount, counts[i]) << k;
+            EXPECT_EQ(parts[k].fixedRotations, i == 2 ? (std::vector<double>{0, 90}) : std::vector<double>{}) << k;
+        }
+        EXPECT_NEAR(nesting->nestorInput.targetBoundary.boundingBox().upper.x(), 100, 1e-9);
+        EXPECT_NEAR(nesting->nestorInput.targetBoundary.boundingBox().upper.y(), 60, 1e-9);
+    }
 }
 
 // Segments in the legacy form are rebuilt by the arc fit; the numbers come from Python's

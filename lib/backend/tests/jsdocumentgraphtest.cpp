@@ -110,6 +110,25 @@ TEST(JsDocumentGraph, VertexQueriesOnSmallGraphs)
     }
 }
 
+// The vertices of one work-step type are those of vertices() whose node has it, in vertex
+// order; a name of no type is the script's error.
+TEST(JsDocumentGraph, VerticesOfOneType)
+{
+    GraphObject graph;
+    graph.show(makeGraph("sheet sheetCutting sheet sheetBending*2 sheetCutting", "0>1 2>4 1>3"));
+    EXPECT_EQ(graph.text(graph.object.verticesOfTypeImpl(zorv::cam::WorkStepType::sheet)), "0,2");
+    EXPECT_EQ(graph.text(graph.object.verticesOfTypeImpl(zorv::cam::WorkStepType::sheetCutting)), "1,4");
+    EXPECT_EQ(graph.text(graph.object.verticesOfTypeImpl(zorv::cam::WorkStepType::tube)), "");
+    EXPECT_EQ(graph.takeErrors(), "");
+    for (const char *name : {"sheetCutting", "tube"}) {
+        EXPECT_EQ(graph.object.verticesOfType(QString::fromLatin1(name)).toList().size(),
+                  std::string(name) == "tube" ? 0 : 2) << name;
+    }
+    EXPECT_EQ(graph.takeErrors(), "");
+    (void)graph.object.verticesOfType(QStringLiteral("sheets"));
+    EXPECT_NE(graph.takeErrors(), "");
+}
+
 // Stale keys, indices past the end and empty graphs: every vertex query reports its own
 // text once and answers with an empty list.
 TEST(JsDocumentGraph, VertexQueriesRejectOtherGraphValues)

@@ -9,6 +9,8 @@
 
 #include "zorvbase/graph/camservices.hpp"
 #include "zorvbase/graph/documentgraph.hpp"
+#include "vngeo/d2/polygon.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include "vnqtbase/future.hpp"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -172,6 +175,81 @@ TEST(JsGraphNode, ProblematicGeometriesNeedUnassignedFaces)
     EXPECT_TRUE(node.object.hasProblematicGeometriesImpl(node.vertex(1)));
 }
 
+// A flat part of the given rectangles (x, y, width, height), the first holed by a square of
+// side `hole` at its lower corner.
+std::shared_ptr<const zorv::cam::TwoDimRepresentation> rectangles(std::vector<std::array<double, 4>> boxes,
+                                                                  double hole = 0)
+{
+    auto flat = std::make_shared<zorv::cam::TwoDimRepresentation>();
+    for (const auto &[x, y, w, h] : boxes) {
+        flat->innerOuterPolygons.push_back({vngeo::d2::createRectangle(x, y, x + w, y + h), {}});
+    }
+    if (hole > 0 && !flat->innerOuterPolygons.empty()) {
+        const auto &outer = boxes.front();
+        flat->innerOuterPolygons.front().innerPolygons.push_back(
+            vngeo::d2::createRectangle(outer[0] + 1, outer[1] + 1, outer[0] + 1 + hole, outer[1] + 1 + hole));
+    }
+    return flat;
+}
+
+// The summary of a sheet's parts describes its sheet-cutting targets alone, in target order:
+// the distinct non-empty selections (texts only), the area of each part's largest contour
+// with its holes taken off, and the largest shorter and longer sides of the parts' boxes,
+// absent as soon as one part has no flat part or no contour. The rectangles give every
+// figure.
+TEST(JsGraphNode, SheetPartsSummary)
+{
+    DocumentGraph g = makeGraph("sheet sheetCutting sheetCutting sheetCutting sheetBending sheetCutting",
+                                "0>1 0>2 0>3 0>4 0>5");
+    graphtest::changeNode(g, 1, [](GraphNode &n) {
+        n.workStep().twoDimRep = rectangles({{0, 0, 10, 20}, {-5, 0, 30, 40}});
+        n.setUserData({{"sheetFilterSheetIds", QVariantList{"A", 5, "B"}}});
+    });
+    graphtest::changeNode(g, 2, [](GraphNode &n) {
+        n.workStep().twoDimRep = rectangles({{0, 0, 50, 10}}, 4);
+        n.setUserData({{"sheetFilterSheetIds", QStringList{"A", "B"}}});
+    });
+    graphtest::changeNode(g, 3, [](GraphNode &n) { n.setUserData({{"sheetFilterSheetIds", QVariantList{}}}); });
+    graphtest::changeNode(g, 4, [](GraphNode &n) {
+        n.workStep().twoDimRep = rectangles({{0, 0, 500, 500}});
+        n.setUserData({{"sheetFilterSheetIds", QVariantList{"bent"}}});
+    });
+    graphtest::changeNode(g, 5, [](GraphNode &n) {
+        n.workStep().twoDimRep = rectangles({});
+        n.setUserData({{"sheetFilterSheetIds", QVariantList{"C"}}});
+    });
+    NodeObject node;
+    node.show(g);
+    const QVariantMap all = node.object.sheetPartsSummaryImpl(node.vertex(0));
+    EXPECT_EQ(all.value("count").toInt(), 4);
+    EXPECT_EQ(all.value("first").toMap().value("vertex").toInt(), 1);
+    EXPECT_EQ(all.value("selections").toList(), (QVariantList{QVariantList{"A", "B"}, QVariantList{"C"}}));
+    const QVariantList areas = all.value("areas").toList();
+    ASSERT_EQ(areas.size(), 4);
+    EXPECT_DOUBLE_EQ(areas[0].toDouble(), 30 * 40);
+    EXPECT_DOUBLE_EQ(areas[1].toDouble(), 50 * 10 - 4 * 4);
+    EXPECT_FALSE(areas[2].isValid()) << "no flat part";
+    EXPECT_FALSE(areas[3].isValid()) << "no contour";
+    EXPECT_FALSE(all.contains("shortSide"));
+    EXPECT_FALSE(all.contains("longSide"));
+
+    // Without the parts that have no size: the box of the first spans both its contours
+    // (from x = -5 to 25: 30 x 40), the second is 50 x 10.
+    g.removeVertices({3, 5});
+    node.show(g);
+    const QVariantMap sized = node.object.sheetPartsSummaryImpl(node.vertex(0));
+    EXPECT_EQ(sized.value("count").toInt(), 2);
+    EXPECT_DOUBLE_EQ(sized.value("shortSide").toDouble(), 30);
+    EXPECT_DOUBLE_EQ(sized.value("longSide").toDouble(), 50);
+    EXPECT_EQ(node.takeErrors(), "");
+
+    // A vertex without sheet-cutting targets has no parts, and nothing but its count.
+    const QVariantMap none = node.object.sheetPartsSummaryImpl(node.vertex(1));
+    EXPECT_EQ(none.value("count").toInt(), 0);
+    EXPECT_FALSE(none.contains("first"));
+    EXPECT_TRUE(none.value("areas").toList().isEmpty());
+}
+
 // Every reader rejects stale and out-of-range vertices with its own text and gives its
 // neutral value.
 TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
@@ -232,6 +310,7 @@ TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
         {"node.computeBendLineFlangeLengths(): Invalid Vertex.",
          [&](auto &v) { return !o.computeBendLineFlangeLengthsImpl(v); }},
         {"node.prismNestingImpl(): Invalid Vertex.", [&](auto &v) { return !o.prismNestingImpl(v); }},
+        {"node.sheetPartsSummary(): Invalid Vertex.", [&](auto &v) { return o.sheetPartsSummaryImpl(v).isEmpty(); }},
     };
     for (const auto &[what, vertex] : {std::pair{"stale", stale}, std::pair{"past the end", node.vertex(2)}}) {
         for (const Case &c : cases) {
@@ -448,7 +527,7 @@ TEST(JsGraphNode, MetaObjectOrder)
     EXPECT_EQ(methodNames(zorv::backend::JsDocumentGraph::staticMetaObject),
               "throwErrorSignal onDocumentGraphChanged vertices userData serialize undirectedConnectedComponents "
               "serializeUndirectedConnectedComponent article articles sources targets reaching reachable "
-              "sourceMultiplicity currentUuid");
+              "sourceMultiplicity currentUuid verticesOfType");
     EXPECT_EQ(methodNames(JsGraphNode::staticMetaObject),
               "throwErrorSignal onDocumentGraphChanged onInternalTablesChanged nodeId rootId vertexFromNodeId "
               "vertexFromRootId multiplicity processId processType allowedProcessIds userData deducedData isImport "
@@ -457,7 +536,7 @@ TEST(JsGraphNode, MetaObjectOrder)
               "assembly inputAssembly computeBendLineData computeBendLineFlangeLengths bendMeasurementScenes "
               "asyncBendMeasurementScenes forcedProcessType dump camReplyStateIndicators commands "
               "twoDimRepTransformation hasProblematicGeometries asyncCanForceSheetMetalPart prismBodyCamera "
-              "tubeProfileGeometry profileExtrusionLength tubeNestingResult layered");
+              "tubeProfileGeometry profileExtrusionLength tubeNestingResult layered sheetPartsSummary");
 }
 
 } // namespace

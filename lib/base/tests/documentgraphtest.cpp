@@ -869,6 +869,29 @@ TEST(GraphHelpers, TrackedPassesLaunchAsWalksOfTheWholeGraph)
     }
 }
 
+// A root id that two vertices hold (a node derived into both) is found as the graph finds
+// it, first in vertex order, also once one of them takes another node; ids held once are
+// found at their own vertex.
+TEST(GraphHelpers, TrackedIdsHeldTwiceAreFoundInVertexOrder)
+{
+    DocumentGraph g = makeGraph("userDefined userDefined userDefined");
+    g.setNode(1, GraphNode::createDerived(g.node(2)));
+    const auto root = g.node(2).rootId();
+    zorv::backend::RunTracker tracker;
+    tracker.reset(g);
+    EXPECT_EQ(tracker.vertexOfRoot(g, root), std::optional<Vertex>(1));
+    EXPECT_EQ(tracker.vertexOfRoot(g, g.node(0).rootId()), std::optional<Vertex>(0));
+    for (const Vertex v : g.vertices()) {
+        EXPECT_EQ(tracker.vertexOfNode(g, g.node(v).nodeId()), std::optional(v));
+    }
+    DocumentGraph next(g, vngraph::SharingStructure{});
+    next.setNode(1, GraphNode::create());
+    tracker.adopt(next, {1});
+    EXPECT_EQ(tracker.vertexOfRoot(next, root), std::optional<Vertex>(2));
+    EXPECT_EQ(tracker.vertexOfRoot(next, next.node(1).rootId()), std::optional<Vertex>(1));
+    EXPECT_EQ(tracker.vertexOfNode(next, g.node(1).nodeId()), std::nullopt) << "the node it gave up";
+}
+
 TEST(GraphHelpers, EnsureArcKeepsOneArcPerPair)
 {
     DocumentGraph g = makeGraph("sheet sheetCutting");

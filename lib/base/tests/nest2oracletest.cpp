@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -224,6 +226,58 @@ TEST(Nest2Oracle, AdjustedNestingKeepsThePlacementsThatStay)
     const zorvtest::CheckerRun check = zorvtest::runPythonChecker(NEST2_CHECK_SCRIPT, file);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(std::count(check.output.begin(), check.output.end(), '\n'), static_cast<long>(rows.size())) << check.output;
+}
+
+// Copies of one outline turned about its first corner by steps of 30 degrees all start at
+// that corner with the same length and area: their placed contours hash alike, and pairs of
+// them (turned by 30 and 330 degrees, by 90 and 270) end their first side at the same x.
+// Adjusted to new counts with the parts in the other order, each copy still finds its own
+// contour and keeps its placement; shapely checks the layout.
+TEST(Nest2Oracle, AdjustedNestingFindsEachOfManyCopiesThatStartAlike)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const InnerOuterPolygon angle{vngeo::d2::Polygon(vngeo::d2::Path{
+                                      vngeo::d2::Segment({0, 0}, {30, 0}), vngeo::d2::Segment({30, 0}, {30, 10}),
+                                      vngeo::d2::Segment({30, 10}, {10, 10}), vngeo::d2::Segment({10, 10}, {10, 25}),
+                                      vngeo::d2::Segment({10, 25}, {0, 25}), vngeo::d2::Segment({0, 25}, {0, 0})}),
+                                  {}};
+    std::vector<NestorInput::Part> copies;
+    for (int k = 0; k < 12; ++k) {
+        const double c = std::cos(k * std::numbers::pi / 6), s = std::sin(k * std::numbers::pi / 6);
+        vngeo::d2::Path path;
+        for (const auto &segment : angle.outerPolygon.path) {
+            const auto turn = [&](const vngeo::Point2d &p) { return vngeo::Point2d{c * p.x() - s * p.y(), s * p.x() + c * p.y()}; };
+            path.emplace_back(turn(segment.from), turn(segment.to));
+        }
+        copies.push_back(nestorPart({vngeo::d2::Polygon(path), {}}, 1));
+    }
+    const NestorInput before = sheetInput(1000, 1000, copies, 4);
+    const NestorConfig config{2000, 0};
+    const NestingResult previous = nest2::nestingResult(before, config, nest2::NestingRun::repeating);
+    ASSERT_FALSE(previous.nestings.empty());
+    NestorInput after = before;
+    after.parts[5].minCount = after.parts[5].maxCount = 3;
+    std::reverse(after.parts.begin(), after.parts.end());
+    const std::optional<NestingResult> adjusted = nest2::adjustedNesting(previous, after, config);
+    ASSERT_TRUE(adjusted);
+    auto was = placementsOf(previous);
+    auto now = placementsOf(*adjusted);
+    for (std::int32_t part = 0; part < 12; ++part) {
+        SCOPED_TRACE(part);
+        const auto &kept = now[11 - part];
+        EXPECT_EQ(std::ssize(kept), part == 5 ? 3 : 1);
+        EXPECT_TRUE(placedAmong(was[part], kept));
+        // The copy at the same place in the result is the input's own contour.
+        const auto &contour = adjusted->parts.at(static_cast<std::size_t>(std::find_if(
+            adjusted->parts.begin(), adjusted->parts.end(), [&](const auto &p) { return p.partIndex == 11 - part; })
+            - adjusted->parts.begin())).contour;
+        EXPECT_NEAR(contour.outerPolygon.path.front().to.x(), copies[static_cast<std::size_t>(part)].iop.outerPolygon.path.front().to.x(), 1e-9);
+        EXPECT_NEAR(contour.outerPolygon.path.front().to.y(), copies[static_cast<std::size_t>(part)].iop.outerPolygon.path.front().to.y(), 1e-9);
+    }
+    const std::string file = zorvtest::makeTempDir("nest2startalike") + "/cases.json";
+    std::ofstream(file) << "[" + caseJson("copies that start alike", after, *adjusted) + "]";
+    const zorvtest::CheckerRun check = zorvtest::runPythonChecker(NEST2_CHECK_SCRIPT, file);
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 } // namespace

@@ -21,28 +21,36 @@ function outOfStock(sheet, stock) {
     return row !== undefined && row.count <= 0;
 }
 
-// The sheets of the parts' material (sheet-cutting vertices of one material) that are in
-// stock and that every part's own selection admits, in table order.
-function sheetsAdmittedFor(parts, material) {
-    const selections = parts.map(sheetSelectionOf).filter(ids => ids.length > 0);
+// The non-empty sheet selections of the parts.
+function selectionsOf(parts) {
+    return parts.map(sheetSelectionOf).filter(ids => ids.length > 0);
+}
+
+// The sheets of a material that are in stock and that every one of the parts' non-empty
+// sheet selections admits, in table order.
+function sheetsAdmittedBy(material, selections) {
     const stock = tableRows("sheetStock");
     return tableRows("sheet").filter(s => s.sheetMaterialId === material && !outOfStock(s, stock) &&
                                           selections.every(ids => ids.indexOf(s.identifier) >= 0));
+}
+
+// The sheets on which parts of one material and thickness may be cut, given the first of
+// them and their non-empty sheet selections: the sheet rows of their material and
+// thickness that are in stock and that every selection admits, the preferred first.
+function allowedSheetsOf(first, selections) {
+    const thickness = zorv.node.sheetThickness(first);
+    if (typeof thickness !== "number") {
+        return [];
+    }
+    return sheetsByPreference(sheetsAdmittedBy(sheetMaterialOf(first), selections).filter(
+        s => sameLength(s.thickness, thickness)));
 }
 
 // The sheets on which the given parts (sheet-cutting vertices of one material and thickness)
 // may be cut: the sheet rows of their material and thickness that are in stock and that
 // every part's own selection admits, the preferred first.
 export function allowedSheetsFor(parts) {
-    if (parts.length === 0) {
-        return [];
-    }
-    const thickness = zorv.node.sheetThickness(parts[0]);
-    if (typeof thickness !== "number") {
-        return [];
-    }
-    return sheetsByPreference(sheetsAdmittedFor(parts, sheetMaterialOf(parts[0])).filter(
-        s => sameLength(s.thickness, thickness)));
+    return parts.length === 0 ? [] : allowedSheetsOf(parts[0], selectionsOf(parts));
 }
 
 function thicknessList(sheets) {
@@ -78,7 +86,7 @@ export function missingSheetReason(parts) {
     if (typeof thickness !== "number") {
         return "the parts " + names + " have no sheet thickness";
     }
-    const allowed = sheetsAdmittedFor(parts, material);
+    const allowed = sheetsAdmittedBy(material, selectionsOf(parts));
     const ofThickness = tableRows("sheet").filter(s => s.sheetMaterialId === material &&
                                                        sameLength(s.thickness, thickness));
     const kind = "material \"" + material + "\" and thickness " + thickness + " mm";
@@ -109,56 +117,43 @@ export function sheetOutline(sheet) {
     return {path: c.map((p, i) => line(p, c[(i + 1) % c.length]))};
 }
 
-function fixedRotationsOf(vertex) {
-    const data = zorv.node.userData(vertex);
-    const rotations = isObject(data) ? data.fixedRotations : undefined;
-    return Array.isArray(rotations) ? rotations.filter(r => typeof r === "number" && isFinite(r)) : [];
-}
-
-// The area of the largest contour of a part's flat part, or undefined without one.
-function largestContourArea(part) {
-    const rep = zorv.node.twoDimRep(part);
-    const areas = rep === undefined ? [] : zorv.cam.util.contourAreas(rep);
-    return areas.length === 0 ? undefined : Math.max(...areas);
-}
-
 // The nesting of a sheet vertex: the largest flat part of each of its parts, the largest
-// first, as often as the part is needed, on the outline of the first allowed sheet; undefined
-// without an allowed sheet or a flat part, with the reason in the log. Each part is named by
-// its vertex ("vertex"), whose largest contour (the first of the largest) the nesting takes
-// itself: the contours are not carried to the script and back for every part of the sheet
-// at each of its nestings, only their areas.
+// first, as often as the part is needed, at the part's "fixedRotations", on the outline of
+// the first allowed sheet; undefined without an allowed sheet or a flat part, with the
+// reason in the log. The parts are named by their positions among the sheet's parts
+// ("sheetParts"), in the order of their largest contour areas; the nesting takes each
+// part's largest contour (the first of the largest), its multiplicity and its rotations
+// itself. Neither the contours nor an entry for every part cross to the script and back at
+// each nesting of the sheet: one summary of its parts does (zorv.node.sheetPartsSummary).
 export function sheetNestingInput(sheetVertex) {
-    const parts = sheetParts(sheetVertex);
-    if (parts.length === 0) {
+    const summary = zorv.node.sheetPartsSummary(sheetVertex);
+    if (summary.count === 0) {
         return undefined;
     }
     // The one line that says why a sheet gets no nesting, with the vertex that it is for.
     const noNesting = reason => logWarning("updateWorkStep(): No nesting for a sheet: " + reason +
                                            ": the sheet work step of vertex " + sheetVertex.vertex + " gets none");
-    const sheet = allowedSheetsFor(parts)[0];
+    const sheet = allowedSheetsOf(summary.first, summary.selections)[0];
     if (sheet === undefined) {
-        noNesting(missingSheetReason(parts));
+        noNesting(missingSheetReason(sheetParts(sheetVertex)));
         return undefined;
     }
     const entries = [];
-    parts.forEach(part => {
-        const area = largestContourArea(part);
-        if (area !== undefined) {
-            const count = zorv.node.multiplicity(part);
-            entries.push({area: area, part: {vertex: part, minCount: count, maxCount: count,
-                                             fixedRotations: fixedRotationsOf(part)}});
+    summary.areas.forEach((area, i) => {
+        if (typeof area === "number") {
+            entries.push({area: area, position: i});
         }
     });
     if (entries.length === 0) {
+        const parts = sheetParts(sheetVertex);
         noNesting("none of its parts " + parts.map(partName).join(", ") + " (material \"" + sheetMaterialOf(parts[0]) +
                   "\", thickness " + zorv.node.sheetThickness(parts[0]) + " mm) has a flat part");
         return undefined;
     }
     entries.sort((a, b) => b.area - a.area);
     return {
-        nestorInput: {parts: entries.map(e => e.part), targetBoundary: sheetOutline(sheet),
-                      nestingDistance: sheetNestingDistance()},
+        nestorInput: {parts: [], sheetParts: {sheet: sheetVertex, order: entries.map(e => e.position)},
+                      targetBoundary: sheetOutline(sheet), nestingDistance: sheetNestingDistance()},
         nestorConfig: {timeout: nestorTimeLimit(), numRelevantNestings: 0},
     };
 }
@@ -179,23 +174,34 @@ export function laserSheetCuttingGasOf(material, thickness) {
     return gas === undefined ? undefined : gas.identifier;
 }
 
-// The box of the outer contours of all flat parts, measured by the representation itself. A
-// representation without contours has the empty box (its lower corner above its upper one):
-// such a part fits on no sheet. The box alone tells it, without the contours carried to
-// the script for every part of the sheet at each change of one of them.
-function fitsOn(vertex, sheet) {
-    const rep = zorv.node.twoDimRep(vertex);
-    if (rep === undefined) {
+// Whether the parts that a summary of a sheet's parts describes (zorv.node.sheetPartsSummary)
+// all fit on the sheet, each turned by a quarter turn or not: the largest of their shorter
+// sides fits the sheet's shorter side and the largest of their longer sides its longer
+// one. A part without a size (no flat part, no contour) fits on no sheet.
+function partsFitOn(summary, sheet) {
+    if (typeof summary.shortSide !== "number" || typeof summary.longSide !== "number") {
         return false;
     }
-    const box = zorv.cam.util.boundingBox2(rep);
-    if (!(box.lower.entries[0] <= box.upper.entries[0])) {
-        return false;
-    }
-    const w = box.upper.entries[0] - box.lower.entries[0], h = box.upper.entries[1] - box.lower.entries[1];
     const tolerance = 1e-6;
-    return (w <= sheet.dimX + tolerance && h <= sheet.dimY + tolerance) ||
-        (h <= sheet.dimX + tolerance && w <= sheet.dimY + tolerance);
+    return summary.shortSide <= Math.min(sheet.dimX, sheet.dimY) + tolerance &&
+        summary.longSide <= Math.max(sheet.dimX, sheet.dimY) + tolerance;
+}
+
+// The summary of one part as zorv.node.sheetPartsSummary gives that of a sheet's parts, for
+// a part that no sheet holds yet: its selection and the sides of the box of the outer
+// contours of its flat part, measured by the representation itself (a representation
+// without contours has the empty box, its lower corner above its upper one).
+function partSummary(part) {
+    const selection = sheetSelectionOf(part);
+    const summary = {count: 1, first: part, selections: selection.length > 0 ? [selection] : []};
+    const rep = zorv.node.twoDimRep(part);
+    const box = rep === undefined ? undefined : zorv.cam.util.boundingBox2(rep);
+    if (box !== undefined && box.lower.entries[0] <= box.upper.entries[0]) {
+        const w = box.upper.entries[0] - box.lower.entries[0], h = box.upper.entries[1] - box.lower.entries[1];
+        summary.shortSide = Math.min(w, h);
+        summary.longSide = Math.max(w, h);
+    }
+    return summary;
 }
 
 // A part whose material no user data names is cut from the material that the tables suggest:
@@ -220,16 +226,14 @@ function tellMaterialChosen(part) {
 export function sheetDeducedEntries(part, sheetVertex) {
     const material = sheetMaterialOf(part);
     tellMaterialChosen(part);
-    const parts = sheetVertex === undefined ? [part] : sheetParts(sheetVertex);
-    if (parts.length === 0) {
-        parts.push(part);
-    }
-    const sheet = allowedSheetsFor(parts)[0];
+    const ofSheet = sheetVertex === undefined ? undefined : zorv.node.sheetPartsSummary(sheetVertex);
+    const summary = ofSheet === undefined || ofSheet.count === 0 ? partSummary(part) : ofSheet;
+    const sheet = allowedSheetsOf(summary.first, summary.selections)[0];
     const entries = {
         sheetMaterial: material,
         sheetCuttingProcessId: zorv.node.processId(part),
         sheetFilterSheetIds: sheetSelectionOf(part),
-        targetsFitOnSheet: sheet !== undefined && parts.every(p => fitsOn(p, sheet)),
+        targetsFitOnSheet: sheet !== undefined && partsFitOn(summary, sheet),
     };
     const gas = laserSheetCuttingGasOf(material, zorv.node.sheetThickness(part));
     if (gas !== undefined) {
@@ -249,10 +253,7 @@ export function sharedSheetOf(part) {
     const process = zorv.node.processId(part);
     const selection = sheetSelectionOf(part);
     const thickness = zorv.node.sheetThickness(part);
-    return zorv.graph.vertices().find(v => {
-        if (zorv.node.workStepType(v) !== "sheet") {
-            return false;
-        }
+    return zorv.graph.verticesOfType("sheet").find(v => {
         const data = zorv.node.deducedData(v);
         const t = zorv.node.sheetThickness(v);
         return isObject(data) && data.sheetMaterial === material && data.sheetCuttingProcessId === process &&

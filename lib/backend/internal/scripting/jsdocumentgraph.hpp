@@ -4,6 +4,7 @@
 #include "scripting/vertexobject.hpp"
 
 #include "zorvbackend/backendtypes.hpp"
+#include "zorvbase/graph/worksteptype.hpp"
 
 #include <QByteArray>
 #include <QVariant>
@@ -56,6 +57,8 @@ public:
     W_INVOKABLE(sourceMultiplicity)
     QVariant currentUuid();
     W_INVOKABLE(currentUuid)
+    QVariant verticesOfType(QVariant workStepType);
+    W_INVOKABLE(verticesOfType)
 
     // The native queries behind them.
     [[nodiscard]] std::vector<VertexObject> verticesImpl() const;
@@ -70,6 +73,7 @@ public:
     [[nodiscard]] std::int32_t sourceMultiplicityImpl(const VertexObject &sourceVertex,
                                                       const VertexObject &targetVertex);
     [[nodiscard]] QString currentUuidImpl();
+    [[nodiscard]] std::vector<VertexObject> verticesOfTypeImpl(cam::WorkStepType type) const;
 
     [[nodiscard]] const std::shared_ptr<const zorv::DocumentGraph> &documentGraph() const { return graph; }
 

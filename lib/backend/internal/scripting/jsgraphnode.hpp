@@ -183,6 +183,8 @@ public:
     W_INVOKABLE(tubeNestingResult)
     QVariant layered(QVariant vertex);
     W_INVOKABLE(layered)
+    QVariant sheetPartsSummary(QVariant vertex);
+    W_INVOKABLE(sheetPartsSummary)
 
     // The node at the vertex of the snapshot; null when the vertex is not one of it.
     [[nodiscard]] std::shared_ptr<const GraphNode> findNode(const VertexObject &vertex) const;
@@ -221,6 +223,7 @@ public:
     [[nodiscard]] double profileExtrusionLengthImpl(const VertexObject &vertex);
     [[nodiscard]] std::optional<cam::TubeNestingResult> tubeNestingResultImpl(const VertexObject &vertex);
     [[nodiscard]] std::optional<vngeo::d2::Layered> layeredImpl(const VertexObject &vertex);
+    [[nodiscard]] QVariantMap sheetPartsSummaryImpl(const VertexObject &vertex);
     [[nodiscard]] std::vector<cam::Command> commandsImpl(const VertexObject &vertex);
     // The bend drawings of the vertex's part: computed here, or by a task on the global
     // pool when the object uses threads (else ready at once); null after an invalid vertex.

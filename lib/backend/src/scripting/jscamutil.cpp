@@ -7,6 +7,7 @@
 #include "scripting/layeredvalue.hpp"
 #include "scripting/scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
+#include "sheetparts.hpp"
 
 #include "zorvbase/cam/lst/lstcreationarchive.hpp"
 #include "zorvbase/cam/nest2.hpp"
@@ -422,15 +423,11 @@ QVariant JsCamUtil::boundingBox2(QVariant twoDimRep)
 {
     return scriptCall(*this, "boundingBox2", [&] {
         const auto representation = fromQVariant<RepresentationPtr>(**activeReferencer, twoDimRep);
-        vngeo::Box2d box; // empty: the neutral start of a union
         if (representation->isNesting()) {
             raiseScriptError(QStringLiteral("cam.util.boundingBox2() must not be called for nestings"));
-            return constValue(box);
+            return constValue(vngeo::Box2d{});
         }
-        for (const auto &contour : representation->innerOuterPolygons) {
-            box = vngeo::united(box, contour.outerPolygon.boundingBox());
-        }
-        return constValue(box);
+        return constValue(outerContoursBox(*representation));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "scripting/jsdocumentgraph.hpp"
 
 #include "scripting/jscall.hpp"
+#include "scriptconversionimpl.hpp"
 
 #include "zorvbase/graph/documentfile.hpp"
 #include "zorvbase/graph/documentgraph.hpp"
@@ -132,6 +133,14 @@ QVariant JsDocumentGraph::currentUuid()
     return scriptCall(*this, "currentUuid", [&] { return plainResult(currentUuidImpl()); });
 }
 
+QVariant JsDocumentGraph::verticesOfType(QVariant workStepType)
+{
+    return scriptCall(*this, "verticesOfType", [&] {
+        ScriptReferencer &handles = **activeReferencer;
+        return toQVariant(handles, verticesOfTypeImpl(fromQVariant<cam::WorkStepType>(handles, workStepType)));
+    });
+}
+
 // ---- queries
 
 std::vector<VertexObject> JsDocumentGraph::verticesImpl() const
@@ -220,6 +229,17 @@ std::int32_t JsDocumentGraph::sourceMultiplicityImpl(const VertexObject &sourceV
         return 0;
     }
     return arcWeight(*arc);
+}
+
+std::vector<VertexObject> JsDocumentGraph::verticesOfTypeImpl(cam::WorkStepType type) const
+{
+    std::vector<std::size_t> found;
+    for (const vngraph::Vertex v : graph->vertices()) {
+        if (graph->node(v).workStepType() == type) {
+            found.push_back(v);
+        }
+    }
+    return toVertexObjects(found, graph);
 }
 
 QString JsDocumentGraph::currentUuidImpl()

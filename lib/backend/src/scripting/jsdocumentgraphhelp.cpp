@@ -69,6 +69,12 @@ constexpr FunctionDoc functions[] = {
      .resultDescription = "UUID of the current graph",
      .description = "Get UUID of current graph",
      .details = "UUID changes when docugraph is modified\n"},
+    {.name = "verticesOfType",
+     .parameters = {{"workStepType", type::workStepType, "The `WorkStepType` of the vertices wanted"}},
+     .resultDescription = "The `Vertex`s whose work step is of `workStepType`, in the order of `vertices()`",
+     .description = "Get the vertices of one work-step type",
+     .details = "The same vertices as `vertices()` filtered by `zorv.node.workStepType`, without a script value "
+                "for every vertex of the graph.\n"},
 };
 
 } // namespace

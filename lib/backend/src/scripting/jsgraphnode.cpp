@@ -5,6 +5,7 @@
 #include "scripting/nodevalueforms.hpp"
 #include "scripting/processhelper.hpp"
 #include "scriptconversionimpl.hpp"
+#include "sheetparts.hpp"
 
 #include "zorvbase/data/tubeprofilegeometryarchive.hpp"
 #include "zorvbase/graph/camservices.hpp"
@@ -17,6 +18,7 @@
 #include <wobjectimpl.h>
 
 #include <cmath>
+#include <limits>
 
 W_OBJECT_IMPL(zorv::backend::JsGraphNode)
 
@@ -448,6 +450,12 @@ QVariant JsGraphNode::layered(QVariant vertex)
     return vertexCall(*this, "layered", vertex, [this](const VertexObject &v) { return layeredImpl(v); });
 }
 
+QVariant JsGraphNode::sheetPartsSummary(QVariant vertex)
+{
+    return vertexCall(*this, "sheetPartsSummary", vertex,
+                      [this](const VertexObject &v) { return sheetPartsSummaryImpl(v); });
+}
+
 // ---- queries
 
 GraphNodeId JsGraphNode::nodeIdImpl(const VertexObject &vertex)
@@ -700,6 +708,51 @@ std::optional<vngeo::d2::Layered> JsGraphNode::layeredImpl(const VertexObject &v
         const auto *data = stepData<cam::WorkStepType::tubeCutting>(node);
         return data ? Result(data->layered) : std::nullopt;
     });
+}
+
+QVariantMap JsGraphNode::sheetPartsSummaryImpl(const VertexObject &vertex)
+{
+    const auto snapshot = graph;
+    if (!vertex.isValid(snapshot)) {
+        raiseInvalidVertex(*this, QStringLiteral("node.sheetPartsSummary(): Invalid Vertex."), vertex, snapshot);
+        return {};
+    }
+    const std::vector<vngraph::Vertex> parts = sheetCuttingTargets(*snapshot, static_cast<vngraph::Vertex>(vertex.vertex));
+    std::vector<QStringList> distinct;
+    QVariantList selections;
+    QVariantList areas;
+    areas.reserve(static_cast<qsizetype>(parts.size()));
+    // The largest shorter and longer sides of the parts' boxes; none once a part has no size.
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    std::optional<std::pair<double, double>> sides = std::pair(none, none);
+    for (const vngraph::Vertex p : parts) {
+        const GraphNode &part = snapshot->node(p);
+        if (QStringList ids = sheetSelectionOf(part.userData());
+            !ids.isEmpty() && std::find(distinct.begin(), distinct.end(), ids) == distinct.end()) {
+            selections.push_back(QVariantList(ids.begin(), ids.end()));
+            distinct.push_back(std::move(ids));
+        }
+        const std::optional<double> area = largestContourArea(part);
+        areas.push_back(area ? QVariant(*area) : QVariant());
+        const auto size = sides ? flatPartSize(part) : std::nullopt;
+        if (!size || std::isnan(size->first) || std::isnan(size->second)) {
+            sides.reset();
+        } else {
+            sides = std::pair(std::max(sides->first, std::min(size->first, size->second)),
+                              std::max(sides->second, std::max(size->first, size->second)));
+        }
+    }
+    QVariantMap summary{{QStringLiteral("count"), static_cast<int>(parts.size())},
+                        {QStringLiteral("selections"), selections},
+                        {QStringLiteral("areas"), areas}};
+    if (!parts.empty()) {
+        summary.insert(QStringLiteral("first"), toVertexObjectVariant(VertexObject{parts.front(), documentGraphKey(snapshot)}));
+        if (sides) {
+            summary.insert(QStringLiteral("shortSide"), sides->first);
+            summary.insert(QStringLiteral("longSide"), sides->second);
+        }
+    }
+    return summary;
 }
 
 std::vector<cam::Command> JsGraphNode::commandsImpl(const VertexObject &vertex)

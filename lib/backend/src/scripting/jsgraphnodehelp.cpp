@@ -192,6 +192,21 @@ constexpr FunctionDoc functions[] = {
                 "Throws an error if called for a vertex without associated extrusion length.\n"},
     {.name = "tubeNestingResult", .parameters = {anyVertex}, .description = "Tube nesting of associated node (if any)"},
     {.name = "layered", .parameters = {anyVertex}, .description = "Associated node's layered (if any)"},
+    {.name = "sheetPartsSummary",
+     .parameters = {{"vertex", type::vertex, "A sheet `Vertex` of the current graph"}},
+     .resultDescription = "{count, first, selections, areas, shortSide, longSide} of the sheet cutting targets of "
+                          "`vertex`",
+     .description = "Summarize the parts cut from a sheet for the choice of its sheet and its nesting",
+     .details = "`count` is the number of sheet cutting targets of `vertex` (the parts cut from it) and `first` the first "
+                "of them in the order of `zorv.graph.targets` (absent without parts).  `selections` holds the distinct "
+                "non-empty sheet selections of the parts (the texts of their user data's `sheetFilterSheetIds`) in the "
+                "order in which the parts first name them.  `areas` holds one entry per part in target order: the "
+                "area of the largest contour of its `TwoDimRepresentation` (holes taken off, as "
+                "`zorv.cam.util.contourAreas`), undefined for a part without a flat part.  `shortSide` and `longSide` "
+                "are the largest of the shorter and of the longer sides of the parts' `zorv.cam.util.boundingBox2`: "
+                "every part fits a sheet turned by a quarter turn or not when they fit its shorter and longer side; "
+                "both are absent when a part has no flat part or no contour.\n"
+                "One call in place of one call per part for each of these.\n"},
 };
 
 } // namespace

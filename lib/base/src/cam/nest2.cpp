@@ -722,6 +722,89 @@ double freeArea(const NestingResult &result, const Nesting &nesting, const vngeo
     return area;
 }
 
+// The parts of a previous result by their placed contour (placedContourHash), to find the
+// part of each input contour: the first part of its hash, in the order in which the hash's
+// multimap lists them, that is still free and sameContour. Copies of one part turned have
+// outlines that start alike and so share a hash; each is compared only with the parts of
+// its hash whose outline's first segment ends near its own (nearPoint, which sameContour
+// asks of that end): the same first part, without comparing every copy with every other.
+class PlacedContours
+{
+public:
+    explicit PlacedContours(const NestingResult &result)
+        : result(result)
+    {
+        std::unordered_multimap<std::size_t, std::uint32_t> byHash;
+        for (std::size_t k = 0; k < result.parts.size(); ++k) {
+            byHash.emplace(placedContourHash(result.parts[k].contour), static_cast<std::uint32_t>(k));
+        }
+        for (auto at = byHash.begin(); at != byHash.end();) {
+            const auto [from, to] = byHash.equal_range(at->first);
+            Group &group = groups[at->first];
+            for (auto member = from; member != to; ++member) {
+                const std::uint32_t rank = static_cast<std::uint32_t>(group.parts.size());
+                group.parts.push_back(member->second);
+                const auto &outline = result.parts[member->second].contour.outerPolygon.path;
+                if (outline.empty()) {
+                    group.withoutOutline.push_back(rank);
+                } else if (const double x = outline.front().to.x(); std::isfinite(x)) {
+                    group.byEnd.emplace_back(x, rank);
+                }
+            }
+            std::sort(group.byEnd.begin(), group.byEnd.end());
+            at = to;
+        }
+    }
+
+    // The first free part that is sameContour, or none; `free` tells a part not taken yet.
+    template <typename Free>
+    [[nodiscard]] std::optional<std::uint32_t> find(const InnerOuterPolygon &contour, Free free) const
+    {
+        const auto group = groups.find(placedContourHash(contour));
+        if (group == groups.end()) {
+            return std::nullopt;
+        }
+        const auto &outline = contour.outerPolygon.path;
+        std::vector<std::uint32_t> ranks;
+        if (outline.empty()) {
+            ranks = group->second.withoutOutline;
+        } else {
+            const double x = outline.front().to.x();
+            if (!std::isfinite(x)) {
+                return std::nullopt;
+            }
+            // Twice the reach, so that no rounding of the bounds leaves out a part within it.
+            const auto &byEnd = group->second.byEnd;
+            const auto low = std::lower_bound(byEnd.begin(), byEnd.end(),
+                                              std::pair(x - 2 * equalPartTolerance, std::uint32_t{0}));
+            for (auto at = low; at != byEnd.end() && at->first <= x + 2 * equalPartTolerance; ++at) {
+                ranks.push_back(at->second);
+            }
+            std::sort(ranks.begin(), ranks.end());
+        }
+        for (const std::uint32_t rank : ranks) {
+            const std::uint32_t k = group->second.parts[rank];
+            if (free(k) && sameContour(result.parts[k].contour, contour)) {
+                return k;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Group
+    {
+        // In the multimap's order.
+        std::vector<std::uint32_t> parts;
+        // The x of the end of each outline's first segment with the part's rank in `parts`,
+        // ascending; the ranks of parts without an outline apart.
+        std::vector<std::pair<double, std::uint32_t>> byEnd;
+        std::vector<std::uint32_t> withoutOutline;
+    };
+    const NestingResult &result;
+    std::unordered_map<std::size_t, Group> groups;
+};
+
 } // namespace
 
 std::optional<NestingResult> adjustedNesting(const NestingResult &previous, const NestorInput &input,
@@ -738,10 +821,7 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
     }
     // The result's part of every input part (the parts may come in another order): one of
     // the same contour, each taken once; and counts the engine can take.
-    std::unordered_multimap<std::size_t, std::uint32_t> byContour;
-    for (std::size_t k = 0; k < n; ++k) {
-        byContour.emplace(placedContourHash(previous.parts[k].contour), static_cast<std::uint32_t>(k));
-    }
+    const PlacedContours contours(previous);
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> positionOf(n, none);
     std::vector<std::size_t> inputOf(n, n);
@@ -751,14 +831,13 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
             return std::nullopt;
         }
         const auto match = [&](const InnerOuterPolygon &contour) {
-            const auto [from, to] = byContour.equal_range(placedContourHash(contour));
-            for (auto at = from; at != to && positionOf[i] == none; ++at) {
-                if (inputOf[at->second] == n && sameContour(previous.parts[at->second].contour, contour)) {
-                    positionOf[i] = at->second;
-                    inputOf[at->second] = i;
-                }
+            const std::optional<std::uint32_t> k =
+                contours.find(contour, [&](std::uint32_t at) { return inputOf[at] == n; });
+            if (k) {
+                positionOf[i] = *k;
+                inputOf[*k] = i;
             }
-            return positionOf[i] != none;
+            return k.has_value();
         };
         // The result holds the contour oriented as the engine takes it, which most parts
         // already are.

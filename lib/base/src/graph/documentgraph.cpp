@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -163,7 +164,15 @@ private:
 
 Article articleOf(const DocumentGraph &g, Vertex v, Multiplicities &m)
 {
-    const std::int32_t mv = m.multiplicity(v);
+    // Asked only where the chain could grow: the multiplicity of a sheet counts every part
+    // cut from it, and its article is the sheet alone.
+    std::optional<std::int32_t> multiplicityOfV;
+    const auto mv = [&] {
+        if (!multiplicityOfV) {
+            multiplicityOfV = m.multiplicity(v);
+        }
+        return *multiplicityOfV;
+    };
     std::deque<Vertex> chain{v};
     while (true) {
         const Vertex f = chain.front();
@@ -171,7 +180,7 @@ Article articleOf(const DocumentGraph &g, Vertex v, Multiplicities &m)
             break;
         }
         const Vertex c = DocumentGraph::source(*g.inArcs(f).begin());
-        if (c == chain.back() || g.outDegree(c) != 1 || m.multiplicity(c) != mv
+        if (c == chain.back() || g.outDegree(c) != 1 || m.multiplicity(c) != mv()
             || isSemimanufactured(g.node(c).workStepType())) {
             break;
         }
@@ -183,7 +192,7 @@ Article articleOf(const DocumentGraph &g, Vertex v, Multiplicities &m)
             break;
         }
         const Vertex t = DocumentGraph::target(*g.outArcs(l).begin());
-        if (t == chain.front() || g.inDegree(t) != 1 || m.multiplicity(t) != mv
+        if (t == chain.front() || g.inDegree(t) != 1 || m.multiplicity(t) != mv()
             || isArticleBoundary(g.node(t).workStepType())) {
             break;
         }
@@ -507,8 +516,13 @@ bool DocumentGraph::isSemimanufacturedVertex(Vertex v) const
 
 bool DocumentGraph::allNodesFinished() const
 {
-    for (const Vertex v : vertices()) {
-        if (node(v).processingState() != GraphNodeProcessingState::Finished) {
+    // From both ends at once: a run asks this of every value it makes, and what it works
+    // on lies at the end (an import's new vertices) or, for a change, often near the
+    // start; a walk from the start found an import unfinished only past every other vertex.
+    const std::size_t n = vertexCount();
+    for (std::size_t low = 0, high = n; low < high;) {
+        if (node(low++).processingState() != GraphNodeProcessingState::Finished
+            || (low < high && node(--high).processingState() != GraphNodeProcessingState::Finished)) {
             return false;
         }
     }
@@ -744,8 +758,13 @@ Vertex DocumentGraph::detachUpstream(Vertex v)
     }
     sortUnique(outside);
     std::erase_if(outside, [&](Vertex t) { return t == v || contains(ancestors, t); });
-    std::vector<Vertex> below = vngraph::reachable(*this, v);
-    sortUnique(below);
+    // The downstream of v is walked only for an upstream that feeds other vertices: raw
+    // material without sources (a sheet of a thousand parts) has none.
+    std::vector<Vertex> below;
+    if (!outside.empty()) {
+        below = vngraph::reachable(*this, v);
+        sortUnique(below);
+    }
 
     std::vector<Vertex> kept;
     for (const Vertex t : outside) {

@@ -165,20 +165,36 @@ void RunTracker::count(const Mirror &m, int sign)
     add(nonSheetsUntilCreateWorkStep, !m.sheet && m.state <= State::CreateWorkStep);
 }
 
-void RunTracker::index(std::unordered_map<std::uint32_t, vngraph::Vertex> &map, bool &repeated, std::uint32_t id,
-                       vngraph::Vertex v)
+void RunTracker::sortIndex(IdIndex &index, bool &repeated)
 {
-    const auto [at, added] = map.emplace(id, v);
-    if (!added && at->second != v) {
+    std::sort(index.begin(), index.end());
+    repeated = std::adjacent_find(index.begin(), index.end(), [](const auto &a, const auto &b) {
+                   return a.first == b.first;
+               }) != index.end();
+}
+
+void RunTracker::index(IdIndex &index, bool &repeated, std::uint32_t id, vngraph::Vertex v)
+{
+    const auto at = std::lower_bound(index.begin(), index.end(), std::pair(id, v));
+    if ((at != index.end() && at->first == id) || (at != index.begin() && std::prev(at)->first == id)) {
         repeated = true;
+    }
+    index.insert(at, {id, v});
+}
+
+void RunTracker::unindex(IdIndex &index, std::uint32_t id, vngraph::Vertex v)
+{
+    const auto at = std::lower_bound(index.begin(), index.end(), std::pair(id, v));
+    if (at != index.end() && *at == std::pair(id, v)) {
+        index.erase(at);
     }
 }
 
-void RunTracker::unindex(std::unordered_map<std::uint32_t, vngraph::Vertex> &map, std::uint32_t id, vngraph::Vertex v)
+std::optional<vngraph::Vertex> RunTracker::lookUp(const IdIndex &index, std::uint32_t id)
 {
-    if (const auto at = map.find(id); at != map.end() && at->second == v) {
-        map.erase(at);
-    }
+    const auto at = std::lower_bound(index.begin(), index.end(), id,
+                                     [](const auto &entry, std::uint32_t wanted) { return entry.first < wanted; });
+    return at == index.end() || at->first != id ? std::nullopt : std::optional(at->second);
 }
 
 void RunTracker::reset(const DocumentGraph &graph)
@@ -187,7 +203,6 @@ void RunTracker::reset(const DocumentGraph &graph)
     known.clear();
     nodes.clear();
     roots.clear();
-    repeatedNode = repeatedRoot = false;
     unfinished = nonSheetsUntilCreateSources = nonSheetsUntilCreateWorkStep = 0;
     known.reserve(graph.vertexCount());
     nodes.reserve(graph.vertexCount());
@@ -198,9 +213,11 @@ void RunTracker::reset(const DocumentGraph &graph)
                        n.rootId().value()};
         known.push_back(m);
         count(m, 1);
-        index(nodes, repeatedNode, m.node, v);
-        index(roots, repeatedRoot, m.root, v);
+        nodes.emplace_back(m.node, v);
+        roots.emplace_back(m.root, v);
     }
+    sortIndex(nodes, repeatedNode);
+    sortIndex(roots, repeatedRoot);
     everyVertex = true;
     touched.clear();
 }
@@ -237,20 +254,12 @@ void RunTracker::recheck(vngraph::Vertex v)
 
 std::optional<vngraph::Vertex> RunTracker::vertexOfNode(const DocumentGraph &graph, GraphNodeId id) const
 {
-    if (repeatedNode) {
-        return graph.vertexFromNodeId(id);
-    }
-    const auto at = nodes.find(id.value());
-    return at == nodes.end() ? std::nullopt : std::optional(at->second);
+    return repeatedNode ? graph.vertexFromNodeId(id) : lookUp(nodes, id.value());
 }
 
 std::optional<vngraph::Vertex> RunTracker::vertexOfRoot(const DocumentGraph &graph, GraphNodeRootId id) const
 {
-    if (repeatedRoot) {
-        return graph.vertexFromRootId(id);
-    }
-    const auto at = roots.find(id.value());
-    return at == roots.end() ? std::nullopt : std::optional(at->second);
+    return repeatedRoot ? graph.vertexFromRootId(id) : lookUp(roots, id.value());
 }
 
 bool RunTracker::nonSheetsBeyond(GraphNodeProcessingState bound) const

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,17 +95,21 @@ private:
         std::uint32_t node;
         std::uint32_t root;
     };
+    // Ids with their vertex, sorted by id: a reset sorts them once (a run starts with one
+    // on every change, and a map of its own for each vertex cost an allocation each).
+    using IdIndex = std::vector<std::pair<std::uint32_t, vngraph::Vertex>>;
     void count(const Mirror &m, int sign);
-    static void index(std::unordered_map<std::uint32_t, vngraph::Vertex> &map, bool &repeated, std::uint32_t id,
-                      vngraph::Vertex v);
-    static void unindex(std::unordered_map<std::uint32_t, vngraph::Vertex> &map, std::uint32_t id, vngraph::Vertex v);
+    static void sortIndex(IdIndex &index, bool &repeated);
+    static void index(IdIndex &index, bool &repeated, std::uint32_t id, vngraph::Vertex v);
+    static void unindex(IdIndex &index, std::uint32_t id, vngraph::Vertex v);
+    [[nodiscard]] static std::optional<vngraph::Vertex> lookUp(const IdIndex &index, std::uint32_t id);
 
     std::uint64_t mirrored = 0;
     std::vector<Mirror> known;
-    // Node ids and root ids to their vertex; an id held twice makes its look-ups walk the
+    // Node ids and root ids with their vertex; an id held twice makes its look-ups walk the
     // graph (first match in vertex order) until the next reset.
-    std::unordered_map<std::uint32_t, vngraph::Vertex> nodes;
-    std::unordered_map<std::uint32_t, vngraph::Vertex> roots;
+    IdIndex nodes;
+    IdIndex roots;
     bool repeatedNode = false;
     bool repeatedRoot = false;
     std::size_t unfinished = 0;

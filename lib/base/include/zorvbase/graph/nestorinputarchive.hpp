@@ -23,16 +23,12 @@ void save(Archive &archive, const NestorInput::Part &part, std::uint32_t /*versi
             cereal::make_nvp("maxCount", part.maxCount), cereal::make_nvp("fixedRotations", part.fixedRotations));
 }
 
-// The counts are read as numbers and must be whole, not below 0 and the least not above
-// the largest: NaN or 1e308 would otherwise pass for whatever count they wrap to. The
-// rotations are angles within a turn, in degrees. Everything of the part but its contour.
-template <typename Archive>
-void loadCountsAndRotations(Archive &archive, NestorInput::Part &part)
+// Sets the part's counts, given as numbers, once they and the part's rotations check: the
+// counts must be whole, not below 0 and the least not above the largest (NaN or 1e308
+// would otherwise pass for whatever count they wrap to), the rotations angles within a
+// turn, in degrees.
+inline void setCheckedCounts(NestorInput::Part &part, double minCount, double maxCount)
 {
-    double minCount = 0;
-    double maxCount = 0;
-    archive(cereal::make_nvp("minCount", minCount), cereal::make_nvp("maxCount", maxCount),
-            cereal::make_nvp("fixedRotations", part.fixedRotations));
     constexpr std::int64_t mostCopies = std::numeric_limits<std::int32_t>::max();
     part.minCount = static_cast<std::int32_t>(vnrange::whole(minCount, "minCount", 0, mostCopies));
     part.maxCount = static_cast<std::int32_t>(vnrange::whole(maxCount, "maxCount", 0, mostCopies));
@@ -42,6 +38,17 @@ void loadCountsAndRotations(Archive &archive, NestorInput::Part &part)
     for (const double rotation : part.fixedRotations) {
         vnrange::finite(std::abs(rotation), "|fixedRotation|", 0, vnrange::Lower::included, 360);
     }
+}
+
+// Everything of the part but its contour, checked by setCheckedCounts.
+template <typename Archive>
+void loadCountsAndRotations(Archive &archive, NestorInput::Part &part)
+{
+    double minCount = 0;
+    double maxCount = 0;
+    archive(cereal::make_nvp("minCount", minCount), cereal::make_nvp("maxCount", maxCount),
+            cereal::make_nvp("fixedRotations", part.fixedRotations));
+    setCheckedCounts(part, minCount, maxCount);
 }
 
 template <typename Archive>
