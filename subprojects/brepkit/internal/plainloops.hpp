@@ -33,58 +33,17 @@ public:
     {
     }
 
-    // Calls visit(edge of a, edge of b) for each pair once; stops with false where visit
-    // gives false.
+    // Calls visit(edge of a, edge of b) for each pair once, in the same order on every
+    // call; stops with false where visit gives false. The grid is made on the first call
+    // and kept, so that both ways of a boolean go through the pairs of one grid.
     template <class Visit>
     bool forEach(Visit &&visit)
     {
-        PlainBox whole[2];
-        for (int side = 0; side < 2; ++side) {
-            for (const PlainPoint &p : edges[side]->region.points) {
-                whole[side].add(p);
-            }
+        if (!prepared) {
+            prepare();
         }
-        const PlainBox ga = whole[0].widened(widen);
-        const PlainBox gb = whole[1].widened(widen);
-        if (!ga.meets(gb)) {
-            return true;
-        }
-        common = {std::max(ga.x0, gb.x0), std::max(ga.y0, gb.y0), std::min(ga.x1, gb.x1), std::min(ga.y1, gb.y1)};
-        std::vector<std::uint32_t> taking[2];
-        for (int side = 0; side < 2; ++side) {
-            makeChunks(side);
-            for (std::uint32_t c = 0; c < chunks[side].size(); ++c) {
-                if (chunks[side][c].box.meets(common)) {
-                    taking[side].push_back(c);
-                }
-            }
-        }
-        if (taking[0].empty() || taking[1].empty()) {
-            return true;
-        }
-        // Room for the rounding of the lines and boxes, from the largest coordinate.
-        const double scale = std::max({std::abs(ga.x0), std::abs(ga.x1), std::abs(ga.y0), std::abs(ga.y1),
-                                       std::abs(gb.x0), std::abs(gb.x1), std::abs(gb.y0), std::abs(gb.y1)});
-        const double reach = widen + 1e-12 * scale;
-        const double width = common.x1 - common.x0;
-        const double height = common.y1 - common.y0;
-        // About two chunks to a cell.
-        const double count = static_cast<double>(taking[0].size() + taking[1].size()) / 2;
-        double cell = std::sqrt(width * height / count);
-        if (!(cell > 0)) {
-            cell = std::max(width, height) / count;
-        }
-        if (!(cell > 0)) {
-            cell = 1;
-        }
-        columns = static_cast<std::uint32_t>(std::clamp(std::ceil(width / cell), 1.0, double(maxCells)));
-        rows = static_cast<std::uint32_t>(std::clamp(std::ceil(height / cell), 1.0, double(maxCells)));
-        scaleX = columns / std::max(width, std::numeric_limits<double>::min());
-        scaleY = rows / std::max(height, std::numeric_limits<double>::min());
-        for (int side = 0; side < 2; ++side) {
-            fill(side, taking[side]);
-        }
-        for (std::uint32_t c = 0; c < columns * rows; ++c) {
+        const std::uint32_t cells = starts[0].empty() ? 0 : columns * rows;
+        for (std::uint32_t c = 0; c < cells; ++c) {
             for (std::uint32_t i = starts[0][c]; i < starts[0][c + 1]; ++i) {
                 const Chunk &ca = chunks[0][entries[0][i]];
                 for (std::uint32_t j = starts[1][c]; j < starts[1][c + 1]; ++j) {
@@ -121,6 +80,59 @@ public:
 private:
     static constexpr std::uint32_t maxCells = 2048;
     static constexpr std::uint32_t chunkLength = 8;
+
+    // The grid over the common part of the operands' boxes with the chunks that reach
+    // into it; no cells where the boxes or the chunks miss each other.
+    void prepare()
+    {
+        prepared = true;
+        PlainBox whole[2];
+        for (int side = 0; side < 2; ++side) {
+            for (const PlainPoint &p : edges[side]->region.points) {
+                whole[side].add(p);
+            }
+        }
+        const PlainBox ga = whole[0].widened(widen);
+        const PlainBox gb = whole[1].widened(widen);
+        if (!ga.meets(gb)) {
+            return;
+        }
+        common = {std::max(ga.x0, gb.x0), std::max(ga.y0, gb.y0), std::min(ga.x1, gb.x1), std::min(ga.y1, gb.y1)};
+        std::vector<std::uint32_t> taking[2];
+        for (int side = 0; side < 2; ++side) {
+            makeChunks(side);
+            for (std::uint32_t c = 0; c < chunks[side].size(); ++c) {
+                if (chunks[side][c].box.meets(common)) {
+                    taking[side].push_back(c);
+                }
+            }
+        }
+        if (taking[0].empty() || taking[1].empty()) {
+            return;
+        }
+        // Room for the rounding of the lines and boxes, from the largest coordinate.
+        const double scale = std::max({std::abs(ga.x0), std::abs(ga.x1), std::abs(ga.y0), std::abs(ga.y1),
+                                       std::abs(gb.x0), std::abs(gb.x1), std::abs(gb.y0), std::abs(gb.y1)});
+        reach = widen + 1e-12 * scale;
+        const double width = common.x1 - common.x0;
+        const double height = common.y1 - common.y0;
+        // About two chunks to a cell.
+        const double count = static_cast<double>(taking[0].size() + taking[1].size()) / 2;
+        double cell = std::sqrt(width * height / count);
+        if (!(cell > 0)) {
+            cell = std::max(width, height) / count;
+        }
+        if (!(cell > 0)) {
+            cell = 1;
+        }
+        columns = static_cast<std::uint32_t>(std::clamp(std::ceil(width / cell), 1.0, double(maxCells)));
+        rows = static_cast<std::uint32_t>(std::clamp(std::ceil(height / cell), 1.0, double(maxCells)));
+        scaleX = columns / std::max(width, std::numeric_limits<double>::min());
+        scaleY = rows / std::max(height, std::numeric_limits<double>::min());
+        for (int side = 0; side < 2; ++side) {
+            fill(side, taking[side]);
+        }
+    }
 
     // The line through an edge: nx x + ny y = offset, the normal the edge's own (not of
     // unit length); what lies farther from it than the reach has (n.x - offset)^2 > reach2.
@@ -232,10 +244,13 @@ private:
 
     const RingSides *edges[2];
     double widen;
+    bool prepared = false;
+    double reach = 0;
     PlainBox common;
     std::uint32_t columns = 1, rows = 1;
     double scaleX = 1, scaleY = 1;
     std::vector<Chunk> chunks[2];
+    // Empty where no chunks of both meet the common part.
     std::vector<std::uint32_t> starts[2];
     std::vector<std::uint32_t> entries[2];
 };
@@ -384,6 +399,10 @@ struct PlainLoop
 // (a vertex still on the inside of another's edge, edges overlapping without being
 // alike, a vertex near two edges of the other operand at once).
 [[nodiscard]] std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegion &b,
+                                                        BooleanOperation operation, double nearDistance);
+// The same for operands whose sides are at hand, with their pairs of edges as EdgePairs of
+// those sides and the distance gives them (a grid that the exact way has made already).
+[[nodiscard]] std::optional<PlainRegion> meetingBoolean(const RingSides &a, const RingSides &b, EdgePairs &pairs,
                                                         BooleanOperation operation, double nearDistance);
 
 } // namespace brepkit::Internal

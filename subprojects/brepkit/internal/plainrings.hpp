@@ -161,14 +161,21 @@ inline double alongEdge(PlainPoint p, PlainPoint s, PlainPoint t)
     return length2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / length2 : 0;
 }
 
-// The region's rings with the points moved as `moved` says and the insertions after each
-// edge's first point in order along it; points that fall together with the one before are
-// dropped. Absent where a ring keeps fewer than three points or two insertions into one
+// A point of a region (its index) moved to another place.
+struct Move
+{
+    std::uint32_t point = 0;
+    PlainPoint to;
+};
+
+// The region's rings with the points moved as `moves` says (ascending, each point once)
+// and the insertions after each edge's first point in order along it; points that fall
+// together with the one before are dropped. Absent where a ring keeps fewer than three points or two insertions into one
 // edge tie. Where `marks` are given (one for each point of the region), `nodedMarks` gets
 // one for each point of the noded region: set for an insertion and for a point that
 // comes from a marked one. Where `origins` is given, it gets for each noded edge the edge
 // of the region it is a piece of (ascending).
-inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<PlainPoint> &moved,
+inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<Move> &moves,
                                               std::vector<Insertion> insertions,
                                               const std::vector<bool> *marks = nullptr,
                                               std::vector<bool> *nodedMarks = nullptr,
@@ -191,6 +198,7 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
         origins->reserve(region.points.size() + insertions.size());
     }
     std::size_t next = 0;
+    std::size_t nextMove = 0;
     for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
         const std::size_t begin = noded.points.size();
         // A point alike with the one before starts no edge of its own: the edge from that
@@ -214,7 +222,11 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
             }
         };
         for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
-            add(moved[k], marks && (*marks)[k], k);
+            PlainPoint p = region.points[k];
+            if (nextMove < moves.size() && moves[nextMove].point == k) {
+                p = moves[nextMove++].to;
+            }
+            add(p, marks && (*marks)[k], k);
             for (; next < insertions.size() && insertions[next].edge == k; ++next) {
                 if (next > 0 && insertions[next - 1].edge == k && insertions[next - 1].along == insertions[next].along &&
                     !(insertions[next - 1].point == insertions[next].point)) {

@@ -39,42 +39,51 @@ using Edges = RingSides;
 
 // ---- taking the operands onto each other -----------------------------------------------
 
-// What lies within the distance of each vertex in the other operand: its nearest vertex
-// and the edge whose inside it is near (`many` where there are several).
+// What lies within the distance of a vertex in the other operand: its nearest vertex and
+// the edge whose inside it is near (`many` where there are several), noIndex for none.
+struct NearVertex
+{
+    std::uint32_t point = 0;
+    std::uint32_t vertex = noIndex;
+    double vertexDistance = 0; // squared
+    std::uint32_t edge = noIndex;
+};
+
+// The vertices of each operand that come within the distance of the other, ascending,
+// and every pair of edges that come that near: found among the pairs of edges, which
+// come by for the few vertices that are near something and no other.
 class Nearness
 {
 public:
     static constexpr std::uint32_t many = noIndex - 1;
 
-    Nearness(const Edges &a, const Edges &b, double near)
+    Nearness(const Edges &a, const Edges &b, EdgePairs &pairs, double near)
         : edges{&a, &b}
+        , edgePairs(pairs)
         , near(near)
         , near2(near * near)
     {
-        for (int side = 0; side < 2; ++side) {
-            vertex[side].assign(edges[side]->size(), noIndex);
-            vertexDistance[side].assign(edges[side]->size(), 0);
-            edge[side].assign(edges[side]->size(), noIndex);
-        }
     }
 
     void find()
     {
         // A vertex near an edge of the other operand lies in the box of the edge that
         // starts at it, and so that edge's pair with the other comes by.
-        EdgePairs(*edges[0], *edges[1], near).forEach([&](std::uint32_t ea, std::uint32_t eb) {
+        edgePairs.forEach([&](std::uint32_t ea, std::uint32_t eb) {
             note(1, eb, ea);
             note(0, ea, eb);
             pairs.emplace_back(ea, eb);
             return true;
         });
+        for (std::vector<NearVertex> &found : vertices) {
+            merge(found);
+        }
     }
 
     // Every pair of an edge of a and one of b that come within the distance of each other.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-    std::vector<std::uint32_t> vertex[2];
-    std::vector<double> vertexDistance[2];
-    std::vector<std::uint32_t> edge[2];
+    // Of each side, ascending, one for each vertex near the other side.
+    std::vector<NearVertex> vertices[2];
 
 private:
     // The vertex k of `side` against the edge e of the other side.
@@ -91,26 +100,49 @@ private:
         if (!(d2 < near2) && !(boxOf(s, t).holds(p) && orientation(s, t, p) == 0)) {
             return;
         }
-        bool atEnd = false;
+        NearVertex found{k};
         for (const std::uint32_t end : {e, other.next[e]}) {
             const Point q = other.region.points[end];
             const double dx = q.x - p.x, dy = q.y - p.y;
             const double v2 = dx * dx + dy * dy;
-            if (v2 < near2 || p == q) {
-                atEnd = true;
-                if (vertex[side][k] == noIndex || v2 < vertexDistance[side][k]) {
-                    vertex[side][k] = end;
-                    vertexDistance[side][k] = v2;
-                }
+            if ((v2 < near2 || p == q) && (found.vertex == noIndex || v2 < found.vertexDistance)) {
+                found.vertex = end;
+                found.vertexDistance = v2;
             }
         }
-        if (!atEnd) {
-            std::uint32_t &known = edge[side][k];
-            known = known == noIndex || known == e ? e : many;
+        if (found.vertex == noIndex) {
+            found.edge = e;
         }
+        vertices[side].push_back(found);
+    }
+
+    // The notes of each vertex made one, in the order they came: the nearest vertex (the
+    // first of equally near ones), and the edge where all notes name the same one.
+    static void merge(std::vector<NearVertex> &found)
+    {
+        std::stable_sort(found.begin(), found.end(),
+                         [](const NearVertex &x, const NearVertex &y) { return x.point < y.point; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const NearVertex &n = found[i];
+            if (kept == 0 || found[kept - 1].point != n.point) {
+                found[kept++] = n;
+                continue;
+            }
+            NearVertex &m = found[kept - 1];
+            if (n.vertex != noIndex && (m.vertex == noIndex || n.vertexDistance < m.vertexDistance)) {
+                m.vertex = n.vertex;
+                m.vertexDistance = n.vertexDistance;
+            }
+            if (n.edge != noIndex) {
+                m.edge = m.edge == noIndex || m.edge == n.edge ? n.edge : many;
+            }
+        }
+        found.resize(kept);
     }
 
     const Edges *edges[2];
+    EdgePairs &edgePairs;
     double near;
     double near2;
 };
@@ -131,12 +163,12 @@ struct TakenOperands
 // Both operands with the vertices that come near the other taken onto it; absent where a
 // vertex is near two of the other's edges and none of its vertices, or where the moves
 // would not agree.
-std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, double near)
+std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, EdgePairs &pairs, double near)
 {
-    Nearness nearness(a, b, near);
+    Nearness nearness(a, b, pairs, near);
     nearness.find();
     const Edges *edges[2] = {&a, &b};
-    std::vector<Point> moved[2] = {a.region.points, b.region.points};
+    std::vector<Move> moves; // of b's vertices, ascending
     std::vector<Insertion> insertions[2]; // into the edges of each side
     // Where a point may come to be alike with one of the other operand, or is alike with
     // one of another ring of its own.
@@ -147,50 +179,58 @@ std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, 
         }
     }
     // b's vertices near a's vertices take theirs; a vertex of a takes none of b's.
-    std::vector<std::uint32_t> takenBy(a.size(), noIndex);
-    for (std::uint32_t k = 0; k < b.size(); ++k) {
-        const std::uint32_t v = nearness.vertex[1][k];
-        if (v == noIndex) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> takers; // (vertex of a, vertex of b)
+    for (const NearVertex &n : nearness.vertices[1]) {
+        if (n.vertex == noIndex) {
             continue;
         }
-        moved[1][k] = a.region.points[v];
-        marks[1][k] = true;
-        marks[0][v] = true;
-        // Two vertices of b onto one of a: neighbours (their edge vanishes) or alike.
-        const std::uint32_t before = takenBy[v];
-        if (before != noIndex && before != b.next[k] && before != b.previous[k] &&
+        moves.push_back({n.point, a.region.points[n.vertex]});
+        marks[1][n.point] = true;
+        marks[0][n.vertex] = true;
+        takers.emplace_back(n.vertex, n.point);
+    }
+    // Two vertices of b onto one of a: neighbours (their edge vanishes) or alike.
+    std::sort(takers.begin(), takers.end());
+    for (std::size_t i = 1; i < takers.size(); ++i) {
+        const std::uint32_t before = takers[i - 1].second, k = takers[i].second;
+        if (takers[i - 1].first == takers[i].first && before != b.next[k] && before != b.previous[k] &&
             !(b.region.points[before] == b.region.points[k])) {
             return std::nullopt;
         }
-        takenBy[v] = k;
     }
+    // Where b's vertex k lies once taken.
+    const auto movedInB = [&](std::uint32_t k) {
+        const auto it = std::lower_bound(moves.begin(), moves.end(), k,
+                                         [](const Move &m, std::uint32_t point) { return m.point < point; });
+        return it != moves.end() && it->point == k ? it->to : b.region.points[k];
+    };
     for (int side = 0; side < 2; ++side) {
         const Edges &own = *edges[side];
         const Edges &other = *edges[1 - side];
-        for (std::uint32_t k = 0; k < own.size(); ++k) {
-            if (nearness.vertex[side][k] != noIndex) {
+        for (const NearVertex &n : nearness.vertices[side]) {
+            const std::uint32_t k = n.point;
+            if (n.vertex != noIndex) {
                 // A vertex of a near one of b's: that one must have come onto it.
-                if (side == 0 && !(moved[1][nearness.vertex[0][k]] == own.region.points[k])) {
+                if (side == 0 && !(movedInB(n.vertex) == own.region.points[k])) {
                     return std::nullopt;
                 }
                 continue;
             }
-            const std::uint32_t e = nearness.edge[side][k];
+            const std::uint32_t e = n.edge;
             if (e == Nearness::many) {
                 return std::nullopt;
             }
-            if (e != noIndex) {
-                const Point p = own.region.points[k];
-                insertions[1 - side].push_back({e, alongEdge(p, other.from(e), other.to(e)), p});
-                marks[side][k] = true;
-            }
+            const Point p = own.region.points[k];
+            insertions[1 - side].push_back({e, alongEdge(p, other.from(e), other.to(e)), p});
+            marks[side][k] = true;
         }
     }
     TakenOperands taken;
     std::vector<std::uint32_t> origins[2];
+    const std::vector<Move> unmoved;
     for (int side = 0; side < 2; ++side) {
-        auto noded = nodedRegion(*edges[side], moved[side], std::move(insertions[side]), &marks[side], &taken.mayMeet[side],
-                                 &origins[side]);
+        auto noded = nodedRegion(*edges[side], side == 1 ? moves : unmoved, std::move(insertions[side]),
+                                 &marks[side], &taken.mayMeet[side], &origins[side]);
         if (!noded) {
             return std::nullopt;
         }
@@ -761,7 +801,14 @@ std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegio
                                           double nearDistance)
 {
     const Edges edgesA(a), edgesB(b);
-    auto noded = takenOntoEachOther(edgesA, edgesB, nearDistance);
+    EdgePairs pairs(edgesA, edgesB, nearDistance);
+    return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
+}
+
+std::optional<PlainRegion> meetingBoolean(const RingSides &a, const RingSides &b, EdgePairs &pairs,
+                                          BooleanOperation operation, double nearDistance)
+{
+    auto noded = takenOntoEachOther(a, b, pairs, nearDistance);
     if (!noded) {
         return std::nullopt;
     }

@@ -56,10 +56,10 @@ struct Crossing
 class CrossingFinder
 {
 public:
-    CrossingFinder(const Edges &a, const Edges &b, double nearDistance)
+    CrossingFinder(const Edges &a, const Edges &b, EdgePairs &pairs, double nearDistance)
         : edges{&a, &b}
         , near(nearDistance)
-        , pairs(a, b, nearDistance)
+        , pairs(pairs)
     {
     }
 
@@ -88,7 +88,7 @@ private:
 
     const Edges *edges[2];
     double near;
-    EdgePairs pairs;
+    EdgePairs &pairs;
 };
 
 // Orders the crossings along one side's edges (by edge, then along the edge) and links
@@ -541,18 +541,24 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     }
     const Edges edgesA(a), edgesB(b);
     const Edges *const edges[2] = {&edgesA, &edgesB};
+    // One grid of the pairs of edges for both ways.
+    EdgePairs pairs(edgesA, edgesB, nearDistance);
     std::vector<Crossing> crossings;
     // Where the operands meet, the way that first takes them onto each other decides.
-    if (!CrossingFinder(edgesA, edgesB, nearDistance).find(crossings)) {
-        return meetingBoolean(a, b, operation, nearDistance);
+    if (!CrossingFinder(edgesA, edgesB, pairs, nearDistance).find(crossings)) {
+        crossings = {};
+        return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
     }
     std::vector<bool> crossed[2];
     if (!linkAlong(0, edgesA, edgesB, crossings, crossed[0]) || !linkAlong(1, edgesB, edgesA, crossings, crossed[1])) {
-        return meetingBoolean(a, b, operation, nearDistance);
+        crossings = {};
+        return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
     }
     std::vector<Loop> loops;
     if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
-        return meetingBoolean(a, b, operation, nearDistance);
+        crossings = {};
+        loops = {};
+        return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
     }
     // Operands whose rings do not touch give loops that meet only where the symmetric
     // difference's two sets pass the same crossing.

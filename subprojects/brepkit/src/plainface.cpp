@@ -692,7 +692,7 @@ std::optional<PlainRegion> nodedAtTouches(const Sides &sides, const std::vector<
         const PlainPoint q = sides.region.points[t.corner];
         insertions.push_back({t.side, Internal::alongEdge(q, sides.from(t.side), sides.to(t.side)), q});
     }
-    return Internal::nodedRegion(sides, sides.region.points, std::move(insertions));
+    return Internal::nodedRegion(sides, {}, std::move(insertions));
 }
 
 // Whether direction x from c lies strictly inside the counter-clockwise turn from the
