@@ -257,12 +257,8 @@ struct Crossing
     bool aEntersB = false; // a passes from outside b to inside b here
 };
 
-// An edge of one operand that is also an edge of the other.
-struct Shared
-{
-    std::uint32_t edge = noIndex; // of the other operand
-    bool sameWay = false;
-};
+// How an edge of one operand lies on an edge of the other, if it does.
+enum class Shared : std::uint8_t { none, sameWay, otherWay };
 
 // Whether b lies on the ray from p through a (p, a and b on one line).
 bool onSameRay(Point p, Point a, Point b)
@@ -277,8 +273,8 @@ bool onSameRay(Point p, Point a, Point b)
 bool findMeetings(const Edges &a, const Edges &b, const std::vector<std::pair<std::uint32_t, std::uint32_t>> &pairs,
                   std::vector<Crossing> &crossings, std::vector<Shared> (&shared)[2])
 {
-    shared[0].assign(a.size(), {});
-    shared[1].assign(b.size(), {});
+    shared[0].assign(a.size(), Shared::none);
+    shared[1].assign(b.size(), Shared::none);
     return std::all_of(pairs.begin(), pairs.end(), [&](const std::pair<std::uint32_t, std::uint32_t> &pair) {
         const auto [ea, eb] = pair;
         if (!a.box(ea).meets(b.box(eb))) {
@@ -288,8 +284,7 @@ bool findMeetings(const Edges &a, const Edges &b, const std::vector<std::pair<st
         const Point q0 = b.from(eb), q1 = b.to(eb);
         const bool s00 = p0 == q0, s01 = p0 == q1, s10 = p1 == q0, s11 = p1 == q1;
         if ((s00 && s11) || (s01 && s10)) {
-            shared[0][ea] = {eb, s00};
-            shared[1][eb] = {ea, s00};
+            shared[0][ea] = shared[1][eb] = s00 ? Shared::sameWay : Shared::otherWay;
             return true;
         }
         if (s00 || s01 || s10 || s11) {
@@ -313,6 +308,17 @@ struct Heading
 
 enum class Place : std::uint8_t { unknown, outside, inside, sharedSameWay, sharedOtherWay };
 
+// The operands' edges split at the crossings into pieces between nodes, each piece placed
+// inside or outside the other operand, and the loops of the pieces that the operation
+// keeps.
+//
+// Nodes: vertex k of a is node k, vertex k of b node |a| + k, and crossing c node
+// |a| + |b| + c; points alike with others (only those that may meet, as the taking marked
+// them) share the node of the first of them, the others' numbers stay unused. Only the
+// vertices that may meet and the crossings are met by more than one ring or more than
+// once (the meeting nodes, numbered apart: the alike vertices in the order of their nodes,
+// then the crossings); every other vertex lies on one ring, between two pieces of it that
+// lie alike, and a loop that comes to it goes on along its ring.
 class Arrangement
 {
 public:
@@ -322,77 +328,110 @@ public:
         , edges{&edgesA, &edgesB}
         , mayMeet{&taken.mayMeet[0], &taken.mayMeet[1]}
         , pairs(&taken.pairs)
+        , vertexNodes(static_cast<std::uint32_t>(edgesA.size() + edgesB.size()))
+        , ids(0)
     {
     }
 
-    std::optional<PlainRegion> boolean(BooleanOperation operation)
+    // The loops of the result that the operation keeps and the points that loops may
+    // share; false where two decisions disagree.
+    bool loops(BooleanOperation op, std::vector<PlainLoop> &loops, std::vector<Point> &shared)
     {
-        if (!findMeetings(edgesA, edgesB, *pairs, crossings, shared) || !makeNodes() || !orderCrossings() || !place()) {
-            return std::nullopt;
+        if (!findMeetings(edgesA, edgesB, *pairs, crossings, sharedEdges) || !makeNodes() || !orderCrossings() ||
+            !place()) {
+            return false;
         }
-        select(operation);
-        std::vector<PlainLoop> loops;
-        std::vector<Point> shared;
-        if (!trace(loops, shared)) {
-            return std::nullopt;
-        }
-        return regionOfLoops(loops, shared);
+        operation = op;
+        return trace(loops, shared);
     }
 
 private:
-    // ---- nodes: the vertices (alike points are one node) and then the crossings
+    // ---- nodes
+
+    [[nodiscard]] std::uint32_t vertexNode(int side, std::uint32_t k) const
+    {
+        return side == 0 ? k : static_cast<std::uint32_t>(edgesA.size()) + k;
+    }
+
+    [[nodiscard]] Point nodePoint(std::uint32_t node) const
+    {
+        if (node >= vertexNodes) {
+            return crossings[node - vertexNodes].point;
+        }
+        return node < edgesA.size() ? edgesA.region.points[node] : edgesB.region.points[node - edgesA.size()];
+    }
+
+    // The meeting node of vertex k of `side`; noIndex where it lies on its ring alone.
+    [[nodiscard]] std::uint32_t meetingOf(int side, std::uint32_t k) const
+    {
+        return (*mayMeet[side])[k] ? ids.find(edges[side]->region.points[k]) : noIndex;
+    }
+
+    [[nodiscard]] std::uint32_t nodeOf(int side, std::uint32_t k) const
+    {
+        const std::uint32_t m = meetingOf(side, k);
+        return m == noIndex ? vertexNode(side, k) : meetingNodes[m];
+    }
+
+    // The meeting number of a node; noIndex for a vertex on its ring alone.
+    [[nodiscard]] std::uint32_t meetingOfNode(std::uint32_t node) const
+    {
+        if (node >= vertexNodes) {
+            return meetingVertices() + node - vertexNodes;
+        }
+        return node < edgesA.size() ? meetingOf(0, node) : meetingOf(1, node - static_cast<std::uint32_t>(edgesA.size()));
+    }
+
+    [[nodiscard]] std::uint32_t meetingVertices() const { return static_cast<std::uint32_t>(meetingNodes.size()); }
+
+    // The node of a meeting number.
+    [[nodiscard]] std::uint32_t meetingNode(std::uint32_t m) const
+    {
+        return m < meetingVertices() ? meetingNodes[m] : vertexNodes + m - meetingVertices();
+    }
 
     bool makeNodes()
     {
         // Alike points are looked up among those that may meet the other operand's or
         // another ring of their own; every other point is a node of its own.
-        const auto looked = [&](int side, std::uint32_t k) { return (*mayMeet[side])[k]; };
         std::size_t lookups = 0;
         for (int side = 0; side < 2; ++side) {
-            for (std::uint32_t k = 0; k < edges[side]->size(); ++k) {
-                lookups += looked(side, k) ? 1 : 0;
-            }
+            const std::vector<bool> &looked = *mayMeet[side];
+            lookups += static_cast<std::size_t>(std::count(looked.begin(), looked.end(), true));
         }
-        PointTable ids(lookups);
-        nodePoints.reserve(edgesA.size() + edgesB.size() + crossings.size());
-        passing.reserve(nodePoints.capacity());
+        ids = PointTable(lookups);
+        // The passes of the operands through each meeting vertex, in the order of the
+        // operands and their points.
+        std::vector<std::uint32_t> passCount;
+        std::vector<std::pair<std::uint32_t, Pass>> all; // (meeting, pass)
+        all.reserve(lookups);
         for (int side = 0; side < 2; ++side) {
+            const std::vector<bool> &looked = *mayMeet[side];
             const std::vector<Point> &points = edges[side]->region.points;
-            nodeOf[side].resize(points.size());
             for (std::uint32_t k = 0; k < points.size(); ++k) {
-                const auto next = static_cast<std::uint32_t>(nodePoints.size());
-                const std::uint32_t id = looked(side, k) ? ids.emplace(points[k], next).first : next;
-                if (id == next) {
-                    nodePoints.push_back(points[k]);
+                if (!looked[k]) {
+                    continue;
+                }
+                const auto next = static_cast<std::uint32_t>(meetingNodes.size());
+                const std::uint32_t m = ids.emplace(points[k], next).first;
+                if (m == next) {
+                    meetingNodes.push_back(vertexNode(side, k));
                     passing.push_back(0);
+                    passCount.push_back(0);
                 }
-                nodeOf[side][k] = id;
-                passing[id] |= static_cast<std::uint8_t>(1 << side);
+                passing[m] |= static_cast<std::uint8_t>(1 << side);
+                ++passCount[m];
+                all.push_back({m, {side, k}});
             }
         }
-        vertexNodes = static_cast<std::uint32_t>(nodePoints.size());
-        for (const Crossing &c : crossings) {
-            nodePoints.push_back(c.point);
+        passStart.assign(meetingNodes.size() + 1, 0);
+        for (std::size_t m = 0; m < meetingNodes.size(); ++m) {
+            passStart[m + 1] = passStart[m] + passCount[m];
         }
-        // The passes of both operands through each node where both pass.
-        passStart.assign(vertexNodes + 1, 0);
-        for (int side = 0; side < 2; ++side) {
-            for (const std::uint32_t n : nodeOf[side]) {
-                passStart[n + 1] += passing[n] == 3 ? 1 : 0;
-            }
-        }
-        for (std::uint32_t n = 0; n < vertexNodes; ++n) {
-            passStart[n + 1] += passStart[n];
-        }
-        passes.resize(passStart.back());
+        passes.resize(all.size());
         std::vector<std::uint32_t> at(passStart.begin(), passStart.end() - 1);
-        for (int side = 0; side < 2; ++side) {
-            for (std::uint32_t k = 0; k < nodeOf[side].size(); ++k) {
-                const std::uint32_t n = nodeOf[side][k];
-                if (passing[n] == 3) {
-                    passes[at[n]++] = {side, k};
-                }
-            }
+        for (const auto &[m, p] : all) {
+            passes[at[m]++] = p;
         }
         return true;
     }
@@ -434,9 +473,14 @@ private:
                 return false;
             }
             for (std::uint32_t e = 0; e < own.size(); ++e) {
-                if (start[e + 1] > start[e] && shared[side][e].edge != noIndex) {
+                if (start[e + 1] > start[e] && sharedEdges[side][e] != Shared::none) {
                     return false;
                 }
+            }
+            std::vector<std::uint32_t> &position = positionAlong[side];
+            position.resize(crossings.size());
+            for (std::uint32_t i = 0; i < along.size(); ++i) {
+                position[along[i]] = i;
             }
         }
         return true;
@@ -466,7 +510,7 @@ private:
             const int rx = crossingRank(node, x), ry = crossingRank(node, y);
             return (rx > ry) - (rx < ry);
         }
-        const Point p = nodePoints[node];
+        const Point p = nodePoint(node);
         const Point tx = target(x), ty = target(y);
         const auto half = [&](Point t) { return t.y > p.y || (t.y == p.y && t.x > p.x) ? 0 : 1; };
         const int hx = half(tx), hy = half(ty);
@@ -476,17 +520,19 @@ private:
         return -orientation(p, tx, ty);
     }
 
-    // Whether the heading from a vertex node points into the other operand there; absent
-    // where it runs along one of its edges. The other operand lies left of its rings, so
-    // counter-clockwise of its edges leaving the node and clockwise of those coming in:
-    // the heading points into it where the nearest of its edges clockwise leaves the
-    // node. (Several of its rings may pass the node, a hole touching its outline too.)
-    [[nodiscard]] std::optional<bool> pointsInto(std::uint32_t node, const Heading &h) const
+    // Whether the heading from a meeting vertex points into the other operand there;
+    // absent where it runs along one of its edges. The other operand lies left of its
+    // rings, so counter-clockwise of its edges leaving the node and clockwise of those
+    // coming in: the heading points into it where the nearest of its edges clockwise
+    // leaves the node. (Several of its rings may pass the node, a hole touching its
+    // outline too.)
+    [[nodiscard]] std::optional<bool> pointsInto(std::uint32_t m, const Heading &h) const
     {
+        const std::uint32_t node = meetingNodes[m];
         std::optional<Heading> below; // the nearest edge clockwise, without passing +x
         std::optional<Heading> last;  // the one with the largest angle
         bool belowLeaves = false, lastLeaves = false;
-        for (std::uint32_t i = passStart[node]; i < passStart[node + 1]; ++i) {
+        for (std::uint32_t i = passStart[m]; i < passStart[m + 1]; ++i) {
             const auto [side, k] = passes[i];
             if (side == h.side) {
                 continue;
@@ -519,6 +565,10 @@ private:
     }
     // The first piece of the edge; its pieces follow in order along it.
     [[nodiscard]] std::uint32_t firstPiece(int side, std::uint32_t e) const { return e + crossingStart[side][e]; }
+    [[nodiscard]] std::uint32_t piecesOf(int side, std::uint32_t e) const
+    {
+        return crossingStart[side][e + 1] - crossingStart[side][e] + 1;
+    }
 
     bool place()
     {
@@ -532,14 +582,13 @@ private:
                 std::uint32_t known = noIndex; // a piece of the ring whose place is known
                 for (std::uint32_t e = begin; e < end; ++e) {
                     const std::uint32_t first = firstPiece(side, e);
-                    const Shared &s = shared[side][e];
-                    if (s.edge != noIndex) {
-                        at[first] = s.sameWay ? Place::sharedSameWay : Place::sharedOtherWay;
+                    if (sharedEdges[side][e] != Shared::none) {
+                        at[first] = sharedEdges[side][e] == Shared::sameWay ? Place::sharedSameWay : Place::sharedOtherWay;
                         continue;
                     }
-                    const std::uint32_t n = nodeOf[side][e];
-                    if (passing[n] == 3) {
-                        const auto into = pointsInto(n, Heading{side, e, true});
+                    const std::uint32_t m = meetingOf(side, e);
+                    if (m != noIndex && passing[m] == 3) {
+                        const auto into = pointsInto(m, Heading{side, e, true});
                         if (!into) {
                             return false;
                         }
@@ -553,7 +602,7 @@ private:
                     }
                 }
                 const std::uint32_t pieceBegin = firstPiece(side, begin);
-                const std::uint32_t pieceEnd = firstPiece(side, end - 1) + crossingStart[side][end] - crossingStart[side][end - 1] + 1;
+                const std::uint32_t pieceEnd = firstPiece(side, end - 1) + piecesOf(side, end - 1);
                 if (known == noIndex) {
                     // A ring wholly shared with the other operand, or one that meets it
                     // nowhere and so lies wholly on one side.
@@ -591,61 +640,99 @@ private:
 
     // ---- the kept pieces and their loops
 
-    // A kept piece, in the direction the result runs.
-    struct Kept
+    // Piece i (0 = from the edge's start) of edge e of `side`.
+    struct Piece
     {
-        std::uint32_t from = 0;
-        std::uint32_t to = 0;
-        Heading out;  // at `from`
-        Heading back; // at `to`, back along the piece
+        int side = 0;
+        std::uint32_t edge = 0;
+        std::uint32_t i = 0;
     };
 
-    // The node where piece i (0 = from the edge's start) of edge e of `side` starts.
-    [[nodiscard]] std::uint32_t pieceStart(int side, std::uint32_t e, std::uint32_t i) const
+    // Whether the result keeps a piece, and whether it runs the way of the piece's edge.
+    struct Kept
     {
-        return i == 0 ? nodeOf[side][e] : vertexNodes + crossingsAlong[side][crossingStart[side][e] + i - 1];
-    }
+        bool keep = false;
+        bool forward = true;
+    };
 
-    void select(BooleanOperation operation)
+    [[nodiscard]] Kept keptOf(const Piece &p) const
     {
         using Op = BooleanOperation;
-        kept.reserve(pieceCount(0) + pieceCount(1));
-        for (int side = 0; side < 2; ++side) {
-            const Edges &own = *edges[side];
-            for (std::uint32_t e = 0; e < own.size(); ++e) {
-                const std::uint32_t count = crossingStart[side][e + 1] - crossingStart[side][e] + 1;
-                const std::uint32_t first = firstPiece(side, e);
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    const Place place = places[side][first + i];
-                    bool keep = false;
-                    bool forward = true;
-                    switch (place) {
-                    case Place::outside:
-                        keep = operation == Op::unite || operation == Op::symmetricDifference ||
-                               (operation == Op::subtract && side == 0);
-                        break;
-                    case Place::inside:
-                        keep = operation != Op::unite && !(operation == Op::subtract && side == 0);
-                        forward = operation == Op::intersect;
-                        break;
-                    case Place::sharedSameWay:
-                        keep = side == 0 && (operation == Op::unite || operation == Op::intersect);
-                        break;
-                    case Place::sharedOtherWay:
-                        keep = side == 0 && operation == Op::subtract;
-                        break;
-                    case Place::unknown:
-                        break;
-                    }
-                    if (!keep) {
-                        continue;
-                    }
-                    const std::uint32_t s = pieceStart(side, e, i);
-                    const std::uint32_t t = i + 1 == count ? nodeOf[side][own.next[e]] : pieceStart(side, e, i + 1);
-                    const Heading ahead{side, e, true}, behind{side, e, false};
-                    kept.push_back(forward ? Kept{s, t, ahead, behind} : Kept{t, s, behind, ahead});
-                }
+        const int side = p.side;
+        switch (places[side][firstPiece(side, p.edge) + p.i]) {
+        case Place::outside:
+            return {operation == Op::unite || operation == Op::symmetricDifference || (operation == Op::subtract && side == 0),
+                    true};
+        case Place::inside:
+            return {operation != Op::unite && !(operation == Op::subtract && side == 0), operation == Op::intersect};
+        case Place::sharedSameWay:
+            return {side == 0 && (operation == Op::unite || operation == Op::intersect), true};
+        case Place::sharedOtherWay:
+            return {side == 0 && operation == Op::subtract, true};
+        case Place::unknown:
+            break;
+        }
+        return {};
+    }
+
+    // The pieces in the order the result's loops start from: a's then b's, each by edge
+    // and along it.
+    [[nodiscard]] std::uint32_t rank(const Piece &p) const
+    {
+        return (p.side == 0 ? 0 : pieceCount(0)) + firstPiece(p.side, p.edge) + p.i;
+    }
+
+    // The node where piece i of edge e starts, and where it ends.
+    [[nodiscard]] std::uint32_t pieceStart(const Piece &p) const
+    {
+        return p.i == 0 ? nodeOf(p.side, p.edge)
+                        : vertexNodes + crossingsAlong[p.side][crossingStart[p.side][p.edge] + p.i - 1];
+    }
+    [[nodiscard]] std::uint32_t pieceEnd(const Piece &p) const
+    {
+        return p.i + 1 == piecesOf(p.side, p.edge) ? nodeOf(p.side, edges[p.side]->next[p.edge])
+                                                   : pieceStart({p.side, p.edge, p.i + 1});
+    }
+
+    // Where the result leaves and reaches the kept piece, and its headings there.
+    [[nodiscard]] std::uint32_t from(const Piece &p, bool forward) const { return forward ? pieceStart(p) : pieceEnd(p); }
+    [[nodiscard]] std::uint32_t to(const Piece &p, bool forward) const { return forward ? pieceEnd(p) : pieceStart(p); }
+    [[nodiscard]] static Heading out(const Piece &p, bool forward) { return {p.side, p.edge, forward}; }
+    [[nodiscard]] static Heading back(const Piece &p, bool forward) { return {p.side, p.edge, !forward}; }
+
+    // Of the pieces that end at a meeting node, appends those kept that leave it to
+    // `leaving`, and counts in `balance` those that leave it less those that reach it.
+    void keptAt(std::uint32_t meeting, std::vector<Piece> &leaving, std::int32_t &balance) const
+    {
+        const std::uint32_t node = meetingNode(meeting);
+        const auto count = [&](const Piece &p) {
+            const Kept k = keptOf(p);
+            if (!k.keep) {
+                return;
             }
+            if (from(p, k.forward) == node) {
+                leaving.push_back(p);
+                ++balance;
+            }
+            if (to(p, k.forward) == node) {
+                --balance;
+            }
+        };
+        if (meeting < meetingVertices()) {
+            for (std::uint32_t i = passStart[meeting]; i < passStart[meeting + 1]; ++i) {
+                const auto [side, k] = passes[i];
+                const std::uint32_t before = edges[side]->previous[k];
+                count({side, before, piecesOf(side, before) - 1});
+                count({side, k, 0});
+            }
+            return;
+        }
+        const std::uint32_t c = meeting - meetingVertices();
+        for (int side = 0; side < 2; ++side) {
+            const std::uint32_t e = crossings[c].edge[side];
+            const std::uint32_t i = positionAlong[side][c] - crossingStart[side][e];
+            count({side, e, i});
+            count({side, e, i + 1});
         }
     }
 
@@ -653,34 +740,26 @@ private:
     // more than one kept piece leaves, which loops may share.
     bool trace(std::vector<PlainLoop> &loops, std::vector<Point> &shared)
     {
-        const std::size_t nodes = nodePoints.size();
-        // The kept pieces leaving each node, counter-clockwise from +x.
-        std::vector<std::uint32_t> start(nodes + 1, 0);
-        std::vector<std::int32_t> balance(nodes, 0);
-        for (const Kept &k : kept) {
-            ++start[k.from + 1];
-            ++balance[k.from];
-            --balance[k.to];
-        }
-        if (std::any_of(balance.begin(), balance.end(), [](std::int32_t b) { return b != 0; })) {
-            return false;
-        }
-        for (std::size_t n = 0; n < nodes; ++n) {
-            start[n + 1] += start[n];
-        }
-        std::vector<std::uint32_t> leaving(kept.size());
-        {
-            std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-            for (std::uint32_t k = 0; k < kept.size(); ++k) {
-                leaving[at[kept[k].from]++] = k;
+        // The kept pieces leaving each meeting node, counter-clockwise from +x; every
+        // other node is left by the piece after the one that reaches it, if any.
+        const std::uint32_t meetings = meetingVertices() + static_cast<std::uint32_t>(crossings.size());
+        std::vector<std::uint32_t> start(meetings + 1, 0);
+        std::vector<Piece> leaving;
+        for (std::uint32_t m = 0; m < meetings; ++m) {
+            std::int32_t balance = 0;
+            keptAt(m, leaving, balance);
+            if (balance != 0) {
+                return false;
             }
+            start[m + 1] = static_cast<std::uint32_t>(leaving.size());
         }
         bool alike = false;
-        for (std::uint32_t n = 0; n < nodes; ++n) {
-            if (start[n + 1] - start[n] > 1) {
-                std::sort(leaving.begin() + start[n], leaving.begin() + start[n + 1], [&](std::uint32_t x, std::uint32_t y) {
-                    const int order = compareAngles(n, kept[x].out, kept[y].out);
-                    alike = alike || (order == 0 && x != y);
+        for (std::uint32_t m = 0; m < meetings; ++m) {
+            if (start[m + 1] - start[m] > 1) {
+                const std::uint32_t n = meetingNode(m);
+                std::sort(leaving.begin() + start[m], leaving.begin() + start[m + 1], [&](const Piece &x, const Piece &y) {
+                    const int order = compareAngles(n, out(x, keptOf(x).forward), out(y, keptOf(y).forward));
+                    alike = alike || (order == 0 && rank(x) != rank(y));
                     return order < 0;
                 });
             }
@@ -688,22 +767,31 @@ private:
         if (alike) {
             return false;
         }
-        for (std::uint32_t n = 0; n < nodes; ++n) {
-            if (start[n + 1] - start[n] > 1) {
-                shared.push_back(nodePoints[n]);
+        for (std::uint32_t m = 0; m < meetings; ++m) {
+            if (start[m + 1] - start[m] > 1) {
+                shared.push_back(nodePoint(meetingNode(m)));
             }
         }
-        // The piece that follows k: at its end, the first leaving piece clockwise from
-        // the way back along k.
-        const auto following = [&](std::uint32_t k) -> std::optional<std::uint32_t> {
-            const std::uint32_t n = kept[k].to;
-            const std::uint32_t b = start[n], e = start[n + 1];
+        // The piece that follows p: at its end, the first leaving piece clockwise from the
+        // way back along p; along its ring where the end is no meeting node.
+        const auto following = [&](const Piece &p, bool forward) -> std::optional<Piece> {
+            const std::uint32_t n = to(p, forward);
+            const std::uint32_t m = meetingOfNode(n);
+            if (m == noIndex) {
+                if (forward) {
+                    return Piece{p.side, edges[p.side]->next[p.edge], 0};
+                }
+                const std::uint32_t before = edges[p.side]->previous[p.edge];
+                return Piece{p.side, before, piecesOf(p.side, before) - 1};
+            }
+            const std::uint32_t b = start[m], e = start[m + 1];
             if (e - b == 1) {
                 return leaving[b];
             }
+            const Heading way = back(p, forward);
             std::uint32_t after = b; // the first leaving piece counter-clockwise of the way back
             while (after < e) {
-                const int order = compareAngles(n, kept[leaving[after]].out, kept[k].back);
+                const int order = compareAngles(n, out(leaving[after], keptOf(leaving[after]).forward), way);
                 if (order == 0) {
                     return std::nullopt;
                 }
@@ -714,59 +802,81 @@ private:
             }
             return leaving[after == b ? e - 1 : after - 1];
         };
-        std::vector<bool> visited(kept.size(), false);
+        std::vector<bool> visited(pieceCount(0) + pieceCount(1), false);
         std::vector<std::uint32_t> nodesOfLoop;
-        std::vector<std::uint32_t> placeOnLoop(nodes, noIndex);
-        for (std::uint32_t first = 0; first < kept.size(); ++first) {
-            if (visited[first]) {
-                continue;
+        std::vector<std::uint32_t> placeOnLoop(meetings, noIndex);
+        for (int side = 0; side < 2; ++side) {
+            for (std::uint32_t e = 0; e < edges[side]->size(); ++e) {
+                for (std::uint32_t i = 0; i < piecesOf(side, e); ++i) {
+                    const Piece first{side, e, i};
+                    const std::uint32_t firstRank = rank(first);
+                    if (visited[firstRank] || !keptOf(first).keep) {
+                        continue;
+                    }
+                    nodesOfLoop.clear();
+                    Piece p = first;
+                    std::uint32_t r = firstRank;
+                    do {
+                        if (visited[r]) {
+                            return false;
+                        }
+                        visited[r] = true;
+                        const bool forward = keptOf(p).forward;
+                        nodesOfLoop.push_back(from(p, forward));
+                        const auto next = following(p, forward);
+                        if (!next) {
+                            return false;
+                        }
+                        p = *next;
+                        r = rank(p);
+                    } while (r != firstRank);
+                    splitAtRepeats(nodesOfLoop, placeOnLoop, loops);
+                }
             }
-            nodesOfLoop.clear();
-            std::uint32_t k = first;
-            do {
-                if (visited[k]) {
-                    return false;
-                }
-                visited[k] = true;
-                nodesOfLoop.push_back(kept[k].from);
-                const auto next = following(k);
-                if (!next) {
-                    return false;
-                }
-                k = *next;
-            } while (k != first);
-            splitAtRepeats(nodesOfLoop, placeOnLoop, loops);
         }
         return true;
     }
 
     // The loop through the nodes as loops that pass no node twice: where the loop comes
-    // back to a node, the stretch since it was there is a loop of its own.
+    // back to a node, the stretch since it was there is a loop of its own. Only meeting
+    // nodes come again.
     void splitAtRepeats(const std::vector<std::uint32_t> &loopNodes, std::vector<std::uint32_t> &placeOnLoop,
                         std::vector<PlainLoop> &loops) const
     {
         std::vector<std::uint32_t> stack;
+        stack.reserve(loopNodes.size());
+        std::vector<std::uint32_t> meetingsOnStack;
         for (const std::uint32_t n : loopNodes) {
-            if (placeOnLoop[n] != noIndex) {
-                const std::uint32_t from = placeOnLoop[n];
+            const std::uint32_t m = meetingOfNode(n);
+            if (m != noIndex && placeOnLoop[m] != noIndex) {
+                const std::uint32_t from = placeOnLoop[m];
                 PlainLoop loop;
+                loop.points.reserve(stack.size() - from);
                 for (std::size_t i = from; i < stack.size(); ++i) {
-                    loop.points.push_back(nodePoints[stack[i]]);
+                    loop.points.push_back(nodePoint(stack[i]));
                     if (i > from) {
-                        placeOnLoop[stack[i]] = noIndex;
+                        if (const std::uint32_t o = meetingOfNode(stack[i]); o != noIndex) {
+                            placeOnLoop[o] = noIndex;
+                        }
                     }
                 }
                 loops.push_back(std::move(loop));
                 stack.resize(from + 1);
                 continue;
             }
-            placeOnLoop[n] = static_cast<std::uint32_t>(stack.size());
+            if (m != noIndex) {
+                placeOnLoop[m] = static_cast<std::uint32_t>(stack.size());
+                meetingsOnStack.push_back(m);
+            }
             stack.push_back(n);
         }
         PlainLoop loop;
+        loop.points.reserve(stack.size());
         for (const std::uint32_t n : stack) {
-            loop.points.push_back(nodePoints[n]);
-            placeOnLoop[n] = noIndex;
+            loop.points.push_back(nodePoint(n));
+        }
+        for (const std::uint32_t m : meetingsOnStack) {
+            placeOnLoop[m] = noIndex;
         }
         loops.push_back(std::move(loop));
     }
@@ -781,18 +891,21 @@ private:
     const Edges *edges[2];
     const std::vector<bool> *mayMeet[2];
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> *pairs;
+    BooleanOperation operation = BooleanOperation::unite;
     std::vector<Crossing> crossings;
-    std::vector<Shared> shared[2];
-    std::vector<std::uint32_t> nodeOf[2];
-    std::vector<Point> nodePoints;
-    std::vector<std::uint8_t> passing; // of each vertex node: 1 for a, 2 for b, 3 for both
+    std::vector<Shared> sharedEdges[2];
     std::uint32_t vertexNodes = 0;
+    // The meeting vertices: their points' numbers, their nodes, which operands pass them
+    // (1 for a, 2 for b, 3 for both) and all their passes.
+    PointTable ids;
+    std::vector<std::uint32_t> meetingNodes;
+    std::vector<std::uint8_t> passing;
     std::vector<std::uint32_t> passStart;
     std::vector<Pass> passes;
     std::vector<std::uint32_t> crossingStart[2];
     std::vector<std::uint32_t> crossingsAlong[2];
+    std::vector<std::uint32_t> positionAlong[2]; // of each crossing in crossingsAlong
     std::vector<Place> places[2];
-    std::vector<Kept> kept;
 };
 
 } // namespace
@@ -812,7 +925,13 @@ std::optional<PlainRegion> meetingBoolean(const RingSides &a, const RingSides &b
     if (!noded) {
         return std::nullopt;
     }
-    return Arrangement(*noded).boolean(operation);
+    std::vector<PlainLoop> loops;
+    std::vector<Point> shared;
+    if (!Arrangement(*noded).loops(operation, loops, shared)) {
+        return std::nullopt;
+    }
+    noded.reset();
+    return regionOfLoops(loops, shared);
 }
 
 } // namespace brepkit::Internal
