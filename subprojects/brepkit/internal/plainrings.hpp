@@ -41,33 +41,34 @@ inline PlainBox boxOf(PlainPoint p, PlainPoint q)
 }
 
 // The sides of a region's rings: side k runs from point k to the next point of its ring.
+// Only the ring of each point is kept; its neighbours follow from the ring's ends.
 struct RingSides
 {
     explicit RingSides(const PlainRegion &region)
         : region(region)
-        , next(region.points.size())
-        , previous(region.points.size())
         , ringOf(region.points.size())
     {
         for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
-            const std::uint32_t begin = region.ringBegin(r);
-            const std::uint32_t end = region.ringEnds[r];
-            for (std::uint32_t k = begin; k < end; ++k) {
-                next[k] = k + 1 == end ? begin : k + 1;
-                previous[k] = k == begin ? end - 1 : k - 1;
-                ringOf[k] = r;
-            }
+            std::fill(ringOf.begin() + region.ringBegin(r), ringOf.begin() + region.ringEnds[r], r);
         }
     }
 
-    [[nodiscard]] std::size_t size() const { return next.size(); }
+    [[nodiscard]] std::size_t size() const { return ringOf.size(); }
+    [[nodiscard]] std::uint32_t next(std::uint32_t k) const
+    {
+        const std::uint32_t r = ringOf[k];
+        return k + 1 == region.ringEnds[r] ? region.ringBegin(r) : k + 1;
+    }
+    [[nodiscard]] std::uint32_t previous(std::uint32_t k) const
+    {
+        const std::uint32_t r = ringOf[k];
+        return k == region.ringBegin(r) ? region.ringEnds[r] - 1 : k - 1;
+    }
     [[nodiscard]] PlainPoint from(std::uint32_t k) const { return region.points[k]; }
-    [[nodiscard]] PlainPoint to(std::uint32_t k) const { return region.points[next[k]]; }
+    [[nodiscard]] PlainPoint to(std::uint32_t k) const { return region.points[next(k)]; }
     [[nodiscard]] PlainBox box(std::uint32_t k) const { return boxOf(from(k), to(k)); }
 
     const PlainRegion &region;
-    std::vector<std::uint32_t> next;
-    std::vector<std::uint32_t> previous;
     std::vector<std::uint32_t> ringOf;
 };
 

@@ -101,7 +101,7 @@ private:
             return;
         }
         NearVertex found{k};
-        for (const std::uint32_t end : {e, other.next[e]}) {
+        for (const std::uint32_t end : {e, other.next(e)}) {
             const Point q = other.region.points[end];
             const double dx = q.x - p.x, dy = q.y - p.y;
             const double v2 = dx * dx + dy * dy;
@@ -193,7 +193,7 @@ std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, 
     std::sort(takers.begin(), takers.end());
     for (std::size_t i = 1; i < takers.size(); ++i) {
         const std::uint32_t before = takers[i - 1].second, k = takers[i].second;
-        if (takers[i - 1].first == takers[i].first && before != b.next[k] && before != b.previous[k] &&
+        if (takers[i - 1].first == takers[i].first && before != b.next(k) && before != b.previous(k) &&
             !(b.region.points[before] == b.region.points[k])) {
             return std::nullopt;
         }
@@ -538,7 +538,7 @@ private:
                 continue;
             }
             const Heading out{side, k, true};
-            const Heading back{side, edges[side]->previous[k], false};
+            const Heading back{side, edges[side]->previous(k), false};
             for (const auto &[edge, leaves] : {std::pair{out, true}, std::pair{back, false}}) {
                 const int order = compareAngles(node, edge, h);
                 if (order == 0) {
@@ -690,7 +690,7 @@ private:
     }
     [[nodiscard]] std::uint32_t pieceEnd(const Piece &p) const
     {
-        return p.i + 1 == piecesOf(p.side, p.edge) ? nodeOf(p.side, edges[p.side]->next[p.edge])
+        return p.i + 1 == piecesOf(p.side, p.edge) ? nodeOf(p.side, edges[p.side]->next(p.edge))
                                                    : pieceStart({p.side, p.edge, p.i + 1});
     }
 
@@ -721,7 +721,7 @@ private:
         if (meeting < meetingVertices()) {
             for (std::uint32_t i = passStart[meeting]; i < passStart[meeting + 1]; ++i) {
                 const auto [side, k] = passes[i];
-                const std::uint32_t before = edges[side]->previous[k];
+                const std::uint32_t before = edges[side]->previous(k);
                 count({side, before, piecesOf(side, before) - 1});
                 count({side, k, 0});
             }
@@ -779,9 +779,9 @@ private:
             const std::uint32_t m = meetingOfNode(n);
             if (m == noIndex) {
                 if (forward) {
-                    return Piece{p.side, edges[p.side]->next[p.edge], 0};
+                    return Piece{p.side, edges[p.side]->next(p.edge), 0};
                 }
-                const std::uint32_t before = edges[p.side]->previous[p.edge];
+                const std::uint32_t before = edges[p.side]->previous(p.edge);
                 return Piece{p.side, before, piecesOf(p.side, before) - 1};
             }
             const std::uint32_t b = start[m], e = start[m + 1];

@@ -359,7 +359,7 @@ private:
         const std::uint32_t f = there.edge[turn.side];
         if (turn.forward) {
             if (f != e || there.position[turn.side] <= here.position[turn.side]) {
-                for (std::uint32_t k = own.next[e];; k = own.next[k]) {
+                for (std::uint32_t k = own.next(e);; k = own.next(k)) {
                     points.push_back(own.region.points[k]);
                     if (k == f) {
                         break;
@@ -367,9 +367,9 @@ private:
                 }
             }
         } else if (f != e || there.position[turn.side] >= here.position[turn.side]) {
-            for (std::uint32_t k = e;; k = own.previous[k]) {
+            for (std::uint32_t k = e;; k = own.previous(k)) {
                 points.push_back(own.region.points[k]);
-                if (k == own.next[f]) {
+                if (k == own.next(f)) {
                     break;
                 }
             }

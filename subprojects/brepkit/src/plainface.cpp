@@ -104,7 +104,7 @@ Meeting validMeeting(const Internal::RingSides &sides, std::uint32_t a, std::uin
                      Touches &touches)
 {
     const PlainPoint p0 = sides.from(a), p1 = sides.to(a), q0 = sides.from(b), q1 = sides.to(b);
-    const bool aThenB = sides.next[a] == b, bThenA = sides.next[b] == a;
+    const bool aThenB = sides.next(a) == b, bThenA = sides.next(b) == a;
     if (aThenB && bThenA) {
         return Meeting::invalid; // a ring of two sides
     }
@@ -171,8 +171,8 @@ Meeting validMeeting(const Internal::RingSides &sides, std::uint32_t a, std::uin
         }
         return true;
     };
-    (void)(noted(p0, p1, q0, o1, {a, b}) || noted(p0, p1, q1, o2, {a, sides.next[b]}) ||
-           noted(q0, q1, p0, o3, {b, a}) || noted(q0, q1, p1, o4, {b, sides.next[a]}));
+    (void)(noted(p0, p1, q0, o1, {a, b}) || noted(p0, p1, q1, o2, {a, sides.next(b)}) ||
+           noted(q0, q1, p0, o3, {b, a}) || noted(q0, q1, p1, o4, {b, sides.next(a)}));
     return Meeting::touching;
 }
 
@@ -547,7 +547,7 @@ private:
         if (rule == SideRule::keepValid) {
             return validMeeting(sides, a, b, near, touches) != Meeting::invalid;
         }
-        return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next[a] == b, sides.next[b] == a,
+        return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next(a) == b, sides.next(b) == a,
                           near);
     }
 
@@ -739,10 +739,10 @@ bool touchesWithoutCrossing(const Sides &sides, std::vector<PlainPoint> points)
         }
         for (std::size_t x = i; x < j; ++x) {
             const std::uint32_t a = at[x].second;
-            const PlainPoint c = sides.from(a), aOut = sides.to(a), aIn = sides.from(sides.previous[a]);
+            const PlainPoint c = sides.from(a), aOut = sides.to(a), aIn = sides.from(sides.previous(a));
             for (std::size_t y = x + 1; y < j; ++y) {
                 const std::uint32_t b = at[y].second;
-                const PlainPoint bOut = sides.to(b), bIn = sides.from(sides.previous[b]);
+                const PlainPoint bOut = sides.to(b), bIn = sides.from(sides.previous(b));
                 if (withinTurn(c, aOut, aIn, bOut) != withinTurn(c, aOut, aIn, bIn)) {
                     return false;
                 }
