@@ -88,9 +88,7 @@ private:
         prepared = true;
         PlainBox whole[2];
         for (int side = 0; side < 2; ++side) {
-            for (const PlainPoint &p : edges[side]->region.points) {
-                whole[side].add(p);
-            }
+            whole[side] = makeChunks(side);
         }
         const PlainBox ga = whole[0].widened(widen);
         const PlainBox gb = whole[1].widened(widen);
@@ -100,7 +98,6 @@ private:
         common = {std::max(ga.x0, gb.x0), std::max(ga.y0, gb.y0), std::min(ga.x1, gb.x1), std::min(ga.y1, gb.y1)};
         std::vector<std::uint32_t> taking[2];
         for (int side = 0; side < 2; ++side) {
-            makeChunks(side);
             for (std::uint32_t c = 0; c < chunks[side].size(); ++c) {
                 if (chunks[side][c].box.meets(common)) {
                     taking[side].push_back(c);
@@ -182,23 +179,32 @@ private:
 
     // One side's chunks, each with the box of its edges (a's widened by the distance, so
     // that nearness shows as meeting boxes; the edges' boxes are made where a pair of
-    // chunks is looked at).
-    void makeChunks(int side)
+    // chunks is looked at); gives the box of the side's points.
+    PlainBox makeChunks(int side)
     {
-        const RingSides &own = *edges[side];
+        const PlainRegion &region = edges[side]->region;
         const double by = side == 0 ? widen : 0;
-        for (std::uint32_t r = 0; r < own.region.ringCount(); ++r) {
-            const std::uint32_t end = own.region.ringEnds[r];
-            for (std::uint32_t k = own.region.ringBegin(r); k < end; k += chunkLength) {
+        std::size_t count = 0;
+        for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+            count += (region.ringEnds[r] - region.ringBegin(r) + chunkLength - 1) / chunkLength;
+        }
+        chunks[side].reserve(count);
+        PlainBox whole;
+        for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+            const std::uint32_t begin = region.ringBegin(r), end = region.ringEnds[r];
+            for (std::uint32_t k = begin; k < end; k += chunkLength) {
                 Chunk chunk{k, std::min(k + chunkLength, end), {}};
                 for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
-                    chunk.box.add(own.from(e));
+                    chunk.box.add(region.points[e]);
                 }
-                chunk.box.add(own.to(chunk.last - 1));
+                chunk.box.add(region.points[chunk.last == end ? begin : chunk.last]);
+                whole.add({chunk.box.x0, chunk.box.y0});
+                whole.add({chunk.box.x1, chunk.box.y1});
                 chunk.box = chunk.box.widened(by);
                 chunks[side].push_back(chunk);
             }
         }
+        return whole;
     }
 
     [[nodiscard]] std::uint32_t column(double x) const

@@ -189,37 +189,42 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
     PlainRegion noded;
     noded.tolerance = region.tolerance;
     noded.faceEnds = region.faceEnds;
-    noded.points.reserve(region.points.size() + insertions.size());
+    // Written in place, at most every point and every insertion; the marks are set where
+    // they are.
+    const std::size_t most = region.points.size() + insertions.size();
+    noded.points.resize(most);
     if (nodedMarks) {
-        nodedMarks->clear();
-        nodedMarks->reserve(region.points.size() + insertions.size());
+        nodedMarks->assign(most, false);
     }
     if (origins) {
-        origins->clear();
-        origins->reserve(region.points.size() + insertions.size());
+        origins->resize(most);
     }
+    PlainPoint *const out = noded.points.data();
+    std::uint32_t *const origin = origins ? origins->data() : nullptr;
+    std::size_t n = 0;
     std::size_t next = 0;
     std::size_t nextMove = 0;
     for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
-        const std::size_t begin = noded.points.size();
+        const std::size_t begin = n;
         // A point alike with the one before starts no edge of its own: the edge from that
         // one on is a piece of the later edge.
         const auto add = [&](PlainPoint p, bool mark, std::uint32_t edge) {
-            if (noded.points.size() == begin || !(noded.points.back() == p)) {
-                noded.points.push_back(p);
-                if (nodedMarks) {
-                    nodedMarks->push_back(mark);
+            if (n == begin || !(out[n - 1] == p)) {
+                out[n] = p;
+                if (nodedMarks && mark) {
+                    (*nodedMarks)[n] = true;
                 }
-                if (origins) {
-                    origins->push_back(edge);
+                if (origin) {
+                    origin[n] = edge;
                 }
+                ++n;
                 return;
             }
             if (nodedMarks && mark) {
-                nodedMarks->back() = true;
+                (*nodedMarks)[n - 1] = true;
             }
-            if (origins) {
-                origins->back() = edge;
+            if (origin) {
+                origin[n - 1] = edge;
             }
         };
         for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
@@ -236,21 +241,24 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
                 add(insertions[next].point, true, k);
             }
         }
-        while (noded.points.size() > begin + 1 && noded.points.back() == noded.points[begin]) {
-            noded.points.pop_back();
-            if (nodedMarks) {
-                const bool mark = nodedMarks->back();
-                nodedMarks->pop_back();
-                (*nodedMarks)[begin] = (*nodedMarks)[begin] || mark;
-            }
-            if (origins) {
-                origins->pop_back();
+        while (n > begin + 1 && out[n - 1] == out[begin]) {
+            --n;
+            if (nodedMarks && (*nodedMarks)[n]) {
+                (*nodedMarks)[n] = false;
+                (*nodedMarks)[begin] = true;
             }
         }
-        if (noded.points.size() < begin + 3) {
+        if (n < begin + 3) {
             return std::nullopt;
         }
-        noded.ringEnds.push_back(static_cast<std::uint32_t>(noded.points.size()));
+        noded.ringEnds.push_back(static_cast<std::uint32_t>(n));
+    }
+    noded.points.resize(n);
+    if (nodedMarks) {
+        nodedMarks->resize(n);
+    }
+    if (origins) {
+        origins->resize(n);
     }
     return noded;
 }

@@ -55,14 +55,7 @@ public:
 
     static constexpr std::uint32_t absent = std::numeric_limits<std::uint32_t>::max();
 
-private:
-    struct Slot
-    {
-        PlainPoint point;
-        std::uint32_t value = 0;
-        bool used = false;
-    };
-
+    // The hash of the point's coordinates, 0 and -0 alike; the table takes its low bits.
     static std::size_t hash(PlainPoint p)
     {
         const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
@@ -71,6 +64,14 @@ private:
         h *= 0xBF58476D1CE4E5B9ULL;
         return static_cast<std::size_t>(h ^ (h >> 32));
     }
+
+private:
+    struct Slot
+    {
+        PlainPoint point;
+        std::uint32_t value = 0;
+        bool used = false;
+    };
 
     // The value of p's slot in the table (const or not); null where p has none.
     template <typename Table>

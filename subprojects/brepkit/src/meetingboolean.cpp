@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -436,46 +437,51 @@ private:
         return true;
     }
 
-    // The crossings along each edge of each side, in order along the edge.
+    // The crossings along each edge of each side, in order along the edge. The crossings
+    // are few: they are ordered among themselves, and the edges only count those before
+    // them.
     bool orderCrossings()
     {
         for (int side = 0; side < 2; ++side) {
             const Edges &own = *edges[side];
             const Edges &other = *edges[1 - side];
-            std::vector<std::uint32_t> &start = crossingStart[side];
-            start.assign(own.size() + 1, 0);
-            for (const Crossing &c : crossings) {
-                ++start[c.edge[side] + 1];
-            }
-            for (std::size_t e = 0; e < own.size(); ++e) {
-                start[e + 1] += start[e];
-            }
+            const auto edgeOf = [&](std::uint32_t c) { return crossings[c].edge[side]; };
             std::vector<std::uint32_t> &along = crossingsAlong[side];
             along.resize(crossings.size());
-            std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-            for (std::uint32_t c = 0; c < crossings.size(); ++c) {
-                along[at[crossings[c].edge[side]]++] = c;
-            }
+            std::iota(along.begin(), along.end(), 0U);
+            std::stable_sort(along.begin(), along.end(), [&](std::uint32_t x, std::uint32_t y) { return edgeOf(x) < edgeOf(y); });
             bool tie = false;
-            for (std::uint32_t e = 0; e < own.size(); ++e) {
-                if (start[e + 1] - start[e] < 2) {
-                    continue;
+            for (std::size_t i = 0; i < along.size();) {
+                const std::uint32_t e = edgeOf(along[i]);
+                std::size_t j = i + 1;
+                while (j < along.size() && edgeOf(along[j]) == e) {
+                    ++j;
                 }
-                std::sort(along.begin() + start[e], along.begin() + start[e + 1], [&](std::uint32_t x, std::uint32_t y) {
-                    const std::uint32_t fx = crossings[x].edge[1 - side], fy = crossings[y].edge[1 - side];
-                    const int order = compareCrossings(own.from(e), own.to(e), other.from(fx), other.to(fx),
-                                                       other.from(fy), other.to(fy));
-                    tie = tie || (order == 0 && x != y);
-                    return order < 0;
-                });
+                if (sharedEdges[side][e] != Shared::none) {
+                    return false;
+                }
+                if (j - i >= 2) {
+                    std::sort(along.begin() + i, along.begin() + j, [&](std::uint32_t x, std::uint32_t y) {
+                        const std::uint32_t fx = crossings[x].edge[1 - side], fy = crossings[y].edge[1 - side];
+                        const int order = compareCrossings(own.from(e), own.to(e), other.from(fx), other.to(fx),
+                                                           other.from(fy), other.to(fy));
+                        tie = tie || (order == 0 && x != y);
+                        return order < 0;
+                    });
+                }
+                i = j;
             }
             if (tie) {
                 return false;
             }
-            for (std::uint32_t e = 0; e < own.size(); ++e) {
-                if (start[e + 1] > start[e] && sharedEdges[side][e] != Shared::none) {
-                    return false;
+            std::vector<std::uint32_t> &start = crossingStart[side];
+            start.clear();
+            start.reserve(own.size() + 1);
+            for (std::uint32_t e = 0, before = 0; e <= own.size(); ++e) {
+                while (before < along.size() && edgeOf(along[before]) < e) {
+                    ++before;
                 }
+                start.push_back(before);
             }
             std::vector<std::uint32_t> &position = positionAlong[side];
             position.resize(crossings.size());

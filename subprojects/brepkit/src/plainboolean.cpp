@@ -28,6 +28,7 @@
 #include "pointtable.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -243,19 +244,28 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
         return measures;
     }
     // The passes of the loops through the straight corners, which are few: their table
-    // stays small.
+    // stays small, and a filter of a few bits of their hashes tells most other points
+    // apart before the table is looked at.
     PointTable passes(count);
+    const std::size_t bits = std::clamp<std::size_t>(std::bit_ceil(16 * count), 4096, std::size_t{1} << 23);
+    std::vector<std::uint64_t> filter(bits / 64, 0);
+    const auto bitOf = [bits](Point p) { return (PointTable::hash(p) >> 32) & (bits - 1); };
     for (std::size_t l = 0; l < loops.size(); ++l) {
         for (std::size_t i = 0; i < straight[l].size(); ++i) {
             if (straight[l][i]) {
                 passes.emplace(loops[l].points[i], 0);
+                const std::size_t b = bitOf(loops[l].points[i]);
+                filter[b / 64] |= std::uint64_t{1} << (b % 64);
             }
         }
     }
     for (const Loop &loop : loops) {
         for (const Point &p : loop.points) {
-            if (std::uint32_t *n = passes.get(p)) {
-                ++*n;
+            const std::size_t b = bitOf(p);
+            if ((filter[b / 64] >> (b % 64)) & 1) {
+                if (std::uint32_t *n = passes.get(p)) {
+                    ++*n;
+                }
             }
         }
     }
@@ -263,17 +273,23 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
         if (straight[l].empty()) {
             continue;
         }
-        std::vector<Point> kept;
-        const std::vector<Point> &p = loops[l].points;
+        std::vector<Point> &p = loops[l].points;
+        const auto drops = [&](std::size_t i) { return straight[l][i] && passes.find(p[i]) <= 1; };
+        std::size_t dropped = 0;
         for (std::size_t i = 0; i < p.size(); ++i) {
-            if (!straight[l][i] || passes.find(p[i]) > 1) {
-                kept.push_back(p[i]);
+            dropped += drops(i) ? 1 : 0;
+        }
+        if (dropped == 0 || p.size() - dropped < 3) {
+            continue;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            if (!drops(i)) {
+                p[kept++] = p[i];
             }
         }
-        if (kept.size() >= 3 && kept.size() < p.size()) {
-            loops[l].points = std::move(kept);
-            measures[l] = measureLoop(loops[l].points, nullptr);
-        }
+        p.resize(kept);
+        measures[l] = measureLoop(p, nullptr);
     }
     return measures;
 }
