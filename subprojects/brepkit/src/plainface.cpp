@@ -394,6 +394,13 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
 // widened by the distance; each pair of chunks whose boxes meet is looked at in the one
 // cell that holds the lower left corner of the boxes' overlap, and within it every pair
 // of sides whose boxes meet.
+//
+// Under keepValid, neighbours are looked at in one pass along the rings, and sides of one
+// stretch of a ring along which x never turns back (an x-monotone run) not at all: where
+// no neighbours fold back onto each other, two sides of such a run that are not
+// neighbours share no point (they lie in x-ranges that meet at most at a vertical
+// stretch, along which y keeps its sense), and so are apart. Along smooth outlines most
+// pairs of chunks that meet lie in one run.
 class Apartness
 {
 public:
@@ -407,6 +414,9 @@ public:
             boxes[k] = sides.box(k).widened(near);
         }
         const PlainRegion &rings = sides.region;
+        if (rule == SideRule::keepValid) {
+            makeRuns();
+        }
         for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
             const std::uint32_t end = rings.ringEnds[r];
             for (std::uint32_t k = rings.ringBegin(r); k < end; k += chunkLength) {
@@ -424,6 +434,9 @@ public:
 
     [[nodiscard]] bool holds()
     {
+        if (rule == SideRule::keepValid && !neighboursApart()) {
+            return false;
+        }
         makeGrid();
         for (std::size_t i = 0; i < entries.size();) {
             const std::uint64_t cell = entries[i].first;
@@ -461,11 +474,68 @@ private:
         Box box;
     };
 
+    // Every pair of neighbours, under keepValid: valid where no side folds back onto the
+    // one before it (as validMeeting has it for neighbours).
+    [[nodiscard]] bool neighboursApart() const
+    {
+        const PlainRegion &rings = sides.region;
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+            const auto at = [&](std::uint32_t k) { return rings.points[k < end ? k : k - (end - begin)]; };
+            for (std::uint32_t k = begin; k < end; ++k) {
+                const PlainPoint a = at(k), c = at(k + 1), b = at(k + 2);
+                if (Internal::orientation(c, a, b) == 0 && onRayThrough(c, a, b)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The x-monotone runs of the rings, numbered along them; a ring starts a run of its
+    // own.
+    void makeRuns()
+    {
+        const PlainRegion &rings = sides.region;
+        runOf.resize(sides.size());
+        std::uint32_t run = 0;
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            ++run;
+            int sense = 0; // of x along the run so far; 0 while it has gone up or down only
+            for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+                const double dx = sides.to(k).x - sides.from(k).x;
+                const int s = (dx > 0) - (dx < 0);
+                if (s != 0) {
+                    run += sense != 0 && s != sense ? 1 : 0;
+                    sense = s;
+                }
+                runOf[k] = run;
+            }
+        }
+    }
+
+    // Whether a pair of sides is decided without being looked at: under keepValid,
+    // neighbours (looked at along the rings) and sides of one run.
+    [[nodiscard]] bool settled(std::uint32_t a, std::uint32_t b) const
+    {
+        return rule == SideRule::keepValid &&
+               (runOf[a] == runOf[b] || sides.next(a) == b || sides.next(b) == a);
+    }
+
+    // Whether the chunk lies in one run, under keepValid.
+    [[nodiscard]] bool oneRun(const Chunk &c) const
+    {
+        return rule == SideRule::keepValid && runOf[c.first] == runOf[c.last - 1];
+    }
+
     [[nodiscard]] bool chunkApart(const Chunk &c)
     {
+        if (oneRun(c)) {
+            return true;
+        }
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             for (std::uint32_t b = a + 1; b < c.last; ++b) {
-                if (boxes[a].meets(boxes[b]) && !apart(a, b)) {
+                if (boxes[a].meets(boxes[b]) && !settled(a, b) && !apart(a, b)) {
                     return false;
                 }
             }
@@ -475,12 +545,15 @@ private:
 
     [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d)
     {
+        if (oneRun(c) && oneRun(d) && runOf[c.first] == runOf[d.first]) {
+            return true;
+        }
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             if (!boxes[a].meets(d.box)) {
                 continue;
             }
             for (std::uint32_t b = d.first; b < d.last; ++b) {
-                if (boxes[a].meets(boxes[b]) && !apart(a, b)) {
+                if (boxes[a].meets(boxes[b]) && !settled(a, b) && !apart(a, b)) {
                     return false;
                 }
             }
@@ -529,7 +602,26 @@ private:
                 }
             }
         }
-        std::sort(entries.begin(), entries.end());
+        // By cell, and in a cell by chunk: counted into the cells' runs where the cells
+        // are not many more than the entries (each chunk enters a cell once, in the order
+        // of the chunks), else sorted.
+        const std::uint64_t cells = columns * rows;
+        if (cells > 4 * entries.size() + 1024) {
+            std::sort(entries.begin(), entries.end());
+            return;
+        }
+        std::vector<std::uint32_t> start(cells + 1, 0);
+        for (const auto &[c, k] : entries) {
+            ++start[c + 1];
+        }
+        for (std::uint64_t c = 0; c < cells; ++c) {
+            start[c + 1] += start[c];
+        }
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> byCell(entries.size());
+        for (const auto &entry : entries) {
+            byCell[start[entry.first]++] = entry;
+        }
+        entries = std::move(byCell);
     }
 
     [[nodiscard]] std::uint64_t column(double x) const
@@ -561,6 +653,7 @@ private:
     double near;
     SideRule rule;
     std::vector<Box> boxes;
+    std::vector<std::uint32_t> runOf; // under keepValid, of each side
     std::vector<Chunk> chunks;
     Box whole;
     std::uint64_t columns = 1, rows = 1;
