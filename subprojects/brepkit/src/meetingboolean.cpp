@@ -703,6 +703,33 @@ private:
     // Where the result leaves and reaches the kept piece, and its headings there.
     [[nodiscard]] std::uint32_t from(const Piece &p, bool forward) const { return forward ? pieceStart(p) : pieceEnd(p); }
     [[nodiscard]] std::uint32_t to(const Piece &p, bool forward) const { return forward ? pieceEnd(p) : pieceStart(p); }
+
+    // A node with its meeting number (noIndex for a vertex on its ring alone).
+    struct NodeAt
+    {
+        std::uint32_t node = 0;
+        std::uint32_t meeting = noIndex;
+    };
+
+    [[nodiscard]] NodeAt vertexAt(int side, std::uint32_t k) const
+    {
+        const std::uint32_t m = meetingOf(side, k);
+        return {m == noIndex ? vertexNode(side, k) : meetingNodes[m], m};
+    }
+    // Where the kept piece reaches, as to() has it.
+    [[nodiscard]] NodeAt reached(const Piece &p, bool forward) const
+    {
+        const std::uint32_t first = crossingStart[p.side][p.edge];
+        const std::uint32_t i = forward ? p.i + 1 : p.i; // the end of the piece, or its start
+        if (i == 0) {
+            return vertexAt(p.side, p.edge);
+        }
+        if (first + i - 1 == crossingStart[p.side][p.edge + 1]) {
+            return vertexAt(p.side, edges[p.side]->next(p.edge));
+        }
+        const std::uint32_t c = crossingsAlong[p.side][first + i - 1];
+        return {vertexNodes + c, meetingVertices() + c};
+    }
     [[nodiscard]] static Heading out(const Piece &p, bool forward) { return {p.side, p.edge, forward}; }
     [[nodiscard]] static Heading back(const Piece &p, bool forward) { return {p.side, p.edge, !forward}; }
 
@@ -778,26 +805,24 @@ private:
                 shared.push_back(nodePoint(meetingNode(m)));
             }
         }
-        // The piece that follows p: at its end, the first leaving piece clockwise from the
-        // way back along p; along its ring where the end is no meeting node.
-        const auto following = [&](const Piece &p, bool forward) -> std::optional<Piece> {
-            const std::uint32_t n = to(p, forward);
-            const std::uint32_t m = meetingOfNode(n);
-            if (m == noIndex) {
+        // The piece that follows p, which reaches n: the first leaving piece clockwise from
+        // the way back along p; along its ring where n is no meeting node.
+        const auto following = [&](const Piece &p, bool forward, NodeAt n) -> std::optional<Piece> {
+            if (n.meeting == noIndex) {
                 if (forward) {
                     return Piece{p.side, edges[p.side]->next(p.edge), 0};
                 }
                 const std::uint32_t before = edges[p.side]->previous(p.edge);
                 return Piece{p.side, before, piecesOf(p.side, before) - 1};
             }
-            const std::uint32_t b = start[m], e = start[m + 1];
+            const std::uint32_t b = start[n.meeting], e = start[n.meeting + 1];
             if (e - b == 1) {
                 return leaving[b];
             }
             const Heading way = back(p, forward);
             std::uint32_t after = b; // the first leaving piece counter-clockwise of the way back
             while (after < e) {
-                const int order = compareAngles(n, out(leaving[after], keptOf(leaving[after]).forward), way);
+                const int order = compareAngles(n.node, out(leaving[after], keptOf(leaving[after]).forward), way);
                 if (order == 0) {
                     return std::nullopt;
                 }
@@ -809,32 +834,36 @@ private:
             return leaving[after == b ? e - 1 : after - 1];
         };
         std::vector<bool> visited(pieceCount(0) + pieceCount(1), false);
-        std::vector<std::uint32_t> nodesOfLoop;
+        std::vector<NodeAt> nodesOfLoop;
         std::vector<std::uint32_t> placeOnLoop(meetings, noIndex);
         for (int side = 0; side < 2; ++side) {
             for (std::uint32_t e = 0; e < edges[side]->size(); ++e) {
                 for (std::uint32_t i = 0; i < piecesOf(side, e); ++i) {
                     const Piece first{side, e, i};
                     const std::uint32_t firstRank = rank(first);
-                    if (visited[firstRank] || !keptOf(first).keep) {
+                    const Kept firstKept = keptOf(first);
+                    if (visited[firstRank] || !firstKept.keep) {
                         continue;
                     }
                     nodesOfLoop.clear();
                     Piece p = first;
                     std::uint32_t r = firstRank;
+                    bool forward = firstKept.forward;
+                    NodeAt left = reached(p, !forward); // where the loop leaves p
                     do {
                         if (visited[r]) {
                             return false;
                         }
                         visited[r] = true;
-                        const bool forward = keptOf(p).forward;
-                        nodesOfLoop.push_back(from(p, forward));
-                        const auto next = following(p, forward);
+                        nodesOfLoop.push_back(left);
+                        left = reached(p, forward);
+                        const auto next = following(p, forward, left);
                         if (!next) {
                             return false;
                         }
                         p = *next;
                         r = rank(p);
+                        forward = keptOf(p).forward;
                     } while (r != firstRank);
                     splitAtRepeats(nodesOfLoop, placeOnLoop, loops);
                 }
@@ -845,46 +874,43 @@ private:
 
     // The loop through the nodes as loops that pass no node twice: where the loop comes
     // back to a node, the stretch since it was there is a loop of its own. Only meeting
-    // nodes come again.
-    void splitAtRepeats(const std::vector<std::uint32_t> &loopNodes, std::vector<std::uint32_t> &placeOnLoop,
+    // nodes come again. The nodes left on the way are kept in place in `loopNodes`.
+    void splitAtRepeats(std::vector<NodeAt> &loopNodes, std::vector<std::uint32_t> &placeOnLoop,
                         std::vector<PlainLoop> &loops) const
     {
-        std::vector<std::uint32_t> stack;
-        stack.reserve(loopNodes.size());
-        std::vector<std::uint32_t> meetingsOnStack;
-        for (const std::uint32_t n : loopNodes) {
-            const std::uint32_t m = meetingOfNode(n);
-            if (m != noIndex && placeOnLoop[m] != noIndex) {
-                const std::uint32_t from = placeOnLoop[m];
-                PlainLoop loop;
-                loop.points.reserve(stack.size() - from);
-                for (std::size_t i = from; i < stack.size(); ++i) {
-                    loop.points.push_back(nodePoint(stack[i]));
-                    if (i > from) {
-                        if (const std::uint32_t o = meetingOfNode(stack[i]); o != noIndex) {
-                            placeOnLoop[o] = noIndex;
-                        }
+        const auto loopOf = [&](std::size_t from, std::size_t to) {
+            PlainLoop loop;
+            loop.points.resize(to - from);
+            for (std::size_t i = from; i < to; ++i) {
+                loop.points[i - from] = nodePoint(loopNodes[i].node);
+            }
+            loops.push_back(std::move(loop));
+        };
+        std::size_t kept = 0; // the nodes on the way, loopNodes[0, kept)
+        for (std::size_t i = 0; i < loopNodes.size(); ++i) {
+            const NodeAt n = loopNodes[i];
+            if (n.meeting != noIndex && placeOnLoop[n.meeting] != noIndex) {
+                const std::uint32_t from = placeOnLoop[n.meeting];
+                loopOf(from, kept);
+                for (std::size_t j = from + 1; j < kept; ++j) {
+                    if (loopNodes[j].meeting != noIndex) {
+                        placeOnLoop[loopNodes[j].meeting] = noIndex;
                     }
                 }
-                loops.push_back(std::move(loop));
-                stack.resize(from + 1);
+                kept = from + 1;
                 continue;
             }
-            if (m != noIndex) {
-                placeOnLoop[m] = static_cast<std::uint32_t>(stack.size());
-                meetingsOnStack.push_back(m);
+            if (n.meeting != noIndex) {
+                placeOnLoop[n.meeting] = static_cast<std::uint32_t>(kept);
             }
-            stack.push_back(n);
+            loopNodes[kept++] = n;
         }
-        PlainLoop loop;
-        loop.points.reserve(stack.size());
-        for (const std::uint32_t n : stack) {
-            loop.points.push_back(nodePoint(n));
+        loopOf(0, kept);
+        for (std::size_t j = 0; j < kept; ++j) {
+            if (loopNodes[j].meeting != noIndex) {
+                placeOnLoop[loopNodes[j].meeting] = noIndex;
+            }
         }
-        for (const std::uint32_t m : meetingsOnStack) {
-            placeOnLoop[m] = noIndex;
-        }
-        loops.push_back(std::move(loop));
     }
 
     struct Pass

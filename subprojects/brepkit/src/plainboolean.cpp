@@ -28,7 +28,6 @@
 #include "pointtable.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -247,22 +246,18 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
     // stays small, and a filter of a few bits of their hashes tells most other points
     // apart before the table is looked at.
     PointTable passes(count);
-    const std::size_t bits = std::clamp<std::size_t>(std::bit_ceil(16 * count), 4096, std::size_t{1} << 23);
-    std::vector<std::uint64_t> filter(bits / 64, 0);
-    const auto bitOf = [bits](Point p) { return (PointTable::hash(p) >> 32) & (bits - 1); };
+    PointFilter filter(count);
     for (std::size_t l = 0; l < loops.size(); ++l) {
         for (std::size_t i = 0; i < straight[l].size(); ++i) {
             if (straight[l][i]) {
                 passes.emplace(loops[l].points[i], 0);
-                const std::size_t b = bitOf(loops[l].points[i]);
-                filter[b / 64] |= std::uint64_t{1} << (b % 64);
+                filter.add(loops[l].points[i]);
             }
         }
     }
     for (const Loop &loop : loops) {
         for (const Point &p : loop.points) {
-            const std::size_t b = bitOf(p);
-            if ((filter[b / 64] >> (b % 64)) & 1) {
+            if (filter.mayHold(p)) {
                 if (std::uint32_t *n = passes.get(p)) {
                     ++*n;
                 }
@@ -602,13 +597,18 @@ std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, const st
     PlainRegion region = regionOf(outers, holes, *holesOf);
     if (!shared.empty()) {
         PointTable sharedPoints(shared.size());
+        PointFilter filter(shared.size());
         for (const Point &p : shared) {
             sharedPoints.emplace(p, 0);
+            filter.add(p);
         }
         // A shared point passed by one ring alone (its other passes dropped with loops
         // without area) touches nothing.
         std::vector<std::uint32_t> &passes = region.touchPoints;
         for (std::uint32_t k = 0; k < region.points.size(); ++k) {
+            if (!filter.mayHold(region.points[k])) {
+                continue;
+            }
             if (std::uint32_t *n = sharedPoints.get(region.points[k])) {
                 ++*n;
                 passes.push_back(k);
