@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -406,9 +407,25 @@ struct PlainLoop
 // alike, a vertex near two edges of the other operand at once).
 [[nodiscard]] std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegion &b,
                                                         BooleanOperation operation, double nearDistance);
-// The same for operands whose sides are at hand, with their pairs of edges as EdgePairs of
-// those sides and the distance gives them (a grid that the exact way has made already).
-[[nodiscard]] std::optional<PlainRegion> meetingBoolean(const RingSides &a, const RingSides &b, EdgePairs &pairs,
-                                                        BooleanOperation operation, double nearDistance);
+// The sides of both operands of a boolean with the grid of their pairs of edges within the
+// distance: made once for the exact way and the meeting way.
+struct OperandSides
+{
+    OperandSides(const PlainRegion &a, const PlainRegion &b, double nearDistance)
+        : a(a)
+        , b(b)
+        , pairs(this->a, this->b, nearDistance)
+    {
+    }
+
+    RingSides a;
+    RingSides b;
+    EdgePairs pairs;
+};
+
+// The same for operands whose sides are at hand (with a grid that the exact way has made
+// already); the sides go once the operands are taken onto each other.
+[[nodiscard]] std::optional<PlainRegion> meetingBoolean(std::unique_ptr<OperandSides> sides, BooleanOperation operation,
+                                                        double nearDistance);
 
 } // namespace brepkit::Internal

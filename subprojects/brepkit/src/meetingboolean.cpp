@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -945,15 +946,14 @@ private:
 std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegion &b, BooleanOperation operation,
                                           double nearDistance)
 {
-    const Edges edgesA(a), edgesB(b);
-    EdgePairs pairs(edgesA, edgesB, nearDistance);
-    return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
+    return meetingBoolean(std::make_unique<OperandSides>(a, b, nearDistance), operation, nearDistance);
 }
 
-std::optional<PlainRegion> meetingBoolean(const RingSides &a, const RingSides &b, EdgePairs &pairs,
-                                          BooleanOperation operation, double nearDistance)
+std::optional<PlainRegion> meetingBoolean(std::unique_ptr<OperandSides> sides, BooleanOperation operation,
+                                          double nearDistance)
 {
-    auto noded = takenOntoEachOther(a, b, pairs, nearDistance);
+    auto noded = takenOntoEachOther(sides->a, sides->b, sides->pairs, nearDistance);
+    sides.reset();
     if (!noded) {
         return std::nullopt;
     }

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace brepkit::Internal {
@@ -550,27 +551,28 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     if (a.touching || b.touching) {
         return meetingBoolean(a, b, operation, nearDistance);
     }
-    const Edges edgesA(a), edgesB(b);
-    const Edges *const edges[2] = {&edgesA, &edgesB};
     // One grid of the pairs of edges for both ways.
-    EdgePairs pairs(edgesA, edgesB, nearDistance);
+    auto sides = std::make_unique<OperandSides>(a, b, nearDistance);
+    const Edges &edgesA = sides->a, &edgesB = sides->b;
+    const Edges *const edges[2] = {&edgesA, &edgesB};
     std::vector<Crossing> crossings;
     // Where the operands meet, the way that first takes them onto each other decides.
-    if (!CrossingFinder(edgesA, edgesB, pairs, nearDistance).find(crossings)) {
+    if (!CrossingFinder(edgesA, edgesB, sides->pairs, nearDistance).find(crossings)) {
         crossings = {};
-        return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
+        return meetingBoolean(std::move(sides), operation, nearDistance);
     }
     std::vector<bool> crossed[2];
     if (!linkAlong(0, edgesA, edgesB, crossings, crossed[0]) || !linkAlong(1, edgesB, edgesA, crossings, crossed[1])) {
         crossings = {};
-        return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
+        return meetingBoolean(std::move(sides), operation, nearDistance);
     }
     std::vector<Loop> loops;
     if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
         crossings = {};
         loops = {};
-        return meetingBoolean(edgesA, edgesB, pairs, operation, nearDistance);
+        return meetingBoolean(std::move(sides), operation, nearDistance);
     }
+    sides.reset();
     // Operands whose rings do not touch give loops that meet only where the symmetric
     // difference's two sets pass the same crossing.
     std::vector<Point> shared;
