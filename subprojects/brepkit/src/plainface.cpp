@@ -408,23 +408,26 @@ public:
         : sides(sides)
         , near(near)
         , rule(rule)
-        , boxes(sides.size())
     {
-        for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-            boxes[k] = sides.box(k).widened(near);
-        }
         const PlainRegion &rings = sides.region;
         if (rule == SideRule::keepValid) {
             makeRuns();
         }
+        std::size_t count = 0;
         for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
-            const std::uint32_t end = rings.ringEnds[r];
-            for (std::uint32_t k = rings.ringBegin(r); k < end; k += chunkLength) {
+            count += (rings.ringEnds[r] - rings.ringBegin(r) + chunkLength - 1) / chunkLength;
+        }
+        chunks.reserve(count);
+        // A chunk's box, of its sides' boxes widened by the distance: of its points, widened.
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+            for (std::uint32_t k = begin; k < end; k += chunkLength) {
                 Chunk chunk{k, std::min(k + chunkLength, end), {}};
                 for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
-                    chunk.box.add({boxes[e].x0, boxes[e].y0});
-                    chunk.box.add({boxes[e].x1, boxes[e].y1});
+                    chunk.box.add(rings.points[e]);
                 }
+                chunk.box.add(rings.points[chunk.last == end ? begin : chunk.last]);
+                chunk.box = chunk.box.widened(near);
                 whole.add({chunk.box.x0, chunk.box.y0});
                 whole.add({chunk.box.x1, chunk.box.y1});
                 chunks.push_back(chunk);
@@ -434,7 +437,7 @@ public:
 
     [[nodiscard]] bool holds()
     {
-        if (rule == SideRule::keepValid && !neighboursApart()) {
+        if (rule == SideRule::keepValid && folded) {
             return false;
         }
         makeGrid();
@@ -474,36 +477,23 @@ private:
         Box box;
     };
 
-    // Every pair of neighbours, under keepValid: valid where no side folds back onto the
-    // one before it (as validMeeting has it for neighbours).
-    [[nodiscard]] bool neighboursApart() const
-    {
-        const PlainRegion &rings = sides.region;
-        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
-            const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
-            const auto at = [&](std::uint32_t k) { return rings.points[k < end ? k : k - (end - begin)]; };
-            for (std::uint32_t k = begin; k < end; ++k) {
-                const PlainPoint a = at(k), c = at(k + 1), b = at(k + 2);
-                if (Internal::orientation(c, a, b) == 0 && onRayThrough(c, a, b)) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    // The x-monotone runs of the rings, numbered along them; a ring starts a run of its
-    // own.
+    // The x-monotone runs of the rings, numbered along them (a ring starts a run of its
+    // own), and whether a side folds back onto the one before it (as validMeeting has it
+    // for neighbours): every pair of neighbours, under keepValid.
     void makeRuns()
     {
         const PlainRegion &rings = sides.region;
         runOf.resize(sides.size());
         std::uint32_t run = 0;
         for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+            const auto at = [&](std::uint32_t k) { return rings.points[k < end ? k : k - (end - begin)]; };
             ++run;
             int sense = 0; // of x along the run so far; 0 while it has gone up or down only
-            for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
-                const double dx = sides.to(k).x - sides.from(k).x;
+            for (std::uint32_t k = begin; k < end; ++k) {
+                const PlainPoint a = at(k), c = at(k + 1), b = at(k + 2);
+                folded = folded || (Internal::orientation(c, a, b) == 0 && onRayThrough(c, a, b));
+                const double dx = c.x - a.x;
                 const int s = (dx > 0) - (dx < 0);
                 if (s != 0) {
                     run += sense != 0 && s != sense ? 1 : 0;
@@ -513,6 +503,9 @@ private:
             }
         }
     }
+
+    // The side's box widened by the distance.
+    [[nodiscard]] Box sideBox(std::uint32_t k) const { return sides.box(k).widened(near); }
 
     // Whether a pair of sides is decided without being looked at: under keepValid,
     // neighbours (looked at along the rings) and sides of one run.
@@ -534,8 +527,9 @@ private:
             return true;
         }
         for (std::uint32_t a = c.first; a < c.last; ++a) {
+            const Box boxA = sideBox(a);
             for (std::uint32_t b = a + 1; b < c.last; ++b) {
-                if (boxes[a].meets(boxes[b]) && !settled(a, b) && !apart(a, b)) {
+                if (boxA.meets(sideBox(b)) && !settled(a, b) && !apart(a, b)) {
                     return false;
                 }
             }
@@ -549,11 +543,12 @@ private:
             return true;
         }
         for (std::uint32_t a = c.first; a < c.last; ++a) {
-            if (!boxes[a].meets(d.box)) {
+            const Box boxA = sideBox(a);
+            if (!boxA.meets(d.box)) {
                 continue;
             }
             for (std::uint32_t b = d.first; b < d.last; ++b) {
-                if (boxes[a].meets(boxes[b]) && !settled(a, b) && !apart(a, b)) {
+                if (boxA.meets(sideBox(b)) && !settled(a, b) && !apart(a, b)) {
                     return false;
                 }
             }
@@ -652,8 +647,8 @@ private:
     const Sides &sides;
     double near;
     SideRule rule;
-    std::vector<Box> boxes;
     std::vector<std::uint32_t> runOf; // under keepValid, of each side
+    bool folded = false;              // under keepValid, whether neighbours fold back
     std::vector<Chunk> chunks;
     Box whole;
     std::uint64_t columns = 1, rows = 1;
