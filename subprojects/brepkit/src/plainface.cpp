@@ -428,6 +428,9 @@ public:
                 }
                 chunk.box.add(rings.points[chunk.last == end ? begin : chunk.last]);
                 chunk.box = chunk.box.widened(near);
+                if (rule == SideRule::keepValid && runOf[chunk.first] == runOf[chunk.last - 1]) {
+                    chunk.run = runOf[chunk.first];
+                }
                 whole.add({chunk.box.x0, chunk.box.y0});
                 whole.add({chunk.box.x1, chunk.box.y1});
                 chunks.push_back(chunk);
@@ -449,13 +452,15 @@ public:
             }
             for (std::size_t x = i; x < j; ++x) {
                 const Chunk &a = chunks[entries[x].second];
-                if (cellOf(a.box.x0, a.box.y0) == cell && !chunkApart(a)) {
+                if (a.run == 0 && a.row0 * columns + a.column0 == cell && !chunkApart(a)) {
                     return false;
                 }
                 for (std::size_t y = x + 1; y < j; ++y) {
                     const Chunk &b = chunks[entries[y].second];
-                    if (a.box.meets(b.box) && cellOf(std::max(a.box.x0, b.box.x0), std::max(a.box.y0, b.box.y0)) == cell &&
-                        !chunksApart(a, b)) {
+                    // The cell of the overlap's lower left corner, of the cells of the
+                    // boxes' lower left corners (the cells grow with x and y).
+                    if ((a.run == 0 || a.run != b.run) && a.box.meets(b.box) &&
+                        std::max(a.row0, b.row0) * columns + std::max(a.column0, b.column0) == cell && !chunksApart(a, b)) {
                         return false;
                     }
                 }
@@ -469,12 +474,16 @@ private:
     static constexpr double maxCells = 1 << 20; // along each side
     static constexpr std::uint32_t chunkLength = 8;
 
-    // Consecutive sides [first, last) of one ring.
+    // Consecutive sides [first, last) of one ring, with the cell of its box's lower left
+    // corner and, under keepValid, its run where it lies in one (else 0).
     struct Chunk
     {
         std::uint32_t first = 0;
         std::uint32_t last = 0;
         Box box;
+        std::uint32_t run = 0;
+        std::uint64_t row0 = 0;
+        std::uint64_t column0 = 0;
     };
 
     // The x-monotone runs of the rings, numbered along them (a ring starts a run of its
@@ -515,17 +524,8 @@ private:
                (runOf[a] == runOf[b] || sides.next(a) == b || sides.next(b) == a);
     }
 
-    // Whether the chunk lies in one run, under keepValid.
-    [[nodiscard]] bool oneRun(const Chunk &c) const
-    {
-        return rule == SideRule::keepValid && runOf[c.first] == runOf[c.last - 1];
-    }
-
     [[nodiscard]] bool chunkApart(const Chunk &c)
     {
-        if (oneRun(c)) {
-            return true;
-        }
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             const Box boxA = sideBox(a);
             for (std::uint32_t b = a + 1; b < c.last; ++b) {
@@ -539,9 +539,6 @@ private:
 
     [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d)
     {
-        if (oneRun(c) && oneRun(d) && runOf[c.first] == runOf[d.first]) {
-            return true;
-        }
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             const Box boxA = sideBox(a);
             if (!boxA.meets(d.box)) {
@@ -590,9 +587,12 @@ private:
         }
         entries.reserve(2 * chunks.size());
         for (std::uint32_t k = 0; k < chunks.size(); ++k) {
-            const Box &b = chunks[k].box;
-            for (std::uint64_t r = row(b.y0); r <= row(b.y1); ++r) {
-                for (std::uint64_t c = column(b.x0); c <= column(b.x1); ++c) {
+            Chunk &chunk = chunks[k];
+            const Box &b = chunk.box;
+            chunk.row0 = row(b.y0);
+            chunk.column0 = column(b.x0);
+            for (std::uint64_t r = chunk.row0; r <= row(b.y1); ++r) {
+                for (std::uint64_t c = chunk.column0; c <= column(b.x1); ++c) {
                     entries.emplace_back(r * columns + c, k);
                 }
             }
@@ -601,7 +601,7 @@ private:
         // are not many more than the entries (each chunk enters a cell once, in the order
         // of the chunks), else sorted.
         const std::uint64_t cells = columns * rows;
-        if (cells > 4 * entries.size() + 1024) {
+        if (cells > 32 * entries.size() + 4096) {
             std::sort(entries.begin(), entries.end());
             return;
         }
@@ -627,7 +627,6 @@ private:
     {
         return static_cast<std::uint64_t>(std::clamp(std::floor((y - whole.y0) * scaleY), 0.0, double(rows - 1)));
     }
-    [[nodiscard]] std::uint64_t cellOf(double x, double y) const { return row(y) * columns + column(x); }
 
     [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b)
     {
