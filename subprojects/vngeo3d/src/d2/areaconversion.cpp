@@ -807,7 +807,8 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
         }
         const Path &pathR = rings[r].polygon->path;
         const auto sides = static_cast<std::uint32_t>(pathR.size());
-        if (r == s && (a == b || a == (b + 1) % sides || b == (a + 1) % sides || runAt(r, a) == runAt(s, b))) {
+        const auto follows = [sides](std::uint32_t x, std::uint32_t y) { return x + 1 == y || (x + 1 == sides && y == 0); };
+        if (r == s && (runAt(r, a) == runAt(s, b) || a == b || follows(a, b) || follows(b, a))) {
             return;
         }
         const Segment &p = pathR[a];
@@ -903,6 +904,11 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
                     continue;
                 }
                 for (std::uint32_t a = c.first; a < c.last; ++a) {
+                    Box side;
+                    side.add(rings[c.ring].polygon->path[a]);
+                    if (!side.meets(d.box)) {
+                        continue;
+                    }
                     for (std::uint32_t b = d.first; b < d.last; ++b) {
                         look(c.ring, a, d.ring, b);
                     }
