@@ -563,7 +563,10 @@ private:
         for (const Chunk &c : chunks) {
             extent += (c.box.x1 - c.box.x0) + (c.box.y1 - c.box.y0);
         }
-        double cell = extent / static_cast<double>(std::max<std::size_t>(chunks.size(), 1));
+        const double count = static_cast<double>(std::max<std::size_t>(chunks.size(), 1));
+        // Where the chunks cover little of the box (outlines of letters, thin parts), at
+        // most about four cells to a chunk.
+        double cell = std::max(extent / count, std::sqrt(width * height / (4 * count)));
         if (!(cell > 0)) {
             cell = std::max({width, height, 1.0});
         }
