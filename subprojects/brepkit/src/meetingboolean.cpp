@@ -77,8 +77,8 @@ public:
             pairs.emplace_back(ea, eb);
             return true;
         });
-        for (std::vector<NearVertex> &found : vertices) {
-            merge(found);
+        for (int side = 0; side < 2; ++side) {
+            merge(vertices[side], edges[side]->size());
         }
     }
 
@@ -119,11 +119,28 @@ private:
     }
 
     // The notes of each vertex made one, in the order they came: the nearest vertex (the
-    // first of equally near ones), and the edge where all notes name the same one.
-    static void merge(std::vector<NearVertex> &found)
+    // first of equally near ones), and the edge where all notes name the same one. The
+    // notes go in order of their vertices, those of one vertex as they came: counted into
+    // place where they are many for the vertices, else sorted.
+    static void merge(std::vector<NearVertex> &found, std::size_t vertices)
     {
-        std::stable_sort(found.begin(), found.end(),
-                         [](const NearVertex &x, const NearVertex &y) { return x.point < y.point; });
+        if (found.size() > vertices / 16) {
+            std::vector<std::uint32_t> start(vertices + 1, 0);
+            for (const NearVertex &n : found) {
+                ++start[n.point + 1];
+            }
+            for (std::size_t k = 0; k < vertices; ++k) {
+                start[k + 1] += start[k];
+            }
+            std::vector<NearVertex> ordered(found.size());
+            for (const NearVertex &n : found) {
+                ordered[start[n.point]++] = n;
+            }
+            found = std::move(ordered);
+        } else {
+            std::stable_sort(found.begin(), found.end(),
+                             [](const NearVertex &x, const NearVertex &y) { return x.point < y.point; });
+        }
         std::size_t kept = 0;
         for (std::size_t i = 0; i < found.size(); ++i) {
             const NearVertex &n = found[i];
@@ -200,8 +217,19 @@ std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, 
             return std::nullopt;
         }
     }
-    // Where b's vertex k lies once taken.
+    // Where b's vertex k lies once taken: looked up among the moves, or where they are
+    // many for b's vertices, in an index of them.
+    std::vector<std::uint32_t> moveOf;
+    if (moves.size() > b.size() / 16) {
+        moveOf.assign(b.size(), noIndex);
+        for (std::uint32_t i = 0; i < moves.size(); ++i) {
+            moveOf[moves[i].point] = i;
+        }
+    }
     const auto movedInB = [&](std::uint32_t k) {
+        if (!moveOf.empty()) {
+            return moveOf[k] == noIndex ? b.region.points[k] : moves[moveOf[k]].to;
+        }
         const auto it = std::lower_bound(moves.begin(), moves.end(), k,
                                          [](const Move &m, std::uint32_t point) { return m.point < point; });
         return it != moves.end() && it->point == k ? it->to : b.region.points[k];
@@ -238,12 +266,34 @@ std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, 
         }
         taken.region[side] = std::move(*noded);
     }
+    // The noded edges that are pieces of an edge (origins ascend): looked up, or where the
+    // pairs are many for the edges, counted out for every edge.
+    std::vector<std::uint32_t> firstPiece[2];
+    for (int side = 0; side < 2; ++side) {
+        if (nearness.pairs.size() > edges[side]->size() / 16) {
+            firstPiece[side].assign(edges[side]->size() + 1, 0);
+            for (const std::uint32_t e : origins[side]) {
+                ++firstPiece[side][e + 1];
+            }
+            for (std::size_t e = 0; e < edges[side]->size(); ++e) {
+                firstPiece[side][e + 1] += firstPiece[side][e];
+            }
+        }
+    }
+    const auto piecesOf = [&](int side, std::uint32_t e) -> std::pair<std::uint32_t, std::uint32_t> {
+        if (!firstPiece[side].empty()) {
+            return {firstPiece[side][e], firstPiece[side][e + 1]};
+        }
+        const auto range = std::equal_range(origins[side].begin(), origins[side].end(), e);
+        return {static_cast<std::uint32_t>(range.first - origins[side].begin()),
+                static_cast<std::uint32_t>(range.second - origins[side].begin())};
+    };
     for (const auto &[ea, eb] : nearness.pairs) {
-        const auto piecesA = std::equal_range(origins[0].begin(), origins[0].end(), ea);
-        const auto piecesB = std::equal_range(origins[1].begin(), origins[1].end(), eb);
-        for (auto i = piecesA.first; i != piecesA.second; ++i) {
-            for (auto j = piecesB.first; j != piecesB.second; ++j) {
-                taken.pairs.emplace_back(i - origins[0].begin(), j - origins[1].begin());
+        const auto [a0, a1] = piecesOf(0, ea);
+        const auto [b0, b1] = piecesOf(1, eb);
+        for (std::uint32_t i = a0; i < a1; ++i) {
+            for (std::uint32_t j = b0; j < b1; ++j) {
+                taken.pairs.emplace_back(i, j);
             }
         }
     }
@@ -366,6 +416,9 @@ private:
     // The meeting node of vertex k of `side`; noIndex where it lies on its ring alone.
     [[nodiscard]] std::uint32_t meetingOf(int side, std::uint32_t k) const
     {
+        if (!meetingAt[side].empty()) {
+            return meetingAt[side][k];
+        }
         return (*mayMeet[side])[k] ? ids.find(edges[side]->region.points[k]) : noIndex;
     }
 
@@ -434,6 +487,16 @@ private:
         std::vector<std::uint32_t> at(passStart.begin(), passStart.end() - 1);
         for (const auto &[m, p] : all) {
             passes[at[m]++] = p;
+        }
+        // Where many vertices may meet, their meeting numbers are kept for every vertex
+        // instead of being looked up each time.
+        if (lookups > vertexNodes / 16) {
+            for (int side = 0; side < 2; ++side) {
+                meetingAt[side].assign(edges[side]->size(), noIndex);
+            }
+            for (const auto &[m, p] : all) {
+                meetingAt[p.side][p.point] = m;
+            }
         }
         return true;
     }
@@ -931,6 +994,7 @@ private:
     // The meeting vertices: their points' numbers, their nodes, which operands pass them
     // (1 for a, 2 for b, 3 for both) and all their passes.
     PointTable ids;
+    std::vector<std::uint32_t> meetingAt[2]; // of every vertex, where many may meet
     std::vector<std::uint32_t> meetingNodes;
     std::vector<std::uint8_t> passing;
     std::vector<std::uint32_t> passStart;
