@@ -698,10 +698,10 @@ bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at
 // its neighbours along the ring are looked at in one pass along it. Two other sides of
 // one stretch of a ring along which x never turns back and no vertical sides turn back on
 // each other (a run) share no point, and are not looked at. For the others, runs of
-// consecutive sides of a ring (chunks) go into a grid by their boxes, cells about a
-// chunk's size; each pair of chunks whose boxes meet, one of them holding an altered
-// side, is looked at in the one cell that holds the lower left corner of the boxes'
-// overlap, and within it every pair of sides whose boxes meet, one of them altered.
+// consecutive sides of a ring (chunks) that hold an altered side go into a grid by their
+// boxes, which every chunk asks; each pair of chunks whose boxes meet is looked at in the
+// one cell that holds the lower left corner of the boxes' overlap, and within it every
+// pair of sides whose boxes meet, one of them altered.
 std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, const std::vector<Point2d> &touchCorners)
 {
     struct Box
@@ -710,10 +710,10 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
 
         void add(const Segment &s)
         {
-            x0 = std::min({x0, s.from.x(), s.to.x()});
-            y0 = std::min({y0, s.from.y(), s.to.y()});
-            x1 = std::max({x1, s.from.x(), s.to.x()});
-            y1 = std::max({y1, s.from.y(), s.to.y()});
+            x0 = std::min(x0, std::min(s.from.x(), s.to.x()));
+            y0 = std::min(y0, std::min(s.from.y(), s.to.y()));
+            x1 = std::max(x1, std::max(s.from.x(), s.to.x()));
+            y1 = std::max(y1, std::max(s.from.y(), s.to.y()));
         }
         [[nodiscard]] bool meets(const Box &b) const { return !(x1 < b.x0 || b.x1 < x0 || y1 < b.y0 || b.y1 < y0); }
     };
@@ -730,50 +730,62 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
         std::int64_t row0 = 0;
         std::int64_t column0 = 0;
     };
-    // The runs of the rings' sides, numbered from 1 over all rings; a ring starts a run.
-    std::vector<std::uint32_t> ringStart(rings.size() + 1, 0);
-    for (std::uint32_t r = 0; r < rings.size(); ++r) {
-        ringStart[r + 1] = ringStart[r] + (rings[r].polygon ? static_cast<std::uint32_t>(rings[r].polygon->path.size()) : 0);
+    if (std::none_of(rings.begin(), rings.end(), [](const ReadRing &r) {
+            return r.polygon && std::find(r.altered.begin(), r.altered.end(), true) != r.altered.end();
+        })) {
+        return {};
     }
-    std::vector<std::uint32_t> runOf(ringStart.back());
-    std::uint32_t run = 0;
-    for (std::uint32_t r = 0; r < rings.size(); ++r) {
-        if (!rings[r].polygon) {
-            continue;
-        }
-        ++run;
-        int senseX = 0;         // of x along the run so far; 0 while it has only gone up or down
-        int lastVertical = 0;   // the sense of y of the side before where it is vertical
-        for (const Segment &side : rings[r].polygon->path) {
-            const double dx = side.to.x() - side.from.x(), dy = side.to.y() - side.from.y();
-            const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-            if ((sx != 0 && senseX != 0 && sx != senseX) || (sx == 0 && (sy == 0 || sy == -lastVertical))) {
-                ++run;
-                senseX = 0;
-            }
-            senseX = sx != 0 ? sx : senseX;
-            lastVertical = sx == 0 ? sy : 0;
-            runOf[ringStart[r] + static_cast<std::uint32_t>(&side - rings[r].polygon->path.data())] = run;
-        }
-    }
-    const auto runAt = [&](std::uint32_t r, std::uint32_t k) { return runOf[ringStart[r] + k]; };
+    // The runs of the rings' sides, numbered from 1 over all rings (a ring starts a run),
+    // and the chunks, in one pass along the rings.
     constexpr std::uint32_t chunkLength = 8;
-    std::vector<Chunk> chunks;
-    Box whole; // of the chunks with altered sides
+    std::vector<std::uint32_t> ringStart(rings.size() + 1, 0);
+    std::size_t chunkCount = 0;
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        const auto sides = rings[r].polygon ? static_cast<std::uint32_t>(rings[r].polygon->path.size()) : 0;
+        ringStart[r + 1] = ringStart[r] + sides;
+        chunkCount += (sides + chunkLength - 1) / chunkLength;
+    }
+    // Runs are numbered only in rings with many altered sides, where they spare many
+    // pairs; elsewhere a side's run is 0, which stands for none.
+    std::vector<std::uint32_t> runOf(ringStart.back(), 0);
+    std::vector<Chunk> chunks(chunkCount);
+    Box whole; // of the chunks with altered sides
+    std::uint32_t run = 0;
+    for (std::uint32_t r = 0, next = 0; r < rings.size(); ++r) {
         if (!rings[r].polygon) {
             continue;
         }
         const Path &path = rings[r].polygon->path;
+        const std::vector<bool> &altered = rings[r].altered;
         const auto sides = static_cast<std::uint32_t>(path.size());
-        for (std::uint32_t k = 0; k < sides; k += chunkLength) {
-            Chunk chunk{r, k, std::min(k + chunkLength, sides), {}};
-            for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
-                chunk.box.add(path[e]);
-                chunk.altered = chunk.altered || rings[r].altered[e];
+        const bool runs = static_cast<std::size_t>(std::count(altered.begin(), altered.end(), true)) > sides / 8;
+        ++run;
+        int senseX = 0;       // of x along the run so far; 0 while it has only gone up or down
+        int lastVertical = 0; // the sense of y of the side before where it is vertical
+        for (std::uint32_t first = 0; first < sides; first += chunkLength) {
+            Chunk &chunk = chunks[next++];
+            chunk.ring = r;
+            chunk.first = first;
+            chunk.last = std::min(first + chunkLength, sides);
+            for (std::uint32_t k = chunk.first; k < chunk.last; ++k) {
+                const Segment &side = path[k];
+                chunk.box.add(side);
+                chunk.altered = chunk.altered || altered[k];
+                if (!runs) {
+                    continue;
+                }
+                const double dx = side.to.x() - side.from.x(), dy = side.to.y() - side.from.y();
+                const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+                if ((sx != 0 && senseX != 0 && sx != senseX) || (sx == 0 && (sy == 0 || sy == -lastVertical))) {
+                    ++run;
+                    senseX = 0;
+                }
+                senseX = sx != 0 ? sx : senseX;
+                lastVertical = sx == 0 ? sy : 0;
+                runOf[ringStart[r] + k] = run;
             }
-            if (runAt(r, chunk.first) == runAt(r, chunk.last - 1)) {
-                chunk.run = runAt(r, chunk.first);
+            if (runs && runOf[ringStart[r] + chunk.first] == run) {
+                chunk.run = run;
             }
             if (chunk.altered) {
                 whole.x0 = std::min(whole.x0, chunk.box.x0);
@@ -781,9 +793,9 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
                 whole.x1 = std::max(whole.x1, chunk.box.x1);
                 whole.y1 = std::max(whole.y1, chunk.box.y1);
             }
-            chunks.push_back(chunk);
         }
     }
+    const auto runAt = [&](std::uint32_t r, std::uint32_t k) { return runOf[ringStart[r] + k]; };
     if (!(whole.x0 <= whole.x1)) {
         return {};
     }
@@ -808,7 +820,7 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
         const Path &pathR = rings[r].polygon->path;
         const auto sides = static_cast<std::uint32_t>(pathR.size());
         const auto follows = [sides](std::uint32_t x, std::uint32_t y) { return x + 1 == y || (x + 1 == sides && y == 0); };
-        if (r == s && (runAt(r, a) == runAt(s, b) || a == b || follows(a, b) || follows(b, a))) {
+        if (r == s && ((runAt(r, a) != 0 && runAt(r, a) == runAt(s, b)) || a == b || follows(a, b) || follows(b, a))) {
             return;
         }
         const Segment &p = pathR[a];
@@ -847,12 +859,17 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             }
         }
     }
-    // Cells about the chunks' mean extent, at most a few for each chunk.
+    // The altered chunks in a grid of cells about their mean extent, at most a few for
+    // each; every chunk asks the cells that its box covers for the altered chunks there.
+    std::vector<std::uint32_t> alteredChunks;
     double extent = 0;
-    for (const Chunk &c : chunks) {
-        extent += (c.box.x1 - c.box.x0) + (c.box.y1 - c.box.y0);
+    for (std::uint32_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].altered) {
+            alteredChunks.push_back(i);
+            extent += (chunks[i].box.x1 - chunks[i].box.x0) + (chunks[i].box.y1 - chunks[i].box.y0);
+        }
     }
-    const double count = static_cast<double>(chunks.size());
+    const double count = static_cast<double>(alteredChunks.size());
     const double width = std::max(whole.x1 - whole.x0, DBL_MIN), height = std::max(whole.y1 - whole.y0, DBL_MIN);
     const double cell = std::max({extent / (2 * count), std::sqrt(width * height / (4 * count)),
                                   std::max(width, height) / (4 * count)});
@@ -860,8 +877,8 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
     const auto rows = static_cast<std::int64_t>(height / cell) + 1;
     const auto column = [&](double x) { return std::clamp<std::int64_t>(static_cast<std::int64_t>((x - whole.x0) / cell), 0, columns - 1); };
     const auto row = [&](double y) { return std::clamp<std::int64_t>(static_cast<std::int64_t>((y - whole.y0) / cell), 0, rows - 1); };
-    // The chunks of each cell, as a count sort: cellStart[c] .. cellStart[c + 1] in
-    // `inCells`; a chunk that misses the grid is in none.
+    // Calls visit for each cell that the chunk's box covers, and notes the cell of its
+    // lower left corner; none where the box misses the grid.
     const auto forCells = [&](Chunk &chunk, const auto &visit) {
         const Box &b = chunk.box;
         if (b.x1 < whole.x0 || b.x0 > whole.x1 || b.y1 < whole.y0 || b.y0 > whole.y1) {
@@ -875,46 +892,53 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             }
         }
     };
+    // As a count sort: cellStart[c] .. cellStart[c + 1] in `inCells`.
     std::vector<std::uint32_t> cellStart(static_cast<std::size_t>(columns * rows) + 1, 0);
-    for (Chunk &c : chunks) {
-        forCells(c, [&](std::size_t at) { ++cellStart[at + 1]; });
+    for (const std::uint32_t i : alteredChunks) {
+        forCells(chunks[i], [&](std::size_t at) { ++cellStart[at + 1]; });
     }
     std::partial_sum(cellStart.begin(), cellStart.end(), cellStart.begin());
     std::vector<std::uint32_t> inCells(cellStart.back());
     {
         std::vector<std::uint32_t> filled(cellStart.begin(), cellStart.end() - 1);
-        for (std::uint32_t i = 0; i < chunks.size(); ++i) {
+        for (const std::uint32_t i : alteredChunks) {
             forCells(chunks[i], [&](std::size_t at) { inCells[filled[at]++] = i; });
         }
     }
-    for (std::size_t at = 0; at + 1 < cellStart.size(); ++at) {
-        for (std::uint32_t x = cellStart[at]; x < cellStart[at + 1]; ++x) {
-            const Chunk &c = chunks[inCells[x]];
-            if (c.altered && c.run == 0 && static_cast<std::size_t>(c.row0 * columns + c.column0) == at) {
-                for (std::uint32_t a = c.first; a < c.last; ++a) {
-                    for (std::uint32_t b = a + 1; b < c.last; ++b) {
-                        look(c.ring, a, c.ring, b);
+    // Each pair once: in the cell of its boxes' overlap's lower left corner (the cells grow
+    // with x and y), and of two altered chunks, from the first.
+    for (std::uint32_t i = 0; i < chunks.size(); ++i) {
+        Chunk &q = chunks[i];
+        forCells(q, [&](std::size_t at) {
+            for (std::uint32_t x = cellStart[at]; x < cellStart[at + 1]; ++x) {
+                const std::uint32_t j = inCells[x];
+                const Chunk &c = chunks[j];
+                if (j == i) {
+                    if (q.run == 0 && static_cast<std::size_t>(q.row0 * columns + q.column0) == at) {
+                        for (std::uint32_t a = q.first; a < q.last; ++a) {
+                            for (std::uint32_t b = a + 1; b < q.last; ++b) {
+                                look(q.ring, a, q.ring, b);
+                            }
+                        }
                     }
-                }
-            }
-            for (std::uint32_t y = x + 1; y < cellStart[at + 1]; ++y) {
-                const Chunk &d = chunks[inCells[y]];
-                if ((!c.altered && !d.altered) || (c.run != 0 && c.run == d.run) || !c.box.meets(d.box) ||
-                    static_cast<std::size_t>(std::max(c.row0, d.row0) * columns + std::max(c.column0, d.column0)) != at) {
                     continue;
                 }
-                for (std::uint32_t a = c.first; a < c.last; ++a) {
+                if ((q.altered && j < i) || (q.run != 0 && q.run == c.run) || !q.box.meets(c.box) ||
+                    static_cast<std::size_t>(std::max(q.row0, c.row0) * columns + std::max(q.column0, c.column0)) != at) {
+                    continue;
+                }
+                for (std::uint32_t a = q.first; a < q.last; ++a) {
                     Box side;
-                    side.add(rings[c.ring].polygon->path[a]);
-                    if (!side.meets(d.box)) {
+                    side.add(rings[q.ring].polygon->path[a]);
+                    if (!side.meets(c.box)) {
                         continue;
                     }
-                    for (std::uint32_t b = d.first; b < d.last; ++b) {
-                        look(c.ring, a, d.ring, b);
+                    for (std::uint32_t b = c.first; b < c.last; ++b) {
+                        look(q.ring, a, c.ring, b);
                     }
                 }
             }
-        }
+        });
     }
     return meeting;
 }
