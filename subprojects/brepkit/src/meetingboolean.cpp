@@ -797,6 +797,35 @@ private:
     [[nodiscard]] static Heading out(const Piece &p, bool forward) { return {p.side, p.edge, forward}; }
     [[nodiscard]] static Heading back(const Piece &p, bool forward) { return {p.side, p.edge, !forward}; }
 
+    // Where the kept piece reaches a vertex that lies on its ring alone, not the ring's
+    // first: moves on to the piece after it along the ring (before it, backwards), whose
+    // rank follows (precedes) its own, as following() would, and gives that vertex as
+    // where the loop leaves it. False elsewhere.
+    bool stepAlongRing(Piece &p, bool forward, std::uint32_t &r, NodeAt &left) const
+    {
+        const std::vector<std::uint32_t> &start = crossingStart[p.side];
+        const Edges &own = *edges[p.side];
+        if (forward) {
+            const std::uint32_t k = p.edge + 1;
+            if (p.i != start[p.edge + 1] - start[p.edge] || k == own.region.ringEnds[own.ringOf[p.edge]] ||
+                meetingOf(p.side, k) != noIndex) {
+                return false;
+            }
+            left = {vertexNode(p.side, k), noIndex};
+            p = {p.side, k, 0};
+            ++r;
+            return true;
+        }
+        if (p.i != 0 || p.edge == own.region.ringBegin(own.ringOf[p.edge]) || meetingOf(p.side, p.edge) != noIndex) {
+            return false;
+        }
+        left = {vertexNode(p.side, p.edge), noIndex};
+        const std::uint32_t before = p.edge - 1;
+        p = {p.side, before, start[before + 1] - start[before]};
+        --r;
+        return true;
+    }
+
     // Of the pieces that end at a meeting node, appends those kept that leave it to
     // `leaving`, and counts in `balance` those that leave it less those that reach it.
     void keptAt(std::uint32_t meeting, std::vector<Piece> &leaving, std::int32_t &balance) const
@@ -920,13 +949,15 @@ private:
                         }
                         visited[r] = true;
                         nodesOfLoop.push_back(left);
-                        left = reached(p, forward);
-                        const auto next = following(p, forward, left);
-                        if (!next) {
-                            return false;
+                        if (!stepAlongRing(p, forward, r, left)) {
+                            left = reached(p, forward);
+                            const auto next = following(p, forward, left);
+                            if (!next) {
+                                return false;
+                            }
+                            p = *next;
+                            r = rank(p);
                         }
-                        p = *next;
-                        r = rank(p);
                         forward = keptOf(p).forward;
                     } while (r != firstRank);
                     splitAtRepeats(nodesOfLoop, placeOnLoop, loops);
