@@ -171,11 +171,11 @@ struct Move
 
 // The region's rings with the points moved as `moves` says (ascending, each point once)
 // and the insertions after each edge's first point in order along it; points that fall
-// together with the one before are dropped. Absent where a ring keeps fewer than three points or two insertions into one
-// edge tie. Where `marks` are given (one for each point of the region), `nodedMarks` gets
-// one for each point of the noded region: set for an insertion and for a point that
-// comes from a marked one. Where `origins` is given, it gets for each noded edge the edge
-// of the region it is a piece of (ascending).
+// together with the one before are dropped. Absent where a ring keeps fewer than three
+// points or two insertions into one edge tie. Where `marks` are given (one for each point
+// of the region), `nodedMarks` gets one for each point of the noded region: set for an
+// insertion and for a point that comes from a marked one. Where `origins` is given, it
+// gets for each noded edge the edge of the region it is a piece of (ascending).
 inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<Move> &moves,
                                               std::vector<Insertion> insertions,
                                               const std::vector<bool> *marks = nullptr,
