@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,58 +34,17 @@ public:
     {
     }
 
-    // Calls visit(edge of a, edge of b) for each pair once; stops with false where visit
-    // gives false.
+    // Calls visit(edge of a, edge of b) for each pair once, in the same order on every
+    // call; stops with false where visit gives false. The grid is made on the first call
+    // and kept, so that both ways of a boolean go through the pairs of one grid.
     template <class Visit>
     bool forEach(Visit &&visit)
     {
-        PlainBox whole[2];
-        for (int side = 0; side < 2; ++side) {
-            for (const PlainPoint &p : edges[side]->region.points) {
-                whole[side].add(p);
-            }
+        if (!prepared) {
+            prepare();
         }
-        const PlainBox ga = whole[0].widened(widen);
-        const PlainBox gb = whole[1].widened(widen);
-        if (!ga.meets(gb)) {
-            return true;
-        }
-        common = {std::max(ga.x0, gb.x0), std::max(ga.y0, gb.y0), std::min(ga.x1, gb.x1), std::min(ga.y1, gb.y1)};
-        std::vector<std::uint32_t> taking[2];
-        for (int side = 0; side < 2; ++side) {
-            makeChunks(side);
-            for (std::uint32_t c = 0; c < chunks[side].size(); ++c) {
-                if (chunks[side][c].box.meets(common)) {
-                    taking[side].push_back(c);
-                }
-            }
-        }
-        if (taking[0].empty() || taking[1].empty()) {
-            return true;
-        }
-        // Room for the rounding of the lines and boxes, from the largest coordinate.
-        const double scale = std::max({std::abs(ga.x0), std::abs(ga.x1), std::abs(ga.y0), std::abs(ga.y1),
-                                       std::abs(gb.x0), std::abs(gb.x1), std::abs(gb.y0), std::abs(gb.y1)});
-        const double reach = widen + 1e-12 * scale;
-        const double width = common.x1 - common.x0;
-        const double height = common.y1 - common.y0;
-        // About two chunks to a cell.
-        const double count = static_cast<double>(taking[0].size() + taking[1].size()) / 2;
-        double cell = std::sqrt(width * height / count);
-        if (!(cell > 0)) {
-            cell = std::max(width, height) / count;
-        }
-        if (!(cell > 0)) {
-            cell = 1;
-        }
-        columns = static_cast<std::uint32_t>(std::clamp(std::ceil(width / cell), 1.0, double(maxCells)));
-        rows = static_cast<std::uint32_t>(std::clamp(std::ceil(height / cell), 1.0, double(maxCells)));
-        scaleX = columns / std::max(width, std::numeric_limits<double>::min());
-        scaleY = rows / std::max(height, std::numeric_limits<double>::min());
-        for (int side = 0; side < 2; ++side) {
-            fill(side, taking[side]);
-        }
-        for (std::uint32_t c = 0; c < columns * rows; ++c) {
+        const std::uint32_t cells = starts[0].empty() ? 0 : columns * rows;
+        for (std::uint32_t c = 0; c < cells; ++c) {
             for (std::uint32_t i = starts[0][c]; i < starts[0][c + 1]; ++i) {
                 const Chunk &ca = chunks[0][entries[0][i]];
                 for (std::uint32_t j = starts[1][c]; j < starts[1][c + 1]; ++j) {
@@ -121,6 +81,56 @@ public:
 private:
     static constexpr std::uint32_t maxCells = 2048;
     static constexpr std::uint32_t chunkLength = 8;
+
+    // The grid over the common part of the operands' boxes with the chunks that reach
+    // into it; no cells where the boxes or the chunks miss each other.
+    void prepare()
+    {
+        prepared = true;
+        PlainBox whole[2];
+        for (int side = 0; side < 2; ++side) {
+            whole[side] = makeChunks(side);
+        }
+        const PlainBox ga = whole[0].widened(widen);
+        const PlainBox gb = whole[1].widened(widen);
+        if (!ga.meets(gb)) {
+            return;
+        }
+        common = {std::max(ga.x0, gb.x0), std::max(ga.y0, gb.y0), std::min(ga.x1, gb.x1), std::min(ga.y1, gb.y1)};
+        std::vector<std::uint32_t> taking[2];
+        for (int side = 0; side < 2; ++side) {
+            for (std::uint32_t c = 0; c < chunks[side].size(); ++c) {
+                if (chunks[side][c].box.meets(common)) {
+                    taking[side].push_back(c);
+                }
+            }
+        }
+        if (taking[0].empty() || taking[1].empty()) {
+            return;
+        }
+        // Room for the rounding of the lines and boxes, from the largest coordinate.
+        const double scale = std::max({std::abs(ga.x0), std::abs(ga.x1), std::abs(ga.y0), std::abs(ga.y1),
+                                       std::abs(gb.x0), std::abs(gb.x1), std::abs(gb.y0), std::abs(gb.y1)});
+        reach = widen + 1e-12 * scale;
+        const double width = common.x1 - common.x0;
+        const double height = common.y1 - common.y0;
+        // About two chunks to a cell.
+        const double count = static_cast<double>(taking[0].size() + taking[1].size()) / 2;
+        double cell = std::sqrt(width * height / count);
+        if (!(cell > 0)) {
+            cell = std::max(width, height) / count;
+        }
+        if (!(cell > 0)) {
+            cell = 1;
+        }
+        columns = static_cast<std::uint32_t>(std::clamp(std::ceil(width / cell), 1.0, double(maxCells)));
+        rows = static_cast<std::uint32_t>(std::clamp(std::ceil(height / cell), 1.0, double(maxCells)));
+        scaleX = columns / std::max(width, std::numeric_limits<double>::min());
+        scaleY = rows / std::max(height, std::numeric_limits<double>::min());
+        for (int side = 0; side < 2; ++side) {
+            fill(side, taking[side]);
+        }
+    }
 
     // The line through an edge: nx x + ny y = offset, the normal the edge's own (not of
     // unit length); what lies farther from it than the reach has (n.x - offset)^2 > reach2.
@@ -170,23 +180,32 @@ private:
 
     // One side's chunks, each with the box of its edges (a's widened by the distance, so
     // that nearness shows as meeting boxes; the edges' boxes are made where a pair of
-    // chunks is looked at).
-    void makeChunks(int side)
+    // chunks is looked at); gives the box of the side's points.
+    PlainBox makeChunks(int side)
     {
-        const RingSides &own = *edges[side];
+        const PlainRegion &region = edges[side]->region;
         const double by = side == 0 ? widen : 0;
-        for (std::uint32_t r = 0; r < own.region.ringCount(); ++r) {
-            const std::uint32_t end = own.region.ringEnds[r];
-            for (std::uint32_t k = own.region.ringBegin(r); k < end; k += chunkLength) {
+        std::size_t count = 0;
+        for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+            count += (region.ringEnds[r] - region.ringBegin(r) + chunkLength - 1) / chunkLength;
+        }
+        chunks[side].reserve(count);
+        PlainBox whole;
+        for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+            const std::uint32_t begin = region.ringBegin(r), end = region.ringEnds[r];
+            for (std::uint32_t k = begin; k < end; k += chunkLength) {
                 Chunk chunk{k, std::min(k + chunkLength, end), {}};
                 for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
-                    chunk.box.add(own.from(e));
+                    chunk.box.add(region.points[e]);
                 }
-                chunk.box.add(own.to(chunk.last - 1));
+                chunk.box.add(region.points[chunk.last == end ? begin : chunk.last]);
+                whole.add({chunk.box.x0, chunk.box.y0});
+                whole.add({chunk.box.x1, chunk.box.y1});
                 chunk.box = chunk.box.widened(by);
                 chunks[side].push_back(chunk);
             }
         }
+        return whole;
     }
 
     [[nodiscard]] std::uint32_t column(double x) const
@@ -232,10 +251,13 @@ private:
 
     const RingSides *edges[2];
     double widen;
+    bool prepared = false;
+    double reach = 0;
     PlainBox common;
     std::uint32_t columns = 1, rows = 1;
     double scaleX = 1, scaleY = 1;
     std::vector<Chunk> chunks[2];
+    // Empty where no chunks of both meet the common part.
     std::vector<std::uint32_t> starts[2];
     std::vector<std::uint32_t> entries[2];
 };
@@ -385,5 +407,25 @@ struct PlainLoop
 // alike, a vertex near two edges of the other operand at once).
 [[nodiscard]] std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegion &b,
                                                         BooleanOperation operation, double nearDistance);
+// The sides of both operands of a boolean with the grid of their pairs of edges within the
+// distance: made once for the exact way and the meeting way.
+struct OperandSides
+{
+    OperandSides(const PlainRegion &a, const PlainRegion &b, double nearDistance)
+        : a(a)
+        , b(b)
+        , pairs(this->a, this->b, nearDistance)
+    {
+    }
+
+    RingSides a;
+    RingSides b;
+    EdgePairs pairs;
+};
+
+// The same for operands whose sides are at hand (with a grid that the exact way has made
+// already); the sides go once the operands are taken onto each other.
+[[nodiscard]] std::optional<PlainRegion> meetingBoolean(std::unique_ptr<OperandSides> sides, BooleanOperation operation,
+                                                        double nearDistance);
 
 } // namespace brepkit::Internal

@@ -41,33 +41,34 @@ inline PlainBox boxOf(PlainPoint p, PlainPoint q)
 }
 
 // The sides of a region's rings: side k runs from point k to the next point of its ring.
+// Only the ring of each point is kept; its neighbours follow from the ring's ends.
 struct RingSides
 {
     explicit RingSides(const PlainRegion &region)
         : region(region)
-        , next(region.points.size())
-        , previous(region.points.size())
         , ringOf(region.points.size())
     {
         for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
-            const std::uint32_t begin = region.ringBegin(r);
-            const std::uint32_t end = region.ringEnds[r];
-            for (std::uint32_t k = begin; k < end; ++k) {
-                next[k] = k + 1 == end ? begin : k + 1;
-                previous[k] = k == begin ? end - 1 : k - 1;
-                ringOf[k] = r;
-            }
+            std::fill(ringOf.begin() + region.ringBegin(r), ringOf.begin() + region.ringEnds[r], r);
         }
     }
 
-    [[nodiscard]] std::size_t size() const { return next.size(); }
+    [[nodiscard]] std::size_t size() const { return ringOf.size(); }
+    [[nodiscard]] std::uint32_t next(std::uint32_t k) const
+    {
+        const std::uint32_t r = ringOf[k];
+        return k + 1 == region.ringEnds[r] ? region.ringBegin(r) : k + 1;
+    }
+    [[nodiscard]] std::uint32_t previous(std::uint32_t k) const
+    {
+        const std::uint32_t r = ringOf[k];
+        return k == region.ringBegin(r) ? region.ringEnds[r] - 1 : k - 1;
+    }
     [[nodiscard]] PlainPoint from(std::uint32_t k) const { return region.points[k]; }
-    [[nodiscard]] PlainPoint to(std::uint32_t k) const { return region.points[next[k]]; }
+    [[nodiscard]] PlainPoint to(std::uint32_t k) const { return region.points[next(k)]; }
     [[nodiscard]] PlainBox box(std::uint32_t k) const { return boxOf(from(k), to(k)); }
 
     const PlainRegion &region;
-    std::vector<std::uint32_t> next;
-    std::vector<std::uint32_t> previous;
     std::vector<std::uint32_t> ringOf;
 };
 
@@ -161,14 +162,21 @@ inline double alongEdge(PlainPoint p, PlainPoint s, PlainPoint t)
     return length2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / length2 : 0;
 }
 
-// The region's rings with the points moved as `moved` says and the insertions after each
-// edge's first point in order along it; points that fall together with the one before are
-// dropped. Absent where a ring keeps fewer than three points or two insertions into one
-// edge tie. Where `marks` are given (one for each point of the region), `nodedMarks` gets
-// one for each point of the noded region: set for an insertion and for a point that
-// comes from a marked one. Where `origins` is given, it gets for each noded edge the edge
-// of the region it is a piece of (ascending).
-inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<PlainPoint> &moved,
+// A point of a region (its index) moved to another place.
+struct Move
+{
+    std::uint32_t point = 0;
+    PlainPoint to;
+};
+
+// The region's rings with the points moved as `moves` says (ascending, each point once)
+// and the insertions after each edge's first point in order along it; points that fall
+// together with the one before are dropped. Absent where a ring keeps fewer than three
+// points or two insertions into one edge tie. Where `marks` are given (one for each point
+// of the region), `nodedMarks` gets one for each point of the noded region: set for an
+// insertion and for a point that comes from a marked one. Where `origins` is given, it
+// gets for each noded edge the edge of the region it is a piece of (ascending).
+inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<Move> &moves,
                                               std::vector<Insertion> insertions,
                                               const std::vector<bool> *marks = nullptr,
                                               std::vector<bool> *nodedMarks = nullptr,
@@ -181,40 +189,50 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
     PlainRegion noded;
     noded.tolerance = region.tolerance;
     noded.faceEnds = region.faceEnds;
-    noded.points.reserve(region.points.size() + insertions.size());
+    // Written in place, at most every point and every insertion; the marks are set where
+    // they are.
+    const std::size_t most = region.points.size() + insertions.size();
+    noded.points.resize(most);
     if (nodedMarks) {
-        nodedMarks->clear();
-        nodedMarks->reserve(region.points.size() + insertions.size());
+        nodedMarks->assign(most, false);
     }
     if (origins) {
-        origins->clear();
-        origins->reserve(region.points.size() + insertions.size());
+        origins->resize(most);
     }
+    PlainPoint *const out = noded.points.data();
+    std::uint32_t *const origin = origins ? origins->data() : nullptr;
+    std::size_t n = 0;
     std::size_t next = 0;
+    std::size_t nextMove = 0;
     for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
-        const std::size_t begin = noded.points.size();
+        const std::size_t begin = n;
         // A point alike with the one before starts no edge of its own: the edge from that
         // one on is a piece of the later edge.
         const auto add = [&](PlainPoint p, bool mark, std::uint32_t edge) {
-            if (noded.points.size() == begin || !(noded.points.back() == p)) {
-                noded.points.push_back(p);
-                if (nodedMarks) {
-                    nodedMarks->push_back(mark);
+            if (n == begin || !(out[n - 1] == p)) {
+                out[n] = p;
+                if (nodedMarks && mark) {
+                    (*nodedMarks)[n] = true;
                 }
-                if (origins) {
-                    origins->push_back(edge);
+                if (origin) {
+                    origin[n] = edge;
                 }
+                ++n;
                 return;
             }
             if (nodedMarks && mark) {
-                nodedMarks->back() = true;
+                (*nodedMarks)[n - 1] = true;
             }
-            if (origins) {
-                origins->back() = edge;
+            if (origin) {
+                origin[n - 1] = edge;
             }
         };
         for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
-            add(moved[k], marks && (*marks)[k], k);
+            PlainPoint p = region.points[k];
+            if (nextMove < moves.size() && moves[nextMove].point == k) {
+                p = moves[nextMove++].to;
+            }
+            add(p, marks && (*marks)[k], k);
             for (; next < insertions.size() && insertions[next].edge == k; ++next) {
                 if (next > 0 && insertions[next - 1].edge == k && insertions[next - 1].along == insertions[next].along &&
                     !(insertions[next - 1].point == insertions[next].point)) {
@@ -223,21 +241,24 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
                 add(insertions[next].point, true, k);
             }
         }
-        while (noded.points.size() > begin + 1 && noded.points.back() == noded.points[begin]) {
-            noded.points.pop_back();
-            if (nodedMarks) {
-                const bool mark = nodedMarks->back();
-                nodedMarks->pop_back();
-                (*nodedMarks)[begin] = (*nodedMarks)[begin] || mark;
-            }
-            if (origins) {
-                origins->pop_back();
+        while (n > begin + 1 && out[n - 1] == out[begin]) {
+            --n;
+            if (nodedMarks && (*nodedMarks)[n]) {
+                (*nodedMarks)[n] = false;
+                (*nodedMarks)[begin] = true;
             }
         }
-        if (noded.points.size() < begin + 3) {
+        if (n < begin + 3) {
             return std::nullopt;
         }
-        noded.ringEnds.push_back(static_cast<std::uint32_t>(noded.points.size()));
+        noded.ringEnds.push_back(static_cast<std::uint32_t>(n));
+    }
+    noded.points.resize(n);
+    if (nodedMarks) {
+        nodedMarks->resize(n);
+    }
+    if (origins) {
+        origins->resize(n);
     }
     return noded;
 }

@@ -7,6 +7,7 @@
 
 #include "brepkit/brepkit.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -55,14 +56,7 @@ public:
 
     static constexpr std::uint32_t absent = std::numeric_limits<std::uint32_t>::max();
 
-private:
-    struct Slot
-    {
-        PlainPoint point;
-        std::uint32_t value = 0;
-        bool used = false;
-    };
-
+    // The hash of the point's coordinates, 0 and -0 alike; the table takes its low bits.
     static std::size_t hash(PlainPoint p)
     {
         const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
@@ -71,6 +65,14 @@ private:
         h *= 0xBF58476D1CE4E5B9ULL;
         return static_cast<std::size_t>(h ^ (h >> 32));
     }
+
+private:
+    struct Slot
+    {
+        PlainPoint point;
+        std::uint32_t value = 0;
+        bool used = false;
+    };
 
     // The value of p's slot in the table (const or not); null where p has none.
     template <typename Table>
@@ -89,6 +91,41 @@ private:
 
     std::vector<Slot> slots;
     std::size_t mask;
+};
+
+// A filter of a few bits of the hashes of some points: a point whose bit is clear is none
+// of them. About sixteen bits to a point keep its false answers for other points few and
+// its bits in the cache, so that many points are told apart from a few before a table of
+// those is looked at.
+class PointFilter
+{
+public:
+    // Room for `count` points.
+    explicit PointFilter(std::size_t count)
+        : bits(std::clamp<std::size_t>(std::bit_ceil(16 * count), 4096, std::size_t{1} << 23))
+        , words(bits / 64, 0)
+    {
+    }
+
+    void add(PlainPoint p)
+    {
+        const std::size_t b = bitOf(p);
+        words[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+
+    // False where p is none of the points added.
+    [[nodiscard]] bool mayHold(PlainPoint p) const
+    {
+        const std::size_t b = bitOf(p);
+        return ((words[b / 64] >> (b % 64)) & 1) != 0;
+    }
+
+private:
+    // High bits of the hash, which the table's slots do not follow.
+    [[nodiscard]] std::size_t bitOf(PlainPoint p) const { return (PointTable::hash(p) >> 32) & (bits - 1); }
+
+    std::size_t bits;
+    std::vector<std::uint64_t> words;
 };
 
 } // namespace brepkit::Internal

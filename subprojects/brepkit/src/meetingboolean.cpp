@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -39,42 +41,51 @@ using Edges = RingSides;
 
 // ---- taking the operands onto each other -----------------------------------------------
 
-// What lies within the distance of each vertex in the other operand: its nearest vertex
-// and the edge whose inside it is near (`many` where there are several).
+// What lies within the distance of a vertex in the other operand: its nearest vertex and
+// the edge whose inside it is near (`many` where there are several), noIndex for none.
+struct NearVertex
+{
+    std::uint32_t point = 0;
+    std::uint32_t vertex = noIndex;
+    double vertexDistance = 0; // squared
+    std::uint32_t edge = noIndex;
+};
+
+// The vertices of each operand that come within the distance of the other, ascending,
+// and every pair of edges that come that near: found among the pairs of edges, which
+// come by for the few vertices that are near something and no other.
 class Nearness
 {
 public:
     static constexpr std::uint32_t many = noIndex - 1;
 
-    Nearness(const Edges &a, const Edges &b, double near)
+    Nearness(const Edges &a, const Edges &b, EdgePairs &pairs, double near)
         : edges{&a, &b}
+        , edgePairs(pairs)
         , near(near)
         , near2(near * near)
     {
-        for (int side = 0; side < 2; ++side) {
-            vertex[side].assign(edges[side]->size(), noIndex);
-            vertexDistance[side].assign(edges[side]->size(), 0);
-            edge[side].assign(edges[side]->size(), noIndex);
-        }
     }
 
     void find()
     {
         // A vertex near an edge of the other operand lies in the box of the edge that
         // starts at it, and so that edge's pair with the other comes by.
-        EdgePairs(*edges[0], *edges[1], near).forEach([&](std::uint32_t ea, std::uint32_t eb) {
+        edgePairs.forEach([&](std::uint32_t ea, std::uint32_t eb) {
             note(1, eb, ea);
             note(0, ea, eb);
             pairs.emplace_back(ea, eb);
             return true;
         });
+        for (int side = 0; side < 2; ++side) {
+            merge(vertices[side], edges[side]->size());
+        }
     }
 
     // Every pair of an edge of a and one of b that come within the distance of each other.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-    std::vector<std::uint32_t> vertex[2];
-    std::vector<double> vertexDistance[2];
-    std::vector<std::uint32_t> edge[2];
+    // Of each side, ascending, one for each vertex near the other side.
+    std::vector<NearVertex> vertices[2];
 
 private:
     // The vertex k of `side` against the edge e of the other side.
@@ -91,26 +102,66 @@ private:
         if (!(d2 < near2) && !(boxOf(s, t).holds(p) && orientation(s, t, p) == 0)) {
             return;
         }
-        bool atEnd = false;
-        for (const std::uint32_t end : {e, other.next[e]}) {
+        NearVertex found{k};
+        for (const std::uint32_t end : {e, other.next(e)}) {
             const Point q = other.region.points[end];
             const double dx = q.x - p.x, dy = q.y - p.y;
             const double v2 = dx * dx + dy * dy;
-            if (v2 < near2 || p == q) {
-                atEnd = true;
-                if (vertex[side][k] == noIndex || v2 < vertexDistance[side][k]) {
-                    vertex[side][k] = end;
-                    vertexDistance[side][k] = v2;
-                }
+            if ((v2 < near2 || p == q) && (found.vertex == noIndex || v2 < found.vertexDistance)) {
+                found.vertex = end;
+                found.vertexDistance = v2;
             }
         }
-        if (!atEnd) {
-            std::uint32_t &known = edge[side][k];
-            known = known == noIndex || known == e ? e : many;
+        if (found.vertex == noIndex) {
+            found.edge = e;
         }
+        vertices[side].push_back(found);
+    }
+
+    // The notes of each vertex made one, in the order they came: the nearest vertex (the
+    // first of equally near ones), and the edge where all notes name the same one. The
+    // notes go in order of their vertices, those of one vertex as they came: counted into
+    // place where they are many for the vertices, else sorted.
+    static void merge(std::vector<NearVertex> &found, std::size_t vertices)
+    {
+        if (found.size() > vertices / 16) {
+            std::vector<std::uint32_t> start(vertices + 1, 0);
+            for (const NearVertex &n : found) {
+                ++start[n.point + 1];
+            }
+            for (std::size_t k = 0; k < vertices; ++k) {
+                start[k + 1] += start[k];
+            }
+            std::vector<NearVertex> ordered(found.size());
+            for (const NearVertex &n : found) {
+                ordered[start[n.point]++] = n;
+            }
+            found = std::move(ordered);
+        } else {
+            std::stable_sort(found.begin(), found.end(),
+                             [](const NearVertex &x, const NearVertex &y) { return x.point < y.point; });
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const NearVertex &n = found[i];
+            if (kept == 0 || found[kept - 1].point != n.point) {
+                found[kept++] = n;
+                continue;
+            }
+            NearVertex &m = found[kept - 1];
+            if (n.vertex != noIndex && (m.vertex == noIndex || n.vertexDistance < m.vertexDistance)) {
+                m.vertex = n.vertex;
+                m.vertexDistance = n.vertexDistance;
+            }
+            if (n.edge != noIndex) {
+                m.edge = m.edge == noIndex || m.edge == n.edge ? n.edge : many;
+            }
+        }
+        found.resize(kept);
     }
 
     const Edges *edges[2];
+    EdgePairs &edgePairs;
     double near;
     double near2;
 };
@@ -131,12 +182,12 @@ struct TakenOperands
 // Both operands with the vertices that come near the other taken onto it; absent where a
 // vertex is near two of the other's edges and none of its vertices, or where the moves
 // would not agree.
-std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, double near)
+std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, EdgePairs &pairs, double near)
 {
-    Nearness nearness(a, b, near);
+    Nearness nearness(a, b, pairs, near);
     nearness.find();
     const Edges *edges[2] = {&a, &b};
-    std::vector<Point> moved[2] = {a.region.points, b.region.points};
+    std::vector<Move> moves; // of b's vertices, ascending
     std::vector<Insertion> insertions[2]; // into the edges of each side
     // Where a point may come to be alike with one of the other operand, or is alike with
     // one of another ring of its own.
@@ -147,61 +198,102 @@ std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, 
         }
     }
     // b's vertices near a's vertices take theirs; a vertex of a takes none of b's.
-    std::vector<std::uint32_t> takenBy(a.size(), noIndex);
-    for (std::uint32_t k = 0; k < b.size(); ++k) {
-        const std::uint32_t v = nearness.vertex[1][k];
-        if (v == noIndex) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> takers; // (vertex of a, vertex of b)
+    for (const NearVertex &n : nearness.vertices[1]) {
+        if (n.vertex == noIndex) {
             continue;
         }
-        moved[1][k] = a.region.points[v];
-        marks[1][k] = true;
-        marks[0][v] = true;
-        // Two vertices of b onto one of a: neighbours (their edge vanishes) or alike.
-        const std::uint32_t before = takenBy[v];
-        if (before != noIndex && before != b.next[k] && before != b.previous[k] &&
+        moves.push_back({n.point, a.region.points[n.vertex]});
+        marks[1][n.point] = true;
+        marks[0][n.vertex] = true;
+        takers.emplace_back(n.vertex, n.point);
+    }
+    // Two vertices of b onto one of a: neighbours (their edge vanishes) or alike.
+    std::sort(takers.begin(), takers.end());
+    for (std::size_t i = 1; i < takers.size(); ++i) {
+        const std::uint32_t before = takers[i - 1].second, k = takers[i].second;
+        if (takers[i - 1].first == takers[i].first && before != b.next(k) && before != b.previous(k) &&
             !(b.region.points[before] == b.region.points[k])) {
             return std::nullopt;
         }
-        takenBy[v] = k;
     }
+    // Where b's vertex k lies once taken: looked up among the moves, or where they are
+    // many for b's vertices, in an index of them.
+    std::vector<std::uint32_t> moveOf;
+    if (moves.size() > b.size() / 16) {
+        moveOf.assign(b.size(), noIndex);
+        for (std::uint32_t i = 0; i < moves.size(); ++i) {
+            moveOf[moves[i].point] = i;
+        }
+    }
+    const auto movedInB = [&](std::uint32_t k) {
+        if (!moveOf.empty()) {
+            return moveOf[k] == noIndex ? b.region.points[k] : moves[moveOf[k]].to;
+        }
+        const auto it = std::lower_bound(moves.begin(), moves.end(), k,
+                                         [](const Move &m, std::uint32_t point) { return m.point < point; });
+        return it != moves.end() && it->point == k ? it->to : b.region.points[k];
+    };
     for (int side = 0; side < 2; ++side) {
         const Edges &own = *edges[side];
         const Edges &other = *edges[1 - side];
-        for (std::uint32_t k = 0; k < own.size(); ++k) {
-            if (nearness.vertex[side][k] != noIndex) {
+        for (const NearVertex &n : nearness.vertices[side]) {
+            const std::uint32_t k = n.point;
+            if (n.vertex != noIndex) {
                 // A vertex of a near one of b's: that one must have come onto it.
-                if (side == 0 && !(moved[1][nearness.vertex[0][k]] == own.region.points[k])) {
+                if (side == 0 && !(movedInB(n.vertex) == own.region.points[k])) {
                     return std::nullopt;
                 }
                 continue;
             }
-            const std::uint32_t e = nearness.edge[side][k];
+            const std::uint32_t e = n.edge;
             if (e == Nearness::many) {
                 return std::nullopt;
             }
-            if (e != noIndex) {
-                const Point p = own.region.points[k];
-                insertions[1 - side].push_back({e, alongEdge(p, other.from(e), other.to(e)), p});
-                marks[side][k] = true;
-            }
+            const Point p = own.region.points[k];
+            insertions[1 - side].push_back({e, alongEdge(p, other.from(e), other.to(e)), p});
+            marks[side][k] = true;
         }
     }
     TakenOperands taken;
     std::vector<std::uint32_t> origins[2];
+    const std::vector<Move> unmoved;
     for (int side = 0; side < 2; ++side) {
-        auto noded = nodedRegion(*edges[side], moved[side], std::move(insertions[side]), &marks[side], &taken.mayMeet[side],
-                                 &origins[side]);
+        auto noded = nodedRegion(*edges[side], side == 1 ? moves : unmoved, std::move(insertions[side]),
+                                 &marks[side], &taken.mayMeet[side], &origins[side]);
         if (!noded) {
             return std::nullopt;
         }
         taken.region[side] = std::move(*noded);
     }
+    // The noded edges that are pieces of an edge (origins ascend): looked up, or where the
+    // pairs are many for the edges, counted out for every edge.
+    std::vector<std::uint32_t> firstPiece[2];
+    for (int side = 0; side < 2; ++side) {
+        if (nearness.pairs.size() > edges[side]->size() / 16) {
+            firstPiece[side].assign(edges[side]->size() + 1, 0);
+            for (const std::uint32_t e : origins[side]) {
+                ++firstPiece[side][e + 1];
+            }
+            for (std::size_t e = 0; e < edges[side]->size(); ++e) {
+                firstPiece[side][e + 1] += firstPiece[side][e];
+            }
+        }
+    }
+    const auto piecesOf = [&](int side, std::uint32_t e) -> std::pair<std::uint32_t, std::uint32_t> {
+        if (!firstPiece[side].empty()) {
+            return {firstPiece[side][e], firstPiece[side][e + 1]};
+        }
+        const auto range = std::equal_range(origins[side].begin(), origins[side].end(), e);
+        return {static_cast<std::uint32_t>(range.first - origins[side].begin()),
+                static_cast<std::uint32_t>(range.second - origins[side].begin())};
+    };
     for (const auto &[ea, eb] : nearness.pairs) {
-        const auto piecesA = std::equal_range(origins[0].begin(), origins[0].end(), ea);
-        const auto piecesB = std::equal_range(origins[1].begin(), origins[1].end(), eb);
-        for (auto i = piecesA.first; i != piecesA.second; ++i) {
-            for (auto j = piecesB.first; j != piecesB.second; ++j) {
-                taken.pairs.emplace_back(i - origins[0].begin(), j - origins[1].begin());
+        const auto [a0, a1] = piecesOf(0, ea);
+        const auto [b0, b1] = piecesOf(1, eb);
+        for (std::uint32_t i = a0; i < a1; ++i) {
+            for (std::uint32_t j = b0; j < b1; ++j) {
+                taken.pairs.emplace_back(i, j);
             }
         }
     }
@@ -217,12 +309,8 @@ struct Crossing
     bool aEntersB = false; // a passes from outside b to inside b here
 };
 
-// An edge of one operand that is also an edge of the other.
-struct Shared
-{
-    std::uint32_t edge = noIndex; // of the other operand
-    bool sameWay = false;
-};
+// How an edge of one operand lies on an edge of the other, if it does.
+enum class Shared : std::uint8_t { none, sameWay, otherWay };
 
 // Whether b lies on the ray from p through a (p, a and b on one line).
 bool onSameRay(Point p, Point a, Point b)
@@ -237,8 +325,8 @@ bool onSameRay(Point p, Point a, Point b)
 bool findMeetings(const Edges &a, const Edges &b, const std::vector<std::pair<std::uint32_t, std::uint32_t>> &pairs,
                   std::vector<Crossing> &crossings, std::vector<Shared> (&shared)[2])
 {
-    shared[0].assign(a.size(), {});
-    shared[1].assign(b.size(), {});
+    shared[0].assign(a.size(), Shared::none);
+    shared[1].assign(b.size(), Shared::none);
     return std::all_of(pairs.begin(), pairs.end(), [&](const std::pair<std::uint32_t, std::uint32_t> &pair) {
         const auto [ea, eb] = pair;
         if (!a.box(ea).meets(b.box(eb))) {
@@ -248,8 +336,7 @@ bool findMeetings(const Edges &a, const Edges &b, const std::vector<std::pair<st
         const Point q0 = b.from(eb), q1 = b.to(eb);
         const bool s00 = p0 == q0, s01 = p0 == q1, s10 = p1 == q0, s11 = p1 == q1;
         if ((s00 && s11) || (s01 && s10)) {
-            shared[0][ea] = {eb, s00};
-            shared[1][eb] = {ea, s00};
+            shared[0][ea] = shared[1][eb] = s00 ? Shared::sameWay : Shared::otherWay;
             return true;
         }
         if (s00 || s01 || s10 || s11) {
@@ -273,6 +360,17 @@ struct Heading
 
 enum class Place : std::uint8_t { unknown, outside, inside, sharedSameWay, sharedOtherWay };
 
+// The operands' edges split at the crossings into pieces between nodes, each piece placed
+// inside or outside the other operand, and the loops of the pieces that the operation
+// keeps.
+//
+// Nodes: vertex k of a is node k, vertex k of b node |a| + k, and crossing c node
+// |a| + |b| + c; points alike with others (only those that may meet, as the taking marked
+// them) share the node of the first of them, the others' numbers stay unused. Only the
+// vertices that may meet and the crossings are met by more than one ring or more than
+// once (the meeting nodes, numbered apart: the alike vertices in the order of their nodes,
+// then the crossings); every other vertex lies on one ring, between two pieces of it that
+// lie alike, and a loop that comes to it goes on along its ring.
 class Arrangement
 {
 public:
@@ -282,121 +380,177 @@ public:
         , edges{&edgesA, &edgesB}
         , mayMeet{&taken.mayMeet[0], &taken.mayMeet[1]}
         , pairs(&taken.pairs)
+        , vertexNodes(static_cast<std::uint32_t>(edgesA.size() + edgesB.size()))
+        , ids(0)
     {
     }
 
-    std::optional<PlainRegion> boolean(BooleanOperation operation)
+    // The loops of the result that the operation keeps and the points that loops may
+    // share; false where two decisions disagree.
+    bool loops(BooleanOperation op, std::vector<PlainLoop> &loops, std::vector<Point> &shared)
     {
-        if (!findMeetings(edgesA, edgesB, *pairs, crossings, shared) || !makeNodes() || !orderCrossings() || !place()) {
-            return std::nullopt;
+        if (!findMeetings(edgesA, edgesB, *pairs, crossings, sharedEdges) || !makeNodes() || !orderCrossings() ||
+            !place()) {
+            return false;
         }
-        select(operation);
-        std::vector<PlainLoop> loops;
-        std::vector<Point> shared;
-        if (!trace(loops, shared)) {
-            return std::nullopt;
-        }
-        return regionOfLoops(loops, shared);
+        operation = op;
+        return trace(loops, shared);
     }
 
 private:
-    // ---- nodes: the vertices (alike points are one node) and then the crossings
+    // ---- nodes
+
+    [[nodiscard]] std::uint32_t vertexNode(int side, std::uint32_t k) const
+    {
+        return side == 0 ? k : static_cast<std::uint32_t>(edgesA.size()) + k;
+    }
+
+    [[nodiscard]] Point nodePoint(std::uint32_t node) const
+    {
+        if (node >= vertexNodes) {
+            return crossings[node - vertexNodes].point;
+        }
+        return node < edgesA.size() ? edgesA.region.points[node] : edgesB.region.points[node - edgesA.size()];
+    }
+
+    // The meeting node of vertex k of `side`; noIndex where it lies on its ring alone.
+    [[nodiscard]] std::uint32_t meetingOf(int side, std::uint32_t k) const
+    {
+        if (!meetingAt[side].empty()) {
+            return meetingAt[side][k];
+        }
+        return (*mayMeet[side])[k] ? ids.find(edges[side]->region.points[k]) : noIndex;
+    }
+
+    [[nodiscard]] std::uint32_t nodeOf(int side, std::uint32_t k) const
+    {
+        const std::uint32_t m = meetingOf(side, k);
+        return m == noIndex ? vertexNode(side, k) : meetingNodes[m];
+    }
+
+    // The meeting number of a node; noIndex for a vertex on its ring alone.
+    [[nodiscard]] std::uint32_t meetingOfNode(std::uint32_t node) const
+    {
+        if (node >= vertexNodes) {
+            return meetingVertices() + node - vertexNodes;
+        }
+        return node < edgesA.size() ? meetingOf(0, node) : meetingOf(1, node - static_cast<std::uint32_t>(edgesA.size()));
+    }
+
+    [[nodiscard]] std::uint32_t meetingVertices() const { return static_cast<std::uint32_t>(meetingNodes.size()); }
+
+    // The node of a meeting number.
+    [[nodiscard]] std::uint32_t meetingNode(std::uint32_t m) const
+    {
+        return m < meetingVertices() ? meetingNodes[m] : vertexNodes + m - meetingVertices();
+    }
 
     bool makeNodes()
     {
         // Alike points are looked up among those that may meet the other operand's or
         // another ring of their own; every other point is a node of its own.
-        const auto looked = [&](int side, std::uint32_t k) { return (*mayMeet[side])[k]; };
         std::size_t lookups = 0;
         for (int side = 0; side < 2; ++side) {
-            for (std::uint32_t k = 0; k < edges[side]->size(); ++k) {
-                lookups += looked(side, k) ? 1 : 0;
-            }
+            const std::vector<bool> &looked = *mayMeet[side];
+            lookups += static_cast<std::size_t>(std::count(looked.begin(), looked.end(), true));
         }
-        PointTable ids(lookups);
-        nodePoints.reserve(edgesA.size() + edgesB.size() + crossings.size());
-        passing.reserve(nodePoints.capacity());
+        ids = PointTable(lookups);
+        // The passes of the operands through each meeting vertex, in the order of the
+        // operands and their points.
+        std::vector<std::uint32_t> passCount;
+        std::vector<std::pair<std::uint32_t, Pass>> all; // (meeting, pass)
+        all.reserve(lookups);
         for (int side = 0; side < 2; ++side) {
+            const std::vector<bool> &looked = *mayMeet[side];
             const std::vector<Point> &points = edges[side]->region.points;
-            nodeOf[side].resize(points.size());
             for (std::uint32_t k = 0; k < points.size(); ++k) {
-                const auto next = static_cast<std::uint32_t>(nodePoints.size());
-                const std::uint32_t id = looked(side, k) ? ids.emplace(points[k], next).first : next;
-                if (id == next) {
-                    nodePoints.push_back(points[k]);
+                if (!looked[k]) {
+                    continue;
+                }
+                const auto next = static_cast<std::uint32_t>(meetingNodes.size());
+                const std::uint32_t m = ids.emplace(points[k], next).first;
+                if (m == next) {
+                    meetingNodes.push_back(vertexNode(side, k));
                     passing.push_back(0);
+                    passCount.push_back(0);
                 }
-                nodeOf[side][k] = id;
-                passing[id] |= static_cast<std::uint8_t>(1 << side);
+                passing[m] |= static_cast<std::uint8_t>(1 << side);
+                ++passCount[m];
+                all.push_back({m, {side, k}});
             }
         }
-        vertexNodes = static_cast<std::uint32_t>(nodePoints.size());
-        for (const Crossing &c : crossings) {
-            nodePoints.push_back(c.point);
+        passStart.assign(meetingNodes.size() + 1, 0);
+        for (std::size_t m = 0; m < meetingNodes.size(); ++m) {
+            passStart[m + 1] = passStart[m] + passCount[m];
         }
-        // The passes of both operands through each node where both pass.
-        passStart.assign(vertexNodes + 1, 0);
-        for (int side = 0; side < 2; ++side) {
-            for (const std::uint32_t n : nodeOf[side]) {
-                passStart[n + 1] += passing[n] == 3 ? 1 : 0;
-            }
-        }
-        for (std::uint32_t n = 0; n < vertexNodes; ++n) {
-            passStart[n + 1] += passStart[n];
-        }
-        passes.resize(passStart.back());
+        passes.resize(all.size());
         std::vector<std::uint32_t> at(passStart.begin(), passStart.end() - 1);
-        for (int side = 0; side < 2; ++side) {
-            for (std::uint32_t k = 0; k < nodeOf[side].size(); ++k) {
-                const std::uint32_t n = nodeOf[side][k];
-                if (passing[n] == 3) {
-                    passes[at[n]++] = {side, k};
-                }
+        for (const auto &[m, p] : all) {
+            passes[at[m]++] = p;
+        }
+        // Where many vertices may meet, their meeting numbers are kept for every vertex
+        // instead of being looked up each time.
+        if (lookups > vertexNodes / 16) {
+            for (int side = 0; side < 2; ++side) {
+                meetingAt[side].assign(edges[side]->size(), noIndex);
+            }
+            for (const auto &[m, p] : all) {
+                meetingAt[p.side][p.point] = m;
             }
         }
         return true;
     }
 
-    // The crossings along each edge of each side, in order along the edge.
+    // The crossings along each edge of each side, in order along the edge. The crossings
+    // are few: they are ordered among themselves, and the edges only count those before
+    // them.
     bool orderCrossings()
     {
         for (int side = 0; side < 2; ++side) {
             const Edges &own = *edges[side];
             const Edges &other = *edges[1 - side];
-            std::vector<std::uint32_t> &start = crossingStart[side];
-            start.assign(own.size() + 1, 0);
-            for (const Crossing &c : crossings) {
-                ++start[c.edge[side] + 1];
-            }
-            for (std::size_t e = 0; e < own.size(); ++e) {
-                start[e + 1] += start[e];
-            }
+            const auto edgeOf = [&](std::uint32_t c) { return crossings[c].edge[side]; };
             std::vector<std::uint32_t> &along = crossingsAlong[side];
             along.resize(crossings.size());
-            std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-            for (std::uint32_t c = 0; c < crossings.size(); ++c) {
-                along[at[crossings[c].edge[side]]++] = c;
-            }
+            std::iota(along.begin(), along.end(), 0U);
+            std::stable_sort(along.begin(), along.end(), [&](std::uint32_t x, std::uint32_t y) { return edgeOf(x) < edgeOf(y); });
             bool tie = false;
-            for (std::uint32_t e = 0; e < own.size(); ++e) {
-                if (start[e + 1] - start[e] < 2) {
-                    continue;
+            for (std::size_t i = 0; i < along.size();) {
+                const std::uint32_t e = edgeOf(along[i]);
+                std::size_t j = i + 1;
+                while (j < along.size() && edgeOf(along[j]) == e) {
+                    ++j;
                 }
-                std::sort(along.begin() + start[e], along.begin() + start[e + 1], [&](std::uint32_t x, std::uint32_t y) {
-                    const std::uint32_t fx = crossings[x].edge[1 - side], fy = crossings[y].edge[1 - side];
-                    const int order = compareCrossings(own.from(e), own.to(e), other.from(fx), other.to(fx),
-                                                       other.from(fy), other.to(fy));
-                    tie = tie || (order == 0 && x != y);
-                    return order < 0;
-                });
+                if (sharedEdges[side][e] != Shared::none) {
+                    return false;
+                }
+                if (j - i >= 2) {
+                    std::sort(along.begin() + i, along.begin() + j, [&](std::uint32_t x, std::uint32_t y) {
+                        const std::uint32_t fx = crossings[x].edge[1 - side], fy = crossings[y].edge[1 - side];
+                        const int order = compareCrossings(own.from(e), own.to(e), other.from(fx), other.to(fx),
+                                                           other.from(fy), other.to(fy));
+                        tie = tie || (order == 0 && x != y);
+                        return order < 0;
+                    });
+                }
+                i = j;
             }
             if (tie) {
                 return false;
             }
-            for (std::uint32_t e = 0; e < own.size(); ++e) {
-                if (start[e + 1] > start[e] && shared[side][e].edge != noIndex) {
-                    return false;
+            std::vector<std::uint32_t> &start = crossingStart[side];
+            start.clear();
+            start.reserve(own.size() + 1);
+            for (std::uint32_t e = 0, before = 0; e <= own.size(); ++e) {
+                while (before < along.size() && edgeOf(along[before]) < e) {
+                    ++before;
                 }
+                start.push_back(before);
+            }
+            std::vector<std::uint32_t> &position = positionAlong[side];
+            position.resize(crossings.size());
+            for (std::uint32_t i = 0; i < along.size(); ++i) {
+                position[along[i]] = i;
             }
         }
         return true;
@@ -426,7 +580,7 @@ private:
             const int rx = crossingRank(node, x), ry = crossingRank(node, y);
             return (rx > ry) - (rx < ry);
         }
-        const Point p = nodePoints[node];
+        const Point p = nodePoint(node);
         const Point tx = target(x), ty = target(y);
         const auto half = [&](Point t) { return t.y > p.y || (t.y == p.y && t.x > p.x) ? 0 : 1; };
         const int hx = half(tx), hy = half(ty);
@@ -436,23 +590,25 @@ private:
         return -orientation(p, tx, ty);
     }
 
-    // Whether the heading from a vertex node points into the other operand there; absent
-    // where it runs along one of its edges. The other operand lies left of its rings, so
-    // counter-clockwise of its edges leaving the node and clockwise of those coming in:
-    // the heading points into it where the nearest of its edges clockwise leaves the
-    // node. (Several of its rings may pass the node, a hole touching its outline too.)
-    [[nodiscard]] std::optional<bool> pointsInto(std::uint32_t node, const Heading &h) const
+    // Whether the heading from a meeting vertex points into the other operand there;
+    // absent where it runs along one of its edges. The other operand lies left of its
+    // rings, so counter-clockwise of its edges leaving the node and clockwise of those
+    // coming in: the heading points into it where the nearest of its edges clockwise
+    // leaves the node. (Several of its rings may pass the node, a hole touching its
+    // outline too.)
+    [[nodiscard]] std::optional<bool> pointsInto(std::uint32_t m, const Heading &h) const
     {
+        const std::uint32_t node = meetingNodes[m];
         std::optional<Heading> below; // the nearest edge clockwise, without passing +x
         std::optional<Heading> last;  // the one with the largest angle
         bool belowLeaves = false, lastLeaves = false;
-        for (std::uint32_t i = passStart[node]; i < passStart[node + 1]; ++i) {
+        for (std::uint32_t i = passStart[m]; i < passStart[m + 1]; ++i) {
             const auto [side, k] = passes[i];
             if (side == h.side) {
                 continue;
             }
             const Heading out{side, k, true};
-            const Heading back{side, edges[side]->previous[k], false};
+            const Heading back{side, edges[side]->previous(k), false};
             for (const auto &[edge, leaves] : {std::pair{out, true}, std::pair{back, false}}) {
                 const int order = compareAngles(node, edge, h);
                 if (order == 0) {
@@ -479,6 +635,10 @@ private:
     }
     // The first piece of the edge; its pieces follow in order along it.
     [[nodiscard]] std::uint32_t firstPiece(int side, std::uint32_t e) const { return e + crossingStart[side][e]; }
+    [[nodiscard]] std::uint32_t piecesOf(int side, std::uint32_t e) const
+    {
+        return crossingStart[side][e + 1] - crossingStart[side][e] + 1;
+    }
 
     bool place()
     {
@@ -492,14 +652,13 @@ private:
                 std::uint32_t known = noIndex; // a piece of the ring whose place is known
                 for (std::uint32_t e = begin; e < end; ++e) {
                     const std::uint32_t first = firstPiece(side, e);
-                    const Shared &s = shared[side][e];
-                    if (s.edge != noIndex) {
-                        at[first] = s.sameWay ? Place::sharedSameWay : Place::sharedOtherWay;
+                    if (sharedEdges[side][e] != Shared::none) {
+                        at[first] = sharedEdges[side][e] == Shared::sameWay ? Place::sharedSameWay : Place::sharedOtherWay;
                         continue;
                     }
-                    const std::uint32_t n = nodeOf[side][e];
-                    if (passing[n] == 3) {
-                        const auto into = pointsInto(n, Heading{side, e, true});
+                    const std::uint32_t m = meetingOf(side, e);
+                    if (m != noIndex && passing[m] == 3) {
+                        const auto into = pointsInto(m, Heading{side, e, true});
                         if (!into) {
                             return false;
                         }
@@ -513,7 +672,7 @@ private:
                     }
                 }
                 const std::uint32_t pieceBegin = firstPiece(side, begin);
-                const std::uint32_t pieceEnd = firstPiece(side, end - 1) + crossingStart[side][end] - crossingStart[side][end - 1] + 1;
+                const std::uint32_t pieceEnd = firstPiece(side, end - 1) + piecesOf(side, end - 1);
                 if (known == noIndex) {
                     // A ring wholly shared with the other operand, or one that meets it
                     // nowhere and so lies wholly on one side.
@@ -551,61 +710,155 @@ private:
 
     // ---- the kept pieces and their loops
 
-    // A kept piece, in the direction the result runs.
-    struct Kept
+    // Piece i (0 = from the edge's start) of edge e of `side`.
+    struct Piece
     {
-        std::uint32_t from = 0;
-        std::uint32_t to = 0;
-        Heading out;  // at `from`
-        Heading back; // at `to`, back along the piece
+        int side = 0;
+        std::uint32_t edge = 0;
+        std::uint32_t i = 0;
     };
 
-    // The node where piece i (0 = from the edge's start) of edge e of `side` starts.
-    [[nodiscard]] std::uint32_t pieceStart(int side, std::uint32_t e, std::uint32_t i) const
+    // Whether the result keeps a piece, and whether it runs the way of the piece's edge.
+    struct Kept
     {
-        return i == 0 ? nodeOf[side][e] : vertexNodes + crossingsAlong[side][crossingStart[side][e] + i - 1];
-    }
+        bool keep = false;
+        bool forward = true;
+    };
 
-    void select(BooleanOperation operation)
+    [[nodiscard]] Kept keptOf(const Piece &p) const
     {
         using Op = BooleanOperation;
-        kept.reserve(pieceCount(0) + pieceCount(1));
-        for (int side = 0; side < 2; ++side) {
-            const Edges &own = *edges[side];
-            for (std::uint32_t e = 0; e < own.size(); ++e) {
-                const std::uint32_t count = crossingStart[side][e + 1] - crossingStart[side][e] + 1;
-                const std::uint32_t first = firstPiece(side, e);
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    const Place place = places[side][first + i];
-                    bool keep = false;
-                    bool forward = true;
-                    switch (place) {
-                    case Place::outside:
-                        keep = operation == Op::unite || operation == Op::symmetricDifference ||
-                               (operation == Op::subtract && side == 0);
-                        break;
-                    case Place::inside:
-                        keep = operation != Op::unite && !(operation == Op::subtract && side == 0);
-                        forward = operation == Op::intersect;
-                        break;
-                    case Place::sharedSameWay:
-                        keep = side == 0 && (operation == Op::unite || operation == Op::intersect);
-                        break;
-                    case Place::sharedOtherWay:
-                        keep = side == 0 && operation == Op::subtract;
-                        break;
-                    case Place::unknown:
-                        break;
-                    }
-                    if (!keep) {
-                        continue;
-                    }
-                    const std::uint32_t s = pieceStart(side, e, i);
-                    const std::uint32_t t = i + 1 == count ? nodeOf[side][own.next[e]] : pieceStart(side, e, i + 1);
-                    const Heading ahead{side, e, true}, behind{side, e, false};
-                    kept.push_back(forward ? Kept{s, t, ahead, behind} : Kept{t, s, behind, ahead});
-                }
+        const int side = p.side;
+        switch (places[side][firstPiece(side, p.edge) + p.i]) {
+        case Place::outside:
+            return {operation == Op::unite || operation == Op::symmetricDifference || (operation == Op::subtract && side == 0),
+                    true};
+        case Place::inside:
+            return {operation != Op::unite && !(operation == Op::subtract && side == 0), operation == Op::intersect};
+        case Place::sharedSameWay:
+            return {side == 0 && (operation == Op::unite || operation == Op::intersect), true};
+        case Place::sharedOtherWay:
+            return {side == 0 && operation == Op::subtract, true};
+        case Place::unknown:
+            break;
+        }
+        return {};
+    }
+
+    // The pieces in the order the result's loops start from: a's then b's, each by edge
+    // and along it.
+    [[nodiscard]] std::uint32_t rank(const Piece &p) const
+    {
+        return (p.side == 0 ? 0 : pieceCount(0)) + firstPiece(p.side, p.edge) + p.i;
+    }
+
+    // The node where piece i of edge e starts, and where it ends.
+    [[nodiscard]] std::uint32_t pieceStart(const Piece &p) const
+    {
+        return p.i == 0 ? nodeOf(p.side, p.edge)
+                        : vertexNodes + crossingsAlong[p.side][crossingStart[p.side][p.edge] + p.i - 1];
+    }
+    [[nodiscard]] std::uint32_t pieceEnd(const Piece &p) const
+    {
+        return p.i + 1 == piecesOf(p.side, p.edge) ? nodeOf(p.side, edges[p.side]->next(p.edge))
+                                                   : pieceStart({p.side, p.edge, p.i + 1});
+    }
+
+    // Where the result leaves and reaches the kept piece, and its headings there.
+    [[nodiscard]] std::uint32_t from(const Piece &p, bool forward) const { return forward ? pieceStart(p) : pieceEnd(p); }
+    [[nodiscard]] std::uint32_t to(const Piece &p, bool forward) const { return forward ? pieceEnd(p) : pieceStart(p); }
+
+    // A node with its meeting number (noIndex for a vertex on its ring alone).
+    struct NodeAt
+    {
+        std::uint32_t node = 0;
+        std::uint32_t meeting = noIndex;
+    };
+
+    [[nodiscard]] NodeAt vertexAt(int side, std::uint32_t k) const
+    {
+        const std::uint32_t m = meetingOf(side, k);
+        return {m == noIndex ? vertexNode(side, k) : meetingNodes[m], m};
+    }
+    // Where the kept piece reaches, as to() has it.
+    [[nodiscard]] NodeAt reached(const Piece &p, bool forward) const
+    {
+        const std::uint32_t first = crossingStart[p.side][p.edge];
+        const std::uint32_t i = forward ? p.i + 1 : p.i; // the end of the piece, or its start
+        if (i == 0) {
+            return vertexAt(p.side, p.edge);
+        }
+        if (first + i - 1 == crossingStart[p.side][p.edge + 1]) {
+            return vertexAt(p.side, edges[p.side]->next(p.edge));
+        }
+        const std::uint32_t c = crossingsAlong[p.side][first + i - 1];
+        return {vertexNodes + c, meetingVertices() + c};
+    }
+    [[nodiscard]] static Heading out(const Piece &p, bool forward) { return {p.side, p.edge, forward}; }
+    [[nodiscard]] static Heading back(const Piece &p, bool forward) { return {p.side, p.edge, !forward}; }
+
+    // Where the kept piece reaches a vertex that lies on its ring alone, not the ring's
+    // first: moves on to the piece after it along the ring (before it, backwards), whose
+    // rank follows (precedes) its own, as following() would, and gives that vertex as
+    // where the loop leaves it. False elsewhere.
+    bool stepAlongRing(Piece &p, bool forward, std::uint32_t &r, NodeAt &left) const
+    {
+        const std::vector<std::uint32_t> &start = crossingStart[p.side];
+        const Edges &own = *edges[p.side];
+        if (forward) {
+            const std::uint32_t k = p.edge + 1;
+            if (p.i != start[p.edge + 1] - start[p.edge] || k == own.region.ringEnds[own.ringOf[p.edge]] ||
+                meetingOf(p.side, k) != noIndex) {
+                return false;
             }
+            left = {vertexNode(p.side, k), noIndex};
+            p = {p.side, k, 0};
+            ++r;
+            return true;
+        }
+        if (p.i != 0 || p.edge == own.region.ringBegin(own.ringOf[p.edge]) || meetingOf(p.side, p.edge) != noIndex) {
+            return false;
+        }
+        left = {vertexNode(p.side, p.edge), noIndex};
+        const std::uint32_t before = p.edge - 1;
+        p = {p.side, before, start[before + 1] - start[before]};
+        --r;
+        return true;
+    }
+
+    // Of the pieces that end at a meeting node, appends those kept that leave it to
+    // `leaving`, and counts in `balance` those that leave it less those that reach it.
+    void keptAt(std::uint32_t meeting, std::vector<Piece> &leaving, std::int32_t &balance) const
+    {
+        const std::uint32_t node = meetingNode(meeting);
+        const auto count = [&](const Piece &p) {
+            const Kept k = keptOf(p);
+            if (!k.keep) {
+                return;
+            }
+            if (from(p, k.forward) == node) {
+                leaving.push_back(p);
+                ++balance;
+            }
+            if (to(p, k.forward) == node) {
+                --balance;
+            }
+        };
+        if (meeting < meetingVertices()) {
+            for (std::uint32_t i = passStart[meeting]; i < passStart[meeting + 1]; ++i) {
+                const auto [side, k] = passes[i];
+                const std::uint32_t before = edges[side]->previous(k);
+                count({side, before, piecesOf(side, before) - 1});
+                count({side, k, 0});
+            }
+            return;
+        }
+        const std::uint32_t c = meeting - meetingVertices();
+        for (int side = 0; side < 2; ++side) {
+            const std::uint32_t e = crossings[c].edge[side];
+            const std::uint32_t i = positionAlong[side][c] - crossingStart[side][e];
+            count({side, e, i});
+            count({side, e, i + 1});
         }
     }
 
@@ -613,34 +866,26 @@ private:
     // more than one kept piece leaves, which loops may share.
     bool trace(std::vector<PlainLoop> &loops, std::vector<Point> &shared)
     {
-        const std::size_t nodes = nodePoints.size();
-        // The kept pieces leaving each node, counter-clockwise from +x.
-        std::vector<std::uint32_t> start(nodes + 1, 0);
-        std::vector<std::int32_t> balance(nodes, 0);
-        for (const Kept &k : kept) {
-            ++start[k.from + 1];
-            ++balance[k.from];
-            --balance[k.to];
-        }
-        if (std::any_of(balance.begin(), balance.end(), [](std::int32_t b) { return b != 0; })) {
-            return false;
-        }
-        for (std::size_t n = 0; n < nodes; ++n) {
-            start[n + 1] += start[n];
-        }
-        std::vector<std::uint32_t> leaving(kept.size());
-        {
-            std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-            for (std::uint32_t k = 0; k < kept.size(); ++k) {
-                leaving[at[kept[k].from]++] = k;
+        // The kept pieces leaving each meeting node, counter-clockwise from +x; every
+        // other node is left by the piece after the one that reaches it, if any.
+        const std::uint32_t meetings = meetingVertices() + static_cast<std::uint32_t>(crossings.size());
+        std::vector<std::uint32_t> start(meetings + 1, 0);
+        std::vector<Piece> leaving;
+        for (std::uint32_t m = 0; m < meetings; ++m) {
+            std::int32_t balance = 0;
+            keptAt(m, leaving, balance);
+            if (balance != 0) {
+                return false;
             }
+            start[m + 1] = static_cast<std::uint32_t>(leaving.size());
         }
         bool alike = false;
-        for (std::uint32_t n = 0; n < nodes; ++n) {
-            if (start[n + 1] - start[n] > 1) {
-                std::sort(leaving.begin() + start[n], leaving.begin() + start[n + 1], [&](std::uint32_t x, std::uint32_t y) {
-                    const int order = compareAngles(n, kept[x].out, kept[y].out);
-                    alike = alike || (order == 0 && x != y);
+        for (std::uint32_t m = 0; m < meetings; ++m) {
+            if (start[m + 1] - start[m] > 1) {
+                const std::uint32_t n = meetingNode(m);
+                std::sort(leaving.begin() + start[m], leaving.begin() + start[m + 1], [&](const Piece &x, const Piece &y) {
+                    const int order = compareAngles(n, out(x, keptOf(x).forward), out(y, keptOf(y).forward));
+                    alike = alike || (order == 0 && rank(x) != rank(y));
                     return order < 0;
                 });
             }
@@ -648,22 +893,29 @@ private:
         if (alike) {
             return false;
         }
-        for (std::uint32_t n = 0; n < nodes; ++n) {
-            if (start[n + 1] - start[n] > 1) {
-                shared.push_back(nodePoints[n]);
+        for (std::uint32_t m = 0; m < meetings; ++m) {
+            if (start[m + 1] - start[m] > 1) {
+                shared.push_back(nodePoint(meetingNode(m)));
             }
         }
-        // The piece that follows k: at its end, the first leaving piece clockwise from
-        // the way back along k.
-        const auto following = [&](std::uint32_t k) -> std::optional<std::uint32_t> {
-            const std::uint32_t n = kept[k].to;
-            const std::uint32_t b = start[n], e = start[n + 1];
+        // The piece that follows p, which reaches n: the first leaving piece clockwise from
+        // the way back along p; along its ring where n is no meeting node.
+        const auto following = [&](const Piece &p, bool forward, NodeAt n) -> std::optional<Piece> {
+            if (n.meeting == noIndex) {
+                if (forward) {
+                    return Piece{p.side, edges[p.side]->next(p.edge), 0};
+                }
+                const std::uint32_t before = edges[p.side]->previous(p.edge);
+                return Piece{p.side, before, piecesOf(p.side, before) - 1};
+            }
+            const std::uint32_t b = start[n.meeting], e = start[n.meeting + 1];
             if (e - b == 1) {
                 return leaving[b];
             }
+            const Heading way = back(p, forward);
             std::uint32_t after = b; // the first leaving piece counter-clockwise of the way back
             while (after < e) {
-                const int order = compareAngles(n, kept[leaving[after]].out, kept[k].back);
+                const int order = compareAngles(n.node, out(leaving[after], keptOf(leaving[after]).forward), way);
                 if (order == 0) {
                     return std::nullopt;
                 }
@@ -674,61 +926,86 @@ private:
             }
             return leaving[after == b ? e - 1 : after - 1];
         };
-        std::vector<bool> visited(kept.size(), false);
-        std::vector<std::uint32_t> nodesOfLoop;
-        std::vector<std::uint32_t> placeOnLoop(nodes, noIndex);
-        for (std::uint32_t first = 0; first < kept.size(); ++first) {
-            if (visited[first]) {
-                continue;
+        std::vector<bool> visited(pieceCount(0) + pieceCount(1), false);
+        std::vector<NodeAt> nodesOfLoop;
+        std::vector<std::uint32_t> placeOnLoop(meetings, noIndex);
+        for (int side = 0; side < 2; ++side) {
+            for (std::uint32_t e = 0; e < edges[side]->size(); ++e) {
+                for (std::uint32_t i = 0; i < piecesOf(side, e); ++i) {
+                    const Piece first{side, e, i};
+                    const std::uint32_t firstRank = rank(first);
+                    const Kept firstKept = keptOf(first);
+                    if (visited[firstRank] || !firstKept.keep) {
+                        continue;
+                    }
+                    nodesOfLoop.clear();
+                    Piece p = first;
+                    std::uint32_t r = firstRank;
+                    bool forward = firstKept.forward;
+                    NodeAt left = reached(p, !forward); // where the loop leaves p
+                    do {
+                        if (visited[r]) {
+                            return false;
+                        }
+                        visited[r] = true;
+                        nodesOfLoop.push_back(left);
+                        if (!stepAlongRing(p, forward, r, left)) {
+                            left = reached(p, forward);
+                            const auto next = following(p, forward, left);
+                            if (!next) {
+                                return false;
+                            }
+                            p = *next;
+                            r = rank(p);
+                        }
+                        forward = keptOf(p).forward;
+                    } while (r != firstRank);
+                    splitAtRepeats(nodesOfLoop, placeOnLoop, loops);
+                }
             }
-            nodesOfLoop.clear();
-            std::uint32_t k = first;
-            do {
-                if (visited[k]) {
-                    return false;
-                }
-                visited[k] = true;
-                nodesOfLoop.push_back(kept[k].from);
-                const auto next = following(k);
-                if (!next) {
-                    return false;
-                }
-                k = *next;
-            } while (k != first);
-            splitAtRepeats(nodesOfLoop, placeOnLoop, loops);
         }
         return true;
     }
 
     // The loop through the nodes as loops that pass no node twice: where the loop comes
-    // back to a node, the stretch since it was there is a loop of its own.
-    void splitAtRepeats(const std::vector<std::uint32_t> &loopNodes, std::vector<std::uint32_t> &placeOnLoop,
+    // back to a node, the stretch since it was there is a loop of its own. Only meeting
+    // nodes come again. The nodes left on the way are kept in place in `loopNodes`.
+    void splitAtRepeats(std::vector<NodeAt> &loopNodes, std::vector<std::uint32_t> &placeOnLoop,
                         std::vector<PlainLoop> &loops) const
     {
-        std::vector<std::uint32_t> stack;
-        for (const std::uint32_t n : loopNodes) {
-            if (placeOnLoop[n] != noIndex) {
-                const std::uint32_t from = placeOnLoop[n];
-                PlainLoop loop;
-                for (std::size_t i = from; i < stack.size(); ++i) {
-                    loop.points.push_back(nodePoints[stack[i]]);
-                    if (i > from) {
-                        placeOnLoop[stack[i]] = noIndex;
+        const auto loopOf = [&](std::size_t from, std::size_t to) {
+            PlainLoop loop;
+            loop.points.resize(to - from);
+            for (std::size_t i = from; i < to; ++i) {
+                loop.points[i - from] = nodePoint(loopNodes[i].node);
+            }
+            loops.push_back(std::move(loop));
+        };
+        std::size_t kept = 0; // the nodes on the way, loopNodes[0, kept)
+        for (std::size_t i = 0; i < loopNodes.size(); ++i) {
+            const NodeAt n = loopNodes[i];
+            if (n.meeting != noIndex && placeOnLoop[n.meeting] != noIndex) {
+                const std::uint32_t from = placeOnLoop[n.meeting];
+                loopOf(from, kept);
+                for (std::size_t j = from + 1; j < kept; ++j) {
+                    if (loopNodes[j].meeting != noIndex) {
+                        placeOnLoop[loopNodes[j].meeting] = noIndex;
                     }
                 }
-                loops.push_back(std::move(loop));
-                stack.resize(from + 1);
+                kept = from + 1;
                 continue;
             }
-            placeOnLoop[n] = static_cast<std::uint32_t>(stack.size());
-            stack.push_back(n);
+            if (n.meeting != noIndex) {
+                placeOnLoop[n.meeting] = static_cast<std::uint32_t>(kept);
+            }
+            loopNodes[kept++] = n;
         }
-        PlainLoop loop;
-        for (const std::uint32_t n : stack) {
-            loop.points.push_back(nodePoints[n]);
-            placeOnLoop[n] = noIndex;
+        loopOf(0, kept);
+        for (std::size_t j = 0; j < kept; ++j) {
+            if (loopNodes[j].meeting != noIndex) {
+                placeOnLoop[loopNodes[j].meeting] = noIndex;
+            }
         }
-        loops.push_back(std::move(loop));
     }
 
     struct Pass
@@ -741,18 +1018,22 @@ private:
     const Edges *edges[2];
     const std::vector<bool> *mayMeet[2];
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> *pairs;
+    BooleanOperation operation = BooleanOperation::unite;
     std::vector<Crossing> crossings;
-    std::vector<Shared> shared[2];
-    std::vector<std::uint32_t> nodeOf[2];
-    std::vector<Point> nodePoints;
-    std::vector<std::uint8_t> passing; // of each vertex node: 1 for a, 2 for b, 3 for both
+    std::vector<Shared> sharedEdges[2];
     std::uint32_t vertexNodes = 0;
+    // The meeting vertices: their points' numbers, their nodes, which operands pass them
+    // (1 for a, 2 for b, 3 for both) and all their passes.
+    PointTable ids;
+    std::vector<std::uint32_t> meetingAt[2]; // of every vertex, where many may meet
+    std::vector<std::uint32_t> meetingNodes;
+    std::vector<std::uint8_t> passing;
     std::vector<std::uint32_t> passStart;
     std::vector<Pass> passes;
     std::vector<std::uint32_t> crossingStart[2];
     std::vector<std::uint32_t> crossingsAlong[2];
+    std::vector<std::uint32_t> positionAlong[2]; // of each crossing in crossingsAlong
     std::vector<Place> places[2];
-    std::vector<Kept> kept;
 };
 
 } // namespace
@@ -760,12 +1041,24 @@ private:
 std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegion &b, BooleanOperation operation,
                                           double nearDistance)
 {
-    const Edges edgesA(a), edgesB(b);
-    auto noded = takenOntoEachOther(edgesA, edgesB, nearDistance);
+    return meetingBoolean(std::make_unique<OperandSides>(a, b, nearDistance), operation, nearDistance);
+}
+
+std::optional<PlainRegion> meetingBoolean(std::unique_ptr<OperandSides> sides, BooleanOperation operation,
+                                          double nearDistance)
+{
+    auto noded = takenOntoEachOther(sides->a, sides->b, sides->pairs, nearDistance);
+    sides.reset();
     if (!noded) {
         return std::nullopt;
     }
-    return Arrangement(*noded).boolean(operation);
+    std::vector<PlainLoop> loops;
+    std::vector<Point> shared;
+    if (!Arrangement(*noded).loops(operation, loops, shared)) {
+        return std::nullopt;
+    }
+    noded.reset();
+    return regionOfLoops(loops, shared);
 }
 
 } // namespace brepkit::Internal

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace brepkit::Internal {
@@ -56,10 +57,10 @@ struct Crossing
 class CrossingFinder
 {
 public:
-    CrossingFinder(const Edges &a, const Edges &b, double nearDistance)
+    CrossingFinder(const Edges &a, const Edges &b, EdgePairs &pairs, double nearDistance)
         : edges{&a, &b}
         , near(nearDistance)
-        , pairs(a, b, nearDistance)
+        , pairs(pairs)
     {
     }
 
@@ -88,7 +89,7 @@ private:
 
     const Edges *edges[2];
     double near;
-    EdgePairs pairs;
+    EdgePairs &pairs;
 };
 
 // Orders the crossings along one side's edges (by edge, then along the edge) and links
@@ -243,19 +244,24 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
         return measures;
     }
     // The passes of the loops through the straight corners, which are few: their table
-    // stays small.
+    // stays small, and a filter of a few bits of their hashes tells most other points
+    // apart before the table is looked at.
     PointTable passes(count);
+    PointFilter filter(count);
     for (std::size_t l = 0; l < loops.size(); ++l) {
         for (std::size_t i = 0; i < straight[l].size(); ++i) {
             if (straight[l][i]) {
                 passes.emplace(loops[l].points[i], 0);
+                filter.add(loops[l].points[i]);
             }
         }
     }
     for (const Loop &loop : loops) {
         for (const Point &p : loop.points) {
-            if (std::uint32_t *n = passes.get(p)) {
-                ++*n;
+            if (filter.mayHold(p)) {
+                if (std::uint32_t *n = passes.get(p)) {
+                    ++*n;
+                }
             }
         }
     }
@@ -263,17 +269,23 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
         if (straight[l].empty()) {
             continue;
         }
-        std::vector<Point> kept;
-        const std::vector<Point> &p = loops[l].points;
+        std::vector<Point> &p = loops[l].points;
+        const auto drops = [&](std::size_t i) { return straight[l][i] && passes.find(p[i]) <= 1; };
+        std::size_t dropped = 0;
         for (std::size_t i = 0; i < p.size(); ++i) {
-            if (!straight[l][i] || passes.find(p[i]) > 1) {
-                kept.push_back(p[i]);
+            dropped += drops(i) ? 1 : 0;
+        }
+        if (dropped == 0 || p.size() - dropped < 3) {
+            continue;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            if (!drops(i)) {
+                p[kept++] = p[i];
             }
         }
-        if (kept.size() >= 3 && kept.size() < p.size()) {
-            loops[l].points = std::move(kept);
-            measures[l] = measureLoop(loops[l].points, nullptr);
-        }
+        p.resize(kept);
+        measures[l] = measureLoop(p, nullptr);
     }
     return measures;
 }
@@ -359,7 +371,7 @@ private:
         const std::uint32_t f = there.edge[turn.side];
         if (turn.forward) {
             if (f != e || there.position[turn.side] <= here.position[turn.side]) {
-                for (std::uint32_t k = own.next[e];; k = own.next[k]) {
+                for (std::uint32_t k = own.next(e);; k = own.next(k)) {
                     points.push_back(own.region.points[k]);
                     if (k == f) {
                         break;
@@ -367,9 +379,9 @@ private:
                 }
             }
         } else if (f != e || there.position[turn.side] >= here.position[turn.side]) {
-            for (std::uint32_t k = e;; k = own.previous[k]) {
+            for (std::uint32_t k = e;; k = own.previous(k)) {
                 points.push_back(own.region.points[k]);
-                if (k == own.next[f]) {
+                if (k == own.next(f)) {
                     break;
                 }
             }
@@ -539,21 +551,28 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     if (a.touching || b.touching) {
         return meetingBoolean(a, b, operation, nearDistance);
     }
-    const Edges edgesA(a), edgesB(b);
+    // One grid of the pairs of edges for both ways.
+    auto sides = std::make_unique<OperandSides>(a, b, nearDistance);
+    const Edges &edgesA = sides->a, &edgesB = sides->b;
     const Edges *const edges[2] = {&edgesA, &edgesB};
     std::vector<Crossing> crossings;
     // Where the operands meet, the way that first takes them onto each other decides.
-    if (!CrossingFinder(edgesA, edgesB, nearDistance).find(crossings)) {
-        return meetingBoolean(a, b, operation, nearDistance);
+    if (!CrossingFinder(edgesA, edgesB, sides->pairs, nearDistance).find(crossings)) {
+        crossings = {};
+        return meetingBoolean(std::move(sides), operation, nearDistance);
     }
     std::vector<bool> crossed[2];
     if (!linkAlong(0, edgesA, edgesB, crossings, crossed[0]) || !linkAlong(1, edgesB, edgesA, crossings, crossed[1])) {
-        return meetingBoolean(a, b, operation, nearDistance);
+        crossings = {};
+        return meetingBoolean(std::move(sides), operation, nearDistance);
     }
     std::vector<Loop> loops;
     if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
-        return meetingBoolean(a, b, operation, nearDistance);
+        crossings = {};
+        loops = {};
+        return meetingBoolean(std::move(sides), operation, nearDistance);
     }
+    sides.reset();
     // Operands whose rings do not touch give loops that meet only where the symmetric
     // difference's two sets pass the same crossing.
     std::vector<Point> shared;
@@ -580,13 +599,18 @@ std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, const st
     PlainRegion region = regionOf(outers, holes, *holesOf);
     if (!shared.empty()) {
         PointTable sharedPoints(shared.size());
+        PointFilter filter(shared.size());
         for (const Point &p : shared) {
             sharedPoints.emplace(p, 0);
+            filter.add(p);
         }
         // A shared point passed by one ring alone (its other passes dropped with loops
         // without area) touches nothing.
         std::vector<std::uint32_t> &passes = region.touchPoints;
         for (std::uint32_t k = 0; k < region.points.size(); ++k) {
+            if (!filter.mayHold(region.points[k])) {
+                continue;
+            }
             if (std::uint32_t *n = sharedPoints.get(region.points[k])) {
                 ++*n;
                 passes.push_back(k);

@@ -104,7 +104,7 @@ Meeting validMeeting(const Internal::RingSides &sides, std::uint32_t a, std::uin
                      Touches &touches)
 {
     const PlainPoint p0 = sides.from(a), p1 = sides.to(a), q0 = sides.from(b), q1 = sides.to(b);
-    const bool aThenB = sides.next[a] == b, bThenA = sides.next[b] == a;
+    const bool aThenB = sides.next(a) == b, bThenA = sides.next(b) == a;
     if (aThenB && bThenA) {
         return Meeting::invalid; // a ring of two sides
     }
@@ -171,8 +171,8 @@ Meeting validMeeting(const Internal::RingSides &sides, std::uint32_t a, std::uin
         }
         return true;
     };
-    (void)(noted(p0, p1, q0, o1, {a, b}) || noted(p0, p1, q1, o2, {a, sides.next[b]}) ||
-           noted(q0, q1, p0, o3, {b, a}) || noted(q0, q1, p1, o4, {b, sides.next[a]}));
+    (void)(noted(p0, p1, q0, o1, {a, b}) || noted(p0, p1, q1, o2, {a, sides.next(b)}) ||
+           noted(q0, q1, p0, o3, {b, a}) || noted(q0, q1, p1, o4, {b, sides.next(a)}));
     return Meeting::touching;
 }
 
@@ -394,6 +394,13 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
 // widened by the distance; each pair of chunks whose boxes meet is looked at in the one
 // cell that holds the lower left corner of the boxes' overlap, and within it every pair
 // of sides whose boxes meet.
+//
+// Under keepValid, neighbours are looked at in one pass along the rings, and sides of one
+// stretch of a ring along which x never turns back (an x-monotone run) not at all: where
+// no neighbours fold back onto each other, two sides of such a run that are not
+// neighbours share no point (they lie in x-ranges that meet at most at a vertical
+// stretch, along which y keeps its sense), and so are apart. Along smooth outlines most
+// pairs of chunks that meet lie in one run.
 class Apartness
 {
 public:
@@ -401,19 +408,28 @@ public:
         : sides(sides)
         , near(near)
         , rule(rule)
-        , boxes(sides.size())
     {
-        for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-            boxes[k] = sides.box(k).widened(near);
-        }
         const PlainRegion &rings = sides.region;
+        if (rule == SideRule::keepValid) {
+            makeRuns();
+        }
+        std::size_t count = 0;
         for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
-            const std::uint32_t end = rings.ringEnds[r];
-            for (std::uint32_t k = rings.ringBegin(r); k < end; k += chunkLength) {
+            count += (rings.ringEnds[r] - rings.ringBegin(r) + chunkLength - 1) / chunkLength;
+        }
+        chunks.reserve(count);
+        // A chunk's box, of its sides' boxes widened by the distance: of its points, widened.
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+            for (std::uint32_t k = begin; k < end; k += chunkLength) {
                 Chunk chunk{k, std::min(k + chunkLength, end), {}};
                 for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
-                    chunk.box.add({boxes[e].x0, boxes[e].y0});
-                    chunk.box.add({boxes[e].x1, boxes[e].y1});
+                    chunk.box.add(rings.points[e]);
+                }
+                chunk.box.add(rings.points[chunk.last == end ? begin : chunk.last]);
+                chunk.box = chunk.box.widened(near);
+                if (rule == SideRule::keepValid && runOf[chunk.first] == runOf[chunk.last - 1]) {
+                    chunk.run = runOf[chunk.first];
                 }
                 whole.add({chunk.box.x0, chunk.box.y0});
                 whole.add({chunk.box.x1, chunk.box.y1});
@@ -424,6 +440,9 @@ public:
 
     [[nodiscard]] bool holds()
     {
+        if (rule == SideRule::keepValid && folded) {
+            return false;
+        }
         makeGrid();
         for (std::size_t i = 0; i < entries.size();) {
             const std::uint64_t cell = entries[i].first;
@@ -433,13 +452,15 @@ public:
             }
             for (std::size_t x = i; x < j; ++x) {
                 const Chunk &a = chunks[entries[x].second];
-                if (cellOf(a.box.x0, a.box.y0) == cell && !chunkApart(a)) {
+                if (a.run == 0 && a.row0 * columns + a.column0 == cell && !chunkApart(a)) {
                     return false;
                 }
                 for (std::size_t y = x + 1; y < j; ++y) {
                     const Chunk &b = chunks[entries[y].second];
-                    if (a.box.meets(b.box) && cellOf(std::max(a.box.x0, b.box.x0), std::max(a.box.y0, b.box.y0)) == cell &&
-                        !chunksApart(a, b)) {
+                    // The cell of the overlap's lower left corner, of the cells of the
+                    // boxes' lower left corners (the cells grow with x and y).
+                    if ((a.run == 0 || a.run != b.run) && a.box.meets(b.box) &&
+                        std::max(a.row0, b.row0) * columns + std::max(a.column0, b.column0) == cell && !chunksApart(a, b)) {
                         return false;
                     }
                 }
@@ -453,19 +474,62 @@ private:
     static constexpr double maxCells = 1 << 20; // along each side
     static constexpr std::uint32_t chunkLength = 8;
 
-    // Consecutive sides [first, last) of one ring.
+    // Consecutive sides [first, last) of one ring, with the cell of its box's lower left
+    // corner and, under keepValid, its run where it lies in one (else 0).
     struct Chunk
     {
         std::uint32_t first = 0;
         std::uint32_t last = 0;
         Box box;
+        std::uint32_t run = 0;
+        std::uint64_t row0 = 0;
+        std::uint64_t column0 = 0;
     };
+
+    // The x-monotone runs of the rings, numbered along them (a ring starts a run of its
+    // own), and whether a side folds back onto the one before it (as validMeeting has it
+    // for neighbours): every pair of neighbours, under keepValid.
+    void makeRuns()
+    {
+        const PlainRegion &rings = sides.region;
+        runOf.resize(sides.size());
+        std::uint32_t run = 0;
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+            const auto at = [&](std::uint32_t k) { return rings.points[k < end ? k : k - (end - begin)]; };
+            ++run;
+            int sense = 0; // of x along the run so far; 0 while it has gone up or down only
+            for (std::uint32_t k = begin; k < end; ++k) {
+                const PlainPoint a = at(k), c = at(k + 1), b = at(k + 2);
+                folded = folded || (Internal::orientation(c, a, b) == 0 && onRayThrough(c, a, b));
+                const double dx = c.x - a.x;
+                const int s = (dx > 0) - (dx < 0);
+                if (s != 0) {
+                    run += sense != 0 && s != sense ? 1 : 0;
+                    sense = s;
+                }
+                runOf[k] = run;
+            }
+        }
+    }
+
+    // The side's box widened by the distance.
+    [[nodiscard]] Box sideBox(std::uint32_t k) const { return sides.box(k).widened(near); }
+
+    // Whether a pair of sides is decided without being looked at: under keepValid,
+    // neighbours (looked at along the rings) and sides of one run.
+    [[nodiscard]] bool settled(std::uint32_t a, std::uint32_t b) const
+    {
+        return rule == SideRule::keepValid &&
+               (runOf[a] == runOf[b] || sides.next(a) == b || sides.next(b) == a);
+    }
 
     [[nodiscard]] bool chunkApart(const Chunk &c)
     {
         for (std::uint32_t a = c.first; a < c.last; ++a) {
+            const Box boxA = sideBox(a);
             for (std::uint32_t b = a + 1; b < c.last; ++b) {
-                if (boxes[a].meets(boxes[b]) && !apart(a, b)) {
+                if (boxA.meets(sideBox(b)) && !settled(a, b) && !apart(a, b)) {
                     return false;
                 }
             }
@@ -476,11 +540,12 @@ private:
     [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d)
     {
         for (std::uint32_t a = c.first; a < c.last; ++a) {
-            if (!boxes[a].meets(d.box)) {
+            const Box boxA = sideBox(a);
+            if (!boxA.meets(d.box)) {
                 continue;
             }
             for (std::uint32_t b = d.first; b < d.last; ++b) {
-                if (boxes[a].meets(boxes[b]) && !apart(a, b)) {
+                if (boxA.meets(sideBox(b)) && !settled(a, b) && !apart(a, b)) {
                     return false;
                 }
             }
@@ -498,7 +563,10 @@ private:
         for (const Chunk &c : chunks) {
             extent += (c.box.x1 - c.box.x0) + (c.box.y1 - c.box.y0);
         }
-        double cell = extent / static_cast<double>(std::max<std::size_t>(chunks.size(), 1));
+        const double count = static_cast<double>(std::max<std::size_t>(chunks.size(), 1));
+        // Where the chunks cover little of the box (outlines of letters, thin parts), at
+        // most about four cells to a chunk.
+        double cell = std::max(extent / count, std::sqrt(width * height / (4 * count)));
         if (!(cell > 0)) {
             cell = std::max({width, height, 1.0});
         }
@@ -522,14 +590,36 @@ private:
         }
         entries.reserve(2 * chunks.size());
         for (std::uint32_t k = 0; k < chunks.size(); ++k) {
-            const Box &b = chunks[k].box;
-            for (std::uint64_t r = row(b.y0); r <= row(b.y1); ++r) {
-                for (std::uint64_t c = column(b.x0); c <= column(b.x1); ++c) {
+            Chunk &chunk = chunks[k];
+            const Box &b = chunk.box;
+            chunk.row0 = row(b.y0);
+            chunk.column0 = column(b.x0);
+            for (std::uint64_t r = chunk.row0; r <= row(b.y1); ++r) {
+                for (std::uint64_t c = chunk.column0; c <= column(b.x1); ++c) {
                     entries.emplace_back(r * columns + c, k);
                 }
             }
         }
-        std::sort(entries.begin(), entries.end());
+        // By cell, and in a cell by chunk: counted into the cells' runs where the cells
+        // are not many more than the entries (each chunk enters a cell once, in the order
+        // of the chunks), else sorted.
+        const std::uint64_t cells = columns * rows;
+        if (cells > 32 * entries.size() + 4096) {
+            std::sort(entries.begin(), entries.end());
+            return;
+        }
+        std::vector<std::uint32_t> start(cells + 1, 0);
+        for (const auto &[c, k] : entries) {
+            ++start[c + 1];
+        }
+        for (std::uint64_t c = 0; c < cells; ++c) {
+            start[c + 1] += start[c];
+        }
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> byCell(entries.size());
+        for (const auto &entry : entries) {
+            byCell[start[entry.first]++] = entry;
+        }
+        entries = std::move(byCell);
     }
 
     [[nodiscard]] std::uint64_t column(double x) const
@@ -540,14 +630,13 @@ private:
     {
         return static_cast<std::uint64_t>(std::clamp(std::floor((y - whole.y0) * scaleY), 0.0, double(rows - 1)));
     }
-    [[nodiscard]] std::uint64_t cellOf(double x, double y) const { return row(y) * columns + column(x); }
 
     [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b)
     {
         if (rule == SideRule::keepValid) {
             return validMeeting(sides, a, b, near, touches) != Meeting::invalid;
         }
-        return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next[a] == b, sides.next[b] == a,
+        return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next(a) == b, sides.next(b) == a,
                           near);
     }
 
@@ -560,7 +649,8 @@ private:
     const Sides &sides;
     double near;
     SideRule rule;
-    std::vector<Box> boxes;
+    std::vector<std::uint32_t> runOf; // under keepValid, of each side
+    bool folded = false;              // under keepValid, whether neighbours fold back
     std::vector<Chunk> chunks;
     Box whole;
     std::uint64_t columns = 1, rows = 1;
@@ -692,7 +782,7 @@ std::optional<PlainRegion> nodedAtTouches(const Sides &sides, const std::vector<
         const PlainPoint q = sides.region.points[t.corner];
         insertions.push_back({t.side, Internal::alongEdge(q, sides.from(t.side), sides.to(t.side)), q});
     }
-    return Internal::nodedRegion(sides, sides.region.points, std::move(insertions));
+    return Internal::nodedRegion(sides, {}, std::move(insertions));
 }
 
 // Whether direction x from c lies strictly inside the counter-clockwise turn from the
@@ -739,10 +829,10 @@ bool touchesWithoutCrossing(const Sides &sides, std::vector<PlainPoint> points)
         }
         for (std::size_t x = i; x < j; ++x) {
             const std::uint32_t a = at[x].second;
-            const PlainPoint c = sides.from(a), aOut = sides.to(a), aIn = sides.from(sides.previous[a]);
+            const PlainPoint c = sides.from(a), aOut = sides.to(a), aIn = sides.from(sides.previous(a));
             for (std::size_t y = x + 1; y < j; ++y) {
                 const std::uint32_t b = at[y].second;
-                const PlainPoint bOut = sides.to(b), bIn = sides.from(sides.previous[b]);
+                const PlainPoint bOut = sides.to(b), bIn = sides.from(sides.previous(b));
                 if (withinTurn(c, aOut, aIn, bOut) != withinTurn(c, aOut, aIn, bIn)) {
                     return false;
                 }

@@ -238,6 +238,10 @@ TEST(AreaValidity, UnionTreeOfJitteredSquaresStaysValid)
 // region has the given rings and GEOS's area, and it is valid. Rings that cross each other
 // or touch themselves are not taken so, nor are corners of different rings nearer than the
 // tolerance (the loop finder makes them one). Shapely confirms which fixtures are valid.
+// Stretches along which x keeps its sense (the check passes over pairs of their sides) are
+// cut into many sides, touch a side of another such stretch, hold the corner where a hole
+// touches the outline, and run up and back down a vertical line: a needle without width,
+// which the region leaves out (merged, as the rings' narrow features are), valid.
 TEST(AreaValidity, ValidRingsAreMadeAsTheyStand)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -270,6 +274,27 @@ TEST(AreaValidity, ValidRingsAreMadeAsTheyStand)
          {region(square, {polyline({Point2d(2, 2), Point2d(2, 8), Point2d(5, 5), Point2d(8, 8), Point2d(8, 2), Point2d(5, 5)})})},
          false, false},
         {"holeCrossingTheOutline", {region(square, {rectangle(5, 2, 12, 4)})}, false, false},
+        {"verticalSideInManyPieces",
+         {region(polyline({Point2d(0, 0), Point2d(10, 0), Point2d(10, 1), Point2d(10, 2.5), Point2d(10, 4),
+                           Point2d(10, 7), Point2d(10, 10), Point2d(0, 10)}))},
+         true, true},
+        {"verticalSideRunningBack",
+         {region(polyline({Point2d(0, 0), Point2d(10, 0), Point2d(10, 6), Point2d(10, 3), Point2d(10, 10), Point2d(0, 10)}))},
+         false, true},
+        {"notchTipOnTheSideBelow",
+         {region(polyline({Point2d(0, 0), Point2d(10, 0), Point2d(10, 10), Point2d(6, 10), Point2d(5, 0), Point2d(4, 10),
+                           Point2d(0, 10)}))},
+         false, false},
+        {"stepsTouchingAcrossTheTurn",
+         {region(polyline({Point2d(0, 0), Point2d(1, 0.5), Point2d(2, 1), Point2d(3, 1.5), Point2d(4, 2), Point2d(4, 4),
+                           Point2d(2, 4), Point2d(2, 1), Point2d(0, 3)}))},
+         false, false},
+        {"holeTouchingAFinelyCutSide",
+         {region(polyline({Point2d(0, 0), Point2d(1, 0), Point2d(2, 0), Point2d(3, 0), Point2d(4, 0), Point2d(5, 0),
+                           Point2d(6, 0), Point2d(7, 0), Point2d(8, 0), Point2d(9, 0), Point2d(10, 0), Point2d(10, 10),
+                           Point2d(0, 10)}),
+                  {polyline({Point2d(4.5, 0), Point2d(6, 3), Point2d(3, 3)})})},
+         true, true},
         {"cornersOfHolesWithinTheTolerance",
          {region(square, {polyline({Point2d(2, 2), Point2d(2, 8), Point2d(5, 5)}),
                           polyline({Point2d(5 + 5e-5, 5), Point2d(8, 8), Point2d(8, 2)})})},

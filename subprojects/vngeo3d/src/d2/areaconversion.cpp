@@ -694,79 +694,114 @@ bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at
     return alike || touches(q.from, p, o1) || touches(q.to, p, o2) || touches(p.from, q, o3) || touches(p.to, q, o4);
 }
 
-// The altered sides of `rings` that meet a side of the same or another ring: the altered
-// sides (few: the runs that merging joined) go into a grid of their boxes, which every
-// side within their box asks.
+// The altered sides of `rings` that meet a side of the same or another ring. A side and
+// its neighbours along the ring are looked at in one pass along it. Two other sides of
+// one stretch of a ring along which x never turns back and no vertical sides turn back on
+// each other (a run) share no point, and are not looked at. For the others, runs of
+// consecutive sides of a ring (chunks) that hold an altered side go into a grid by their
+// boxes, which every chunk asks; each pair of chunks whose boxes meet is looked at in the
+// one cell that holds the lower left corner of the boxes' overlap, and within it every
+// pair of sides whose boxes meet, one of them altered.
 std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, const std::vector<Point2d> &touchCorners)
 {
-    using Side = ReadSide;
-    std::vector<Side> altered;
-    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
+    struct Box
+    {
+        double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+
+        void add(const Segment &s)
+        {
+            x0 = std::min(x0, std::min(s.from.x(), s.to.x()));
+            y0 = std::min(y0, std::min(s.from.y(), s.to.y()));
+            x1 = std::max(x1, std::max(s.from.x(), s.to.x()));
+            y1 = std::max(y1, std::max(s.from.y(), s.to.y()));
+        }
+        [[nodiscard]] bool meets(const Box &b) const { return !(x1 < b.x0 || b.x1 < x0 || y1 < b.y0 || b.y1 < y0); }
+    };
+    // Sides [first, last) of a ring, with their box, whether one of them is altered, its
+    // run where all lie in one (else 0), and the cell of the box's lower left corner.
+    struct Chunk
+    {
+        std::uint32_t ring = 0;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        Box box;
+        bool altered = false;
+        std::uint32_t run = 0;
+        std::int64_t row0 = 0;
+        std::int64_t column0 = 0;
+    };
+    if (std::none_of(rings.begin(), rings.end(), [](const ReadRing &r) {
+            return r.polygon && std::find(r.altered.begin(), r.altered.end(), true) != r.altered.end();
+        })) {
+        return {};
+    }
+    // The runs of the rings' sides, numbered from 1 over all rings (a ring starts a run),
+    // and the chunks, in one pass along the rings.
+    constexpr std::uint32_t chunkLength = 8;
+    std::vector<std::uint32_t> ringStart(rings.size() + 1, 0);
+    std::size_t chunkCount = 0;
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        const auto sides = rings[r].polygon ? static_cast<std::uint32_t>(rings[r].polygon->path.size()) : 0;
+        ringStart[r + 1] = ringStart[r] + sides;
+        chunkCount += (sides + chunkLength - 1) / chunkLength;
+    }
+    // Runs are numbered only in rings with many altered sides, where they spare many
+    // pairs; elsewhere a side's run is 0, which stands for none.
+    std::vector<std::uint32_t> runOf(ringStart.back(), 0);
+    std::vector<Chunk> chunks(chunkCount);
+    Box whole; // of the chunks with altered sides
+    std::uint32_t run = 0;
+    for (std::uint32_t r = 0, next = 0; r < rings.size(); ++r) {
         if (!rings[r].polygon) {
             continue;
         }
         const Path &path = rings[r].polygon->path;
-        for (std::size_t k = 0; k < path.size(); ++k) {
-            if (rings[r].altered[k]) {
-                altered.push_back({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
-                x0 = std::min({x0, path[k].from.x(), path[k].to.x()});
-                y0 = std::min({y0, path[k].from.y(), path[k].to.y()});
-                x1 = std::max({x1, path[k].from.x(), path[k].to.x()});
-                y1 = std::max({y1, path[k].from.y(), path[k].to.y()});
+        const std::vector<bool> &altered = rings[r].altered;
+        const auto sides = static_cast<std::uint32_t>(path.size());
+        const bool runs = static_cast<std::size_t>(std::count(altered.begin(), altered.end(), true)) > sides / 8;
+        ++run;
+        int senseX = 0;       // of x along the run so far; 0 while it has only gone up or down
+        int lastVertical = 0; // the sense of y of the side before where it is vertical
+        for (std::uint32_t first = 0; first < sides; first += chunkLength) {
+            Chunk &chunk = chunks[next++];
+            chunk.ring = r;
+            chunk.first = first;
+            chunk.last = std::min(first + chunkLength, sides);
+            for (std::uint32_t k = chunk.first; k < chunk.last; ++k) {
+                const Segment &side = path[k];
+                chunk.box.add(side);
+                chunk.altered = chunk.altered || altered[k];
+                if (!runs) {
+                    continue;
+                }
+                const double dx = side.to.x() - side.from.x(), dy = side.to.y() - side.from.y();
+                const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+                if ((sx != 0 && senseX != 0 && sx != senseX) || (sx == 0 && (sy == 0 || sy == -lastVertical))) {
+                    ++run;
+                    senseX = 0;
+                }
+                senseX = sx != 0 ? sx : senseX;
+                lastVertical = sx == 0 ? sy : 0;
+                runOf[ringStart[r] + k] = run;
+            }
+            if (runs && runOf[ringStart[r] + chunk.first] == run) {
+                chunk.run = run;
+            }
+            if (chunk.altered) {
+                whole.x0 = std::min(whole.x0, chunk.box.x0);
+                whole.y0 = std::min(whole.y0, chunk.box.y0);
+                whole.x1 = std::max(whole.x1, chunk.box.x1);
+                whole.y1 = std::max(whole.y1, chunk.box.y1);
             }
         }
     }
-    if (altered.empty()) {
+    const auto runAt = [&](std::uint32_t r, std::uint32_t k) { return runOf[ringStart[r] + k]; };
+    if (!(whole.x0 <= whole.x1)) {
         return {};
-    }
-    const auto sideOf = [&](const Side &s) -> const Segment & { return rings[s.ring].polygon->path[s.at]; };
-    // Square cells of about twice the altered sides' mean length (sides along a curve
-    // fill few cells of their box), at most four for each altered side.
-    const double count = static_cast<double>(altered.size());
-    double length = 0;
-    for (const Side &s : altered) {
-        const Segment &side = rings[s.ring].polygon->path[s.at];
-        length += std::abs(side.to.x() - side.from.x()) + std::abs(side.to.y() - side.from.y());
-    }
-    const double width = std::max(x1 - x0, DBL_MIN), height = std::max(y1 - y0, DBL_MIN);
-    const double cell = std::max({2 * length / count, std::sqrt(width * height / (4 * count)),
-                                  std::max(width, height) / (4 * count)});
-    const auto columns = static_cast<std::int64_t>(width / cell) + 1;
-    const auto rows = static_cast<std::int64_t>(height / cell) + 1;
-    const auto clamped = [](double v, std::int64_t n) {
-        return std::clamp<std::int64_t>(static_cast<std::int64_t>(v), 0, n - 1);
-    };
-    // Calls visit for each cell that the side's box meets; none where it misses the grid.
-    const auto forCells = [&](const Segment &s, const auto &visit) {
-        const double sx0 = std::min(s.from.x(), s.to.x()), sx1 = std::max(s.from.x(), s.to.x());
-        const double sy0 = std::min(s.from.y(), s.to.y()), sy1 = std::max(s.from.y(), s.to.y());
-        if (sx1 < x0 || sx0 > x1 || sy1 < y0 || sy0 > y1) {
-            return;
-        }
-        const std::int64_t c0 = clamped((sx0 - x0) / cell, columns), c1 = clamped((sx1 - x0) / cell, columns);
-        const std::int64_t r0 = clamped((sy0 - y0) / cell, rows), r1 = clamped((sy1 - y0) / cell, rows);
-        for (std::int64_t r = r0; r <= r1; ++r) {
-            for (std::int64_t c = c0; c <= c1; ++c) {
-                visit(static_cast<std::size_t>(r * columns + c));
-            }
-        }
-    };
-    // The altered sides of each cell, as a count sort: cellStart[c] .. cellStart[c + 1] in
-    // `inCells`.
-    std::vector<std::uint32_t> cellStart(static_cast<std::size_t>(columns * rows) + 1, 0);
-    for (const Side &s : altered) {
-        forCells(sideOf(s), [&](std::size_t c) { ++cellStart[c + 1]; });
-    }
-    std::partial_sum(cellStart.begin(), cellStart.end(), cellStart.begin());
-    std::vector<std::uint32_t> inCells(cellStart.back());
-    std::vector<std::uint32_t> filled(cellStart.begin(), cellStart.end() - 1);
-    for (std::uint32_t i = 0; i < altered.size(); ++i) {
-        forCells(sideOf(altered[i]), [&](std::size_t c) { inCells[filled[c]++] = i; });
     }
     // The sides of each ring that meet, by position; sized where one does.
     std::vector<std::vector<bool>> met(rings.size());
-    std::vector<Side> meeting;
+    std::vector<ReadSide> meeting;
     const auto note = [&](std::uint32_t r, std::uint32_t k) {
         if (met[r].empty()) {
             met[r].assign(rings[r].polygon->path.size(), false);
@@ -776,32 +811,134 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             meeting.push_back({r, k});
         }
     };
+    // Side a of ring r against side b of ring s, one of them altered, where their boxes meet.
+    const auto look = [&](std::uint32_t r, std::uint32_t a, std::uint32_t s, std::uint32_t b) {
+        const bool alteredA = rings[r].altered[a], alteredB = rings[s].altered[b];
+        if (!alteredA && !alteredB) {
+            return;
+        }
+        const Path &pathR = rings[r].polygon->path;
+        const auto sides = static_cast<std::uint32_t>(pathR.size());
+        const auto follows = [sides](std::uint32_t x, std::uint32_t y) { return x + 1 == y || (x + 1 == sides && y == 0); };
+        if (r == s && ((runAt(r, a) != 0 && runAt(r, a) == runAt(s, b)) || a == b || follows(a, b) || follows(b, a))) {
+            return;
+        }
+        const Segment &p = pathR[a];
+        const Segment &q = rings[s].polygon->path[b];
+        if (std::max(p.from.x(), p.to.x()) < std::min(q.from.x(), q.to.x()) ||
+            std::max(q.from.x(), q.to.x()) < std::min(p.from.x(), p.to.x()) ||
+            std::max(p.from.y(), p.to.y()) < std::min(q.from.y(), q.to.y()) ||
+            std::max(q.from.y(), q.to.y()) < std::min(p.from.y(), p.to.y())) {
+            return;
+        }
+        if (sidesMeet(p, q, r == s, a, b, sides, touchCorners)) {
+            if (alteredA) {
+                note(r, a);
+            }
+            if (alteredB) {
+                note(s, b);
+            }
+        }
+    };
+    // Each side with the next one (their boxes meet at their common corner).
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
         if (!rings[r].polygon) {
             continue;
         }
         const Path &path = rings[r].polygon->path;
-        for (std::uint32_t k = 0; k < path.size(); ++k) {
-            forCells(path[k], [&](std::size_t c) {
-                for (std::uint32_t i = cellStart[c]; i < cellStart[c + 1]; ++i) {
-                    const Side &a = altered[inCells[i]];
-                    const Segment &p = sideOf(a);
-                    const Segment &q = path[k];
-                    if ((a.ring == r && a.at == k) || std::max(p.from.x(), p.to.x()) < std::min(q.from.x(), q.to.x()) ||
-                        std::max(q.from.x(), q.to.x()) < std::min(p.from.x(), p.to.x()) ||
-                        std::max(p.from.y(), p.to.y()) < std::min(q.from.y(), q.to.y()) ||
-                        std::max(q.from.y(), q.to.y()) < std::min(p.from.y(), p.to.y())) {
-                        continue;
-                    }
-                    if (sidesMeet(p, q, a.ring == r, a.at, k, path.size(), touchCorners)) {
-                        note(a.ring, a.at);
-                        if (rings[r].altered[k]) {
-                            note(r, k);
-                        }
+        const auto sides = static_cast<std::uint32_t>(path.size());
+        for (std::uint32_t k = 0; k < sides; ++k) {
+            const std::uint32_t next = k + 1 == sides ? 0 : k + 1;
+            if (next != k && (rings[r].altered[k] || rings[r].altered[next]) &&
+                sidesMeet(path[k], path[next], true, k, next, sides, touchCorners)) {
+                for (const std::uint32_t at : {k, next}) {
+                    if (rings[r].altered[at]) {
+                        note(r, at);
                     }
                 }
-            });
+            }
         }
+    }
+    // The altered chunks in a grid of cells about their mean extent, at most a few for
+    // each; every chunk asks the cells that its box covers for the altered chunks there.
+    std::vector<std::uint32_t> alteredChunks;
+    double extent = 0;
+    for (std::uint32_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].altered) {
+            alteredChunks.push_back(i);
+            extent += (chunks[i].box.x1 - chunks[i].box.x0) + (chunks[i].box.y1 - chunks[i].box.y0);
+        }
+    }
+    const double count = static_cast<double>(alteredChunks.size());
+    const double width = std::max(whole.x1 - whole.x0, DBL_MIN), height = std::max(whole.y1 - whole.y0, DBL_MIN);
+    const double cell = std::max({extent / (2 * count), std::sqrt(width * height / (4 * count)),
+                                  std::max(width, height) / (4 * count)});
+    const auto columns = static_cast<std::int64_t>(width / cell) + 1;
+    const auto rows = static_cast<std::int64_t>(height / cell) + 1;
+    const auto column = [&](double x) { return std::clamp<std::int64_t>(static_cast<std::int64_t>((x - whole.x0) / cell), 0, columns - 1); };
+    const auto row = [&](double y) { return std::clamp<std::int64_t>(static_cast<std::int64_t>((y - whole.y0) / cell), 0, rows - 1); };
+    // Calls visit for each cell that the chunk's box covers, and notes the cell of its
+    // lower left corner; none where the box misses the grid.
+    const auto forCells = [&](Chunk &chunk, const auto &visit) {
+        const Box &b = chunk.box;
+        if (b.x1 < whole.x0 || b.x0 > whole.x1 || b.y1 < whole.y0 || b.y0 > whole.y1) {
+            return;
+        }
+        chunk.row0 = row(b.y0);
+        chunk.column0 = column(b.x0);
+        for (std::int64_t r = chunk.row0, r1 = row(b.y1); r <= r1; ++r) {
+            for (std::int64_t c = chunk.column0, c1 = column(b.x1); c <= c1; ++c) {
+                visit(static_cast<std::size_t>(r * columns + c));
+            }
+        }
+    };
+    // As a count sort: cellStart[c] .. cellStart[c + 1] in `inCells`.
+    std::vector<std::uint32_t> cellStart(static_cast<std::size_t>(columns * rows) + 1, 0);
+    for (const std::uint32_t i : alteredChunks) {
+        forCells(chunks[i], [&](std::size_t at) { ++cellStart[at + 1]; });
+    }
+    std::partial_sum(cellStart.begin(), cellStart.end(), cellStart.begin());
+    std::vector<std::uint32_t> inCells(cellStart.back());
+    {
+        std::vector<std::uint32_t> filled(cellStart.begin(), cellStart.end() - 1);
+        for (const std::uint32_t i : alteredChunks) {
+            forCells(chunks[i], [&](std::size_t at) { inCells[filled[at]++] = i; });
+        }
+    }
+    // Each pair once: in the cell of its boxes' overlap's lower left corner (the cells grow
+    // with x and y), and of two altered chunks, from the first.
+    for (std::uint32_t i = 0; i < chunks.size(); ++i) {
+        Chunk &q = chunks[i];
+        forCells(q, [&](std::size_t at) {
+            for (std::uint32_t x = cellStart[at]; x < cellStart[at + 1]; ++x) {
+                const std::uint32_t j = inCells[x];
+                const Chunk &c = chunks[j];
+                if (j == i) {
+                    if (q.run == 0 && static_cast<std::size_t>(q.row0 * columns + q.column0) == at) {
+                        for (std::uint32_t a = q.first; a < q.last; ++a) {
+                            for (std::uint32_t b = a + 1; b < q.last; ++b) {
+                                look(q.ring, a, q.ring, b);
+                            }
+                        }
+                    }
+                    continue;
+                }
+                if ((q.altered && j < i) || (q.run != 0 && q.run == c.run) || !q.box.meets(c.box) ||
+                    static_cast<std::size_t>(std::max(q.row0, c.row0) * columns + std::max(q.column0, c.column0)) != at) {
+                    continue;
+                }
+                for (std::uint32_t a = q.first; a < q.last; ++a) {
+                    Box side;
+                    side.add(rings[q.ring].polygon->path[a]);
+                    if (!side.meets(c.box)) {
+                        continue;
+                    }
+                    for (std::uint32_t b = c.first; b < c.last; ++b) {
+                        look(q.ring, a, c.ring, b);
+                    }
+                }
+            }
+        });
     }
     return meeting;
 }
