@@ -289,16 +289,25 @@ TEST(vngeoPathOffset, OpenPathsFarOutGrowWithTheDistance)
         std::string name;
         Path open;
         double first;
+        Point2d built;  // where it was built
+        Path reference; // the path about the origin whose union is the oracle, moved by `built`
     };
     std::vector<Row> rows;
-    // Seed 5 from 1e5: nearer, a corner of its bay lies too near the hull for its grown hull,
-    // and the union of its capsules strays 1e-3 from the distance.
-    for (const auto &[seed, first] : {std::pair{1u, 1e4}, std::pair{2u, 1e4}, std::pair{3u, 1e4}, std::pair{5u, 1e5},
-                                      std::pair{6u, 1e4}, std::pair{8u, 1e4}}) {
+    const auto cutOpen = [](unsigned seed, Point2d built) {
         std::mt19937 random(seed);
-        const Path ring = vngeotest::randomRegion(random, Point2d(0, 0), 20).outerPolygon.path;
-        rows.push_back({"seed " + std::to_string(seed), Path(ring.begin(), ring.end() - 1), first});
+        const Path ring = vngeotest::randomRegion(random, built, 20).outerPolygon.path;
+        return Path(ring.begin(), ring.end() - 1);
+    };
+    // Seed 5 has a line that follows a reflex corner almost along a bridge of the hull and
+    // rises above the curves that cross over it: at 1e4 the grown hull passed 8.6e-4 inside
+    // the distance there and the union of the capsules was made instead, which strays as
+    // far. Built about (3e7, -2e7), that union's section came out 52,187 too short (its short
+    // pieces collapse and move its caps' centres by 2e-4, and the section's ends are not
+    // found on them), so the oracle there is the union of the ring built about the origin.
+    for (const unsigned seed : {1u, 2u, 3u, 5u, 6u, 8u}) {
+        rows.push_back({"seed " + std::to_string(seed), cutOpen(seed, Point2d(0, 0)), 1e4, Point2d(0, 0), cutOpen(seed, Point2d(0, 0))});
     }
+    rows.push_back({"seed 5 built far out", cutOpen(5, Point2d(3e7, -2e7)), 1e4, Point2d(3e7, -2e7), cutOpen(5, Point2d(0, 0))});
     // Cut open beside a slot 0.01 wide: far out the arcs about the slot's corners lie within
     // the rounding of each other's centres, and the start's cap was taken for none of them.
     const Path notched = vngeotest::notchedPart(4, Point2d(0, 0)).outerPolygon.path;
@@ -306,15 +315,17 @@ TEST(vngeoPathOffset, OpenPathsFarOutGrowWithTheDistance)
     for (std::size_t i = 1; i < notched.size(); ++i) {
         slotted.push_back(notched[(34 + i) % notched.size()]);
     }
-    rows.push_back({"notched part", slotted, 1e4});
-    for (const auto &[name, open, first] : rows) {
+    rows.push_back({"notched part", slotted, 1e4, Point2d(0, 0), slotted});
+    for (const auto &[name, open, first, built, here] : rows) {
         const Point2d start = open.front().from, end = open.back().to;
-        const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(open, first);
+        const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(here, first);
         ASSERT_EQ(united.size(), 1u);
         for (const double sense : {1.0, -1.0}) {
             SCOPED_TRACE(name + " by " + std::to_string(sense));
             const Polygon &loop = united.front().outerPolygon;
-            const Path sampled = vngeo::d2::loopSectionAlongPath(open, sense > 0 ? loop : Polygon(vngeo::d2::reversed(Path(loop.path))));
+            const Path sampled = vngeo::d2::translated(
+                vngeo::d2::loopSectionAlongPath(here, sense > 0 ? loop : Polygon(vngeo::d2::reversed(Path(loop.path)))), built.x(),
+                built.y());
             ASSERT_FALSE(sampled.empty());
             const Point2d direction = unitFrom(start, sampled.front().from);
             const double beyond = std::hypot(sampled.front().from.x() - start.x(), sampled.front().from.y() - start.y()) - first;
@@ -1531,3 +1542,4 @@ TEST(vngeoPathOffset, PartsFarFromTheOriginAreOffsetAsAtTheOrigin)
         }
     }
 }
+

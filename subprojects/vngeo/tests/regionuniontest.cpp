@@ -833,17 +833,13 @@ TEST(UniteRegions, FarFromTheOriginAsAtTheOrigin)
     EXPECT_NEAR(measured(uniteRegions(near[2].second)).first, 4 * 0.08, 1e-12);
 }
 
-// The stadiums of 0.5 about the 60 segments of a random polyline 3e11 from the origin,
-// where the spacing of doubles is 6.1e-5 and the merge distance 3.9e-3: merging turned
-// the ends of short pieces of caps round, each such piece ran almost all the way round
-// its circle, and the union came back empty. Against the same stadiums moved back to the
-// origin and united there.
-TEST(UniteRegions, ArcPiecesWhoseEndsMergingTurnedRound)
+// The stadiums of half-width d about the 60 segments of a random polyline from `start`
+// that turns by up to 100 degrees at each corner, its segments 0.1 to 1.1 long.
+std::vector<InnerOuterPolygon> walkStadiums(unsigned seed, Point2d start, double d)
 {
-    const Point2d far(-3e11, 2000);
-    std::mt19937 random(40);
+    std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<Point2d> corners{far};
+    std::vector<Point2d> corners{start};
     double heading = 0;
     for (int k = 0; k < 60; ++k) {
         heading += 3.5 * (unit(random) - 0.5);
@@ -855,10 +851,24 @@ TEST(UniteRegions, ArcPiecesWhoseEndsMergingTurnedRound)
         path.emplace_back(corners[k], corners[k + 1]);
     }
     std::vector<InnerOuterPolygon> stadiums;
-    std::vector<InnerOuterPolygon> movedBack;
-    for (Polygon &b : vngeo::d2::segmentBuffers(path, 0.5)) {
+    for (Polygon &b : vngeo::d2::segmentBuffers(path, d)) {
         stadiums.push_back({std::move(b), {}});
-        movedBack.push_back(vngeo::d2::translated(stadiums.back(), -far.x(), -far.y()));
+    }
+    return stadiums;
+}
+
+// The stadiums of 0.5 about the 60 segments of a random polyline 3e11 from the origin,
+// where the spacing of doubles is 6.1e-5 and the merge distance 3.9e-3: merging turned
+// the ends of short pieces of caps round, each such piece ran almost all the way round
+// its circle, and the union came back empty. Against the same stadiums moved back to the
+// origin and united there.
+TEST(UniteRegions, ArcPiecesWhoseEndsMergingTurnedRound)
+{
+    const Point2d far(-3e11, 2000);
+    const std::vector<InnerOuterPolygon> stadiums = walkStadiums(40, far, 0.5);
+    std::vector<InnerOuterPolygon> movedBack;
+    for (const InnerOuterPolygon &s : stadiums) {
+        movedBack.push_back(vngeo::d2::translated(s, -far.x(), -far.y()));
     }
     std::vector<InnerOuterPolygon> there;
     for (const InnerOuterPolygon &r : uniteRegions(stadiums)) {
@@ -869,6 +879,36 @@ TEST(UniteRegions, ArcPiecesWhoseEndsMergingTurnedRound)
     ASSERT_EQ(there.size(), 1u);
     EXPECT_EQ(there[0].innerPolygons.size(), here[0].innerPolygons.size());
     EXPECT_NEAR(measured(there).first, measured(here).first, 1e-3);
+}
+
+// Stadiums built 3e8 and 1e9 from the origin (where doubles lie 6e-8 and 1.2e-7 apart)
+// and moved back to it, as parts come back from a sheet position: the caps that
+// consecutive stadiums share lie on circles up to 8e-8 apart, several times the merge
+// distance at the origin (1e-8), and their unions came back empty (seed 8 at 3e8 and 1e9,
+// seed 18 at 1e9) for 7.04 and 7.22 of GEOS's. Against shapely's union of the same
+// stadiums, half-widths 0.1 and 0.3; the union holds each stadium, so it is no smaller
+// than the largest.
+TEST(UniteRegionsOracle, StadiumsBuiltFarAndMovedBack)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (const auto &[seed, far, d] : {std::tuple{8u, 3e8, 0.1}, std::tuple{8u, 1e9, 0.1}, std::tuple{18u, 1e9, 0.1},
+                                       std::tuple{8u, 3e8, 0.3}, std::tuple{3u, 1e9, 0.3}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " from " << far << " by " << d);
+        const Point2d start(far, -0.7 * far);
+        std::vector<InnerOuterPolygon> movedBack;
+        double largest = 0;
+        for (const InnerOuterPolygon &s : walkStadiums(seed, start, d)) {
+            movedBack.push_back(vngeo::d2::translated(s, -start.x(), -start.y()));
+            largest = std::max(largest, movedBack.back().area());
+        }
+        const std::vector<InnerOuterPolygon> united = uniteRegions(movedBack);
+        EXPECT_GE(measured(united).first, largest);
+        addUnion(requests, "unite", std::to_string(results.size()), movedBack, united);
+        results.push_back(united);
+    }
+    expectUnionsMatchOracle(requests, results, 1e-6, 1e-2);
 }
 
 TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)
@@ -993,3 +1033,4 @@ TEST(UniteRegionsOracle, SquareGridsExactly)
 }
 
 } // namespace
+

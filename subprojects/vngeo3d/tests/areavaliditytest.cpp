@@ -527,4 +527,91 @@ TEST(AreaValidity, CornersOfDifferentRingsNearerThanTheToleranceBecomeOne)
     }
 }
 
+// A letter with a full stop after it (a disc: its region holds an arc, so the kit keeps it
+// as loops of edges, not point rings), its curves cut into lines shorter than the merge's
+// straightness, against a copy moved by 3e-4 to 0.12: the differences hold slivers along
+// the curves (the rounded feet of A and P, the upper hole of B) thinner than that, and
+// their sides merged into chords on reading back crossed the sides beside them. Every
+// result read back is valid for GEOS, and so is the result as it stands (read back without
+// merging), which has GEOS's area within 1e-9 of the operands' and the oracle's cut of the
+// disc's arcs; the read-back's symmetric difference with GEOS's result is no more than the
+// merge's straightness twice over along its boundary.
+TEST(AreaValidity, BooleanResultsWithArcsAreReadBackValid)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    struct Row
+    {
+        const char *name;
+        int letter; // of glyphLine's
+        int pieces;
+        double shift;
+    };
+    const Row rows[] = {{"letterB500", 4, 500, 0.12}, {"letterA40", 3, 40, 3e-4}, {"letterA75", 3, 75, 1e-3}, {"letterP75", 2, 75, 1e-3}};
+    constexpr double stop = 0.6; // the full stop's radius
+    struct Result
+    {
+        std::string label;
+        double operands = 0;
+    };
+    std::vector<Result> results;
+    std::vector<std::string> definitions, requests;
+    for (const Row &row : rows) {
+        const auto text = [&](double dx) {
+            return std::vector<InnerOuterPolygon>{vngeotest::glyphLine(row.letter + 1, row.pieces, Point2d(dx, 0))[row.letter],
+                                                  region(circle(Point2d(7.0 * row.letter + 6.8 + dx, stop), stop))};
+        };
+        const std::string name = row.name;
+        defineRegion(definitions, name + ".a", text(0));
+        defineRegion(definitions, name + ".b", text(row.shift));
+        const Area a = areaOf(text(0)), b = areaOf(text(row.shift));
+        ASSERT_EQ(a.kitBrep()->plainRegion(), nullptr) << name;
+        for (const auto &[operation, word] : oracleOperations()) {
+            const std::string label = name + "." + word;
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << label;
+            const auto read = vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4);
+            const auto standing = vngeo::d2::innerOuterPolygons(result, 0, 1e-6, 0);
+            defineRegion(definitions, label + ".read", read);
+            defineRegion(definitions, label + ".standing", standing);
+            definitions.push_back("op " + label + " " + name + ".a " + name + ".b " + word);
+            requests.push_back("valid " + label + ".read");
+            requests.push_back("valid " + label + ".standing");
+            requests.push_back("area " + label);
+            requests.push_back("area " + label + ".standing");
+            results.push_back({label, a.area() + b.area()});
+        }
+    }
+    const auto withDefinitions = [&](const std::vector<std::string> &asked) {
+        std::vector<std::string> all = definitions;
+        all.insert(all.end(), asked.begin(), asked.end());
+        return askOracle(all);
+    };
+    const auto answers = withDefinitions(requests);
+    ASSERT_EQ(answers.size(), 4 * results.size());
+    // The distance from GEOS's result is asked of the read-backs found valid: the reference
+    // unites a region's faces, which an invalid one may make fail.
+    requests.clear();
+    std::vector<std::pair<std::size_t, double>> apart; // a result, the length of its boundary
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Result &r = results[i];
+        SCOPED_TRACE(r.label);
+        const bool valid = vngeotest::oracleNumbers(answers[4 * i], 2).at(0) == 1;
+        EXPECT_TRUE(valid) << answers[4 * i];
+        EXPECT_EQ(vngeotest::oracleNumbers(answers[4 * i + 1], 2).at(0), 1) << answers[4 * i + 1];
+        const auto area = vngeotest::oracleNumbers(answers[4 * i + 2], 2);
+        const double standing = vngeotest::oracleNumbers(answers[4 * i + 3], 2).at(0);
+        EXPECT_NEAR(standing, area.at(0), 1e-9 * r.operands + 1e-5 * 2 * 2 * std::numbers::pi * stop);
+        if (valid) {
+            requests.push_back("xor " + r.label + " " + r.label + ".read");
+            apart.emplace_back(i, area.at(1));
+        }
+    }
+    const auto distances = withDefinitions(requests);
+    ASSERT_EQ(distances.size(), apart.size());
+    for (std::size_t k = 0; k < apart.size(); ++k) {
+        SCOPED_TRACE(results[apart[k].first].label);
+        EXPECT_LT(vngeotest::oracleNumbers(distances[k], 3).at(0), 2 * 1e-4 * apart[k].second);
+    }
+}
+
 } // namespace

@@ -414,30 +414,43 @@ std::optional<Path> loopOfPieces(std::vector<HullPiece> pieces)
     return std::nullopt;
 }
 
-// Whether every piece of the loop lies at the distance from the path: its ends and a few
-// points between them, within the rounding of coordinates as large as the distance.
-bool liesAtDistance(const Path &loop, const Path &path, double d)
+// Where the loop does not lie at the distance from the path: of its pieces' ends and a
+// few points between them, the first one nearer or farther than the distance by more than
+// the rounding of coordinates as large as the distance, and for a point nearer, the path's
+// segment nearest to it (the path's size for one farther). Absent where every such point
+// lies at the distance.
+std::optional<std::size_t> segmentNearerThanDistance(const Path &loop, const Path &path, double d)
 {
     const double slack = 1e-9 * d + tolerance;
     for (const Segment &s : loop) {
         for (const Point2d p : equidistantPoints(s, 5)) {
             double least = std::numeric_limits<double>::infinity();
-            for (const Segment &t : path) {
-                least = std::min(least, squaredDistance(t, p, tolerance));
+            std::size_t nearest = 0;
+            for (std::size_t k = 0; k < path.size(); ++k) {
+                const double squared = squaredDistance(path[k], p, tolerance);
+                if (squared < least) {
+                    least = squared;
+                    nearest = k;
+                }
             }
-            if (std::abs(std::sqrt(least) - d) > slack) {
-                return false;
+            const double off = std::sqrt(least) - d;
+            if (!(std::abs(off) <= slack)) {
+                return off < 0 ? nearest : path.size();
             }
         }
     }
-    return true;
+    return std::nullopt;
 }
+
+// How often the loop is made again with the points of a segment that it came too near to
+// among the hull's points, before the union of the buffers is made as nearer.
+constexpr int farLoopRounds = 4;
 
 // The outer loop of the union of an open path's segment buffers far beyond its size, of
 // the hull of its corners and of points along its arcs, and checked to lie at the
-// distance. Absent nearer, for a path of fewer than two hull corners, or where the loop
-// does not lie at the distance (a corner of a bay that comes too near the hull's side
-// across it).
+// distance (made again with the points of a segment it came too near to among the hull's).
+// Absent nearer, for a path of fewer than two hull corners, or where the loop does not lie
+// at the distance after a few such rounds.
 std::optional<Polygon> farLoop(const Path &path, double d)
 {
     const Box2d box = boxOf(path);
@@ -475,34 +488,29 @@ std::optional<Polygon> farLoop(const Path &path, double d)
     if (corners.size() < 2 || static_cast<double>(corners.size()) * static_cast<double>(n + 1) > farWorkLimit) {
         return std::nullopt;
     }
-    // The hull's corners with the path's corners beside its sides between them, nearer to a
-    // side than the curves about its ends dip where they cross beyond it (its length squared
-    // over eight times the distance): such a corner may bound the union there, or the side
-    // may run along a line of the path whose corner the hull passes over in its middle.
-    std::vector<Point2d> hull;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const Point2d from = corners[i], to = corners[(i + 1) % corners.size()];
-        hull.push_back(from);
-        const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
-        if (!(length > 0)) {
-            continue;
-        }
-        const Point2d along = unit(from, to);
-        const double band = length * length / (8 * d) + 1e-12 * (d + std::max(std::abs(from.x()), std::abs(from.y())));
-        std::vector<std::pair<double, Point2d>> beside;
-        for (std::size_t k = 0; k <= n; ++k) {
-            const Point2d q = k < n ? path[k].from : path.back().to;
+    // Points of the path that a loop came too near to, with the hull's side they lie beside
+    // (see the rounds below).
+    std::vector<std::pair<Point2d, std::size_t>> drawnIn;
+    // The side of the hull that a point inside it lies nearest to, of those it lies beside.
+    const auto sideBeside = [&](Point2d q) -> std::optional<std::size_t> {
+        std::optional<std::size_t> best;
+        double least = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const Point2d from = corners[i], to = corners[(i + 1) % corners.size()];
+            const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+            if (!(length > 0)) {
+                continue;
+            }
+            const Point2d along = unit(from, to);
             const double t = (q.x() - from.x()) * along.x() + (q.y() - from.y()) * along.y();
             const double inside = (q.x() - from.x()) * -along.y() + (q.y() - from.y()) * along.x();
-            if (t > 0 && t < length && std::abs(inside) <= band && !(q == from) && !(q == to)) {
-                beside.emplace_back(t, q);
+            if (t > 0 && t < length && std::abs(inside) < least) {
+                least = std::abs(inside);
+                best = i;
             }
         }
-        std::sort(beside.begin(), beside.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &[t, q] : beside) {
-            hull.push_back(q);
-        }
-    }
+        return best;
+    };
     const auto cornerOf = [&](Point2d p) { return tags.at(key(p)); };
     const auto arcOf = [&](Point2d p) -> std::optional<std::size_t> {
         const std::size_t tag = tags.at(key(p));
@@ -519,68 +527,156 @@ std::optional<Polygon> farLoop(const Path &path, double d)
         }
         return least <= Internal::sq(1e-12 * scale);
     };
-    struct Feature
-    {
-        std::optional<std::size_t> arc; // else a corner
-        std::size_t corner = 0;
-        Point2d first, last; // its hull points
-    };
-    std::vector<Feature> features;
-    for (const Point2d p : hull) {
-        const std::optional<std::size_t> arc = arcOf(p);
-        if (arc && !features.empty() && features.back().arc == arc) {
-            features.back().last = p;
-            continue;
+    // The loop about the hull's corners with the path's corners beside its sides between
+    // them, nearer to a side than the curves about its ends dip where they cross beyond it
+    // (its length squared over eight times the distance): such a corner may bound the union
+    // there, or the side may run along a line of the path whose corner the hull passes over
+    // in its middle. The points drawn in go beside their sides too.
+    const auto loopAboutHull = [&]() -> std::optional<Path> {
+        std::vector<Point2d> hull;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const Point2d from = corners[i], to = corners[(i + 1) % corners.size()];
+            hull.push_back(from);
+            const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+            if (!(length > 0)) {
+                continue;
+            }
+            const Point2d along = unit(from, to);
+            const double band = length * length / (8 * d) + 1e-12 * (d + std::max(std::abs(from.x()), std::abs(from.y())));
+            std::vector<std::pair<double, Point2d>> beside;
+            const auto putBeside = [&](Point2d q) {
+                const double t = (q.x() - from.x()) * along.x() + (q.y() - from.y()) * along.y();
+                if (t > 0 && t < length && !(q == from) && !(q == to)) {
+                    beside.emplace_back(t, q);
+                }
+            };
+            for (std::size_t k = 0; k <= n; ++k) {
+                const Point2d q = cornerPoint(k);
+                const double inside = (q.x() - from.x()) * -along.y() + (q.y() - from.y()) * along.x();
+                if (std::abs(inside) <= band) {
+                    putBeside(q);
+                }
+            }
+            for (const auto &[q, side] : drawnIn) {
+                if (side == i) {
+                    putBeside(q);
+                }
+            }
+            std::sort(beside.begin(), beside.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (std::size_t k = 0; k < beside.size(); ++k) {
+                // A point drawn in that the band took too comes twice, at the same place.
+                if (k == 0 || !(beside[k].second == beside[k - 1].second)) {
+                    hull.push_back(beside[k].second);
+                }
+            }
         }
-        features.push_back({arc, arc ? 0 : cornerOf(p), p, p});
-    }
-    if (features.size() > 1 && features.front().arc && features.front().arc == features.back().arc) {
-        features.front().first = features.back().first;
-        features.pop_back();
-    }
-    // After each feature the hull's side to the next: a line of the path, whose side the
-    // corners' arcs touch, or a bridge over a bay, which the curves on either side cross
-    // beyond, near the distance out from its middle.
-    const std::size_t f = features.size();
-    std::vector<std::optional<Carrier>> sides(f);
-    std::vector<Point2d> aims(f);
-    for (std::size_t k = 0; k < f; ++k) {
-        const Point2d from = features[k].last, to = features[(k + 1) % f].first;
-        if (from == to) {
+        struct Feature
+        {
+            std::optional<std::size_t> arc; // else a corner
+            std::size_t corner = 0;
+            Point2d first, last; // its hull points
+        };
+        std::vector<Feature> features;
+        for (const Point2d p : hull) {
+            const std::optional<std::size_t> arc = arcOf(p);
+            if (arc && !features.empty() && features.back().arc == arc) {
+                features.back().last = p;
+                continue;
+            }
+            features.push_back({arc, arc ? 0 : cornerOf(p), p, p});
+        }
+        if (features.size() > 1 && features.front().arc && features.front().arc == features.back().arc) {
+            features.front().first = features.back().first;
+            features.pop_back();
+        }
+        // After each feature the hull's side to the next: a line of the path, whose side the
+        // corners' arcs touch, or a bridge over a bay, which the curves on either side cross
+        // beyond, near the distance out from its middle.
+        const std::size_t f = features.size();
+        std::vector<std::optional<Carrier>> sides(f);
+        std::vector<Point2d> aims(f);
+        for (std::size_t k = 0; k < f; ++k) {
+            const Point2d from = features[k].last, to = features[(k + 1) % f].first;
+            if (from == to) {
+                return std::nullopt;
+            }
+            const Point2d along = unit(from, to);
+            const Point2d outward(along.y(), -along.x());
+            const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+            aims[k] = plus(plus(from, along, length / 2), outward, d);
+            if (!features[k].arc && !features[(k + 1) % f].arc &&
+                onPath(plus(from, along, 0.25 * length)) && onPath(plus(from, along, 0.5 * length)) &&
+                onPath(plus(from, along, 0.75 * length))) {
+                sides[k] = Carrier{false, plus(from, outward, d), 0, along};
+            }
+        }
+        const auto touches = [&](const Feature &a, const Feature &b) {
+            return a.arc ? !b.arc && endsAt(*a.arc, b.corner) : b.arc && endsAt(*b.arc, a.corner);
+        };
+        std::vector<HullPiece> pieces;
+        for (std::size_t k = 0; k < f; ++k) {
+            const Feature &feature = features[k];
+            const std::size_t before = (k + f - 1) % f;
+            HullPiece piece;
+            piece.carrier = feature.arc ? Carrier{true, path[*feature.arc].center, path[*feature.arc].radius + d, Point2d()}
+                                        : Carrier{true, cornerPoint(feature.corner), d, Point2d()};
+            piece.smooth = sides[before].has_value() || touches(features[before], feature);
+            piece.aim = aims[before];
+            pieces.push_back(piece);
+            if (sides[k]) {
+                pieces.push_back({*sides[k], true, aims[k]});
+            }
+        }
+        return loopOfPieces(std::move(pieces));
+    };
+    // A corner of the path inside the hull, farther from its side than the band, may still
+    // bound the union with the line from it to the hull: a line that follows a reflex corner
+    // almost along a bridge rises above the curves that cross over the bridge (by 8.6e-4 at a
+    // distance of 1e4, where the band is 9.7e-4 and the corner lies 1.7e-3 inside). Where the
+    // loop comes nearer to the path than the distance, the segment nearest to it has its
+    // corners drawn in beside their sides (an arc that bulges outwards its points along it
+    // too), and the loop is made again.
+    for (int round = 0;; ++round) {
+        std::optional<Path> loop = loopAboutHull();
+        if (!loop) {
             return std::nullopt;
         }
-        const Point2d along = unit(from, to);
-        const Point2d outward(along.y(), -along.x());
-        const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
-        aims[k] = plus(plus(from, along, length / 2), outward, d);
-        if (!features[k].arc && !features[(k + 1) % f].arc &&
-            onPath(plus(from, along, 0.25 * length)) && onPath(plus(from, along, 0.5 * length)) &&
-            onPath(plus(from, along, 0.75 * length))) {
-            sides[k] = Carrier{false, plus(from, outward, d), 0, along};
+        const std::optional<std::size_t> nearer = segmentNearerThanDistance(*loop, path, d);
+        if (!nearer) {
+            return Polygon(std::move(*loop));
+        }
+        if (*nearer == n || round + 1 == farLoopRounds) {
+            return std::nullopt;
+        }
+        const Segment &s = path[*nearer];
+        std::vector<Point2d> drawn{s.from, s.to};
+        if (isArc(s)) {
+            const std::vector<Point2d> along = equidistantPoints(s, hullArcSamples + 2);
+            const Point2d middle = along[along.size() / 2];
+            const std::optional<std::size_t> side = sideBeside(middle);
+            // Outwards of its chord there: its circle grown by the distance may bound the union.
+            if (side) {
+                const Point2d from = corners[*side], to = corners[(*side + 1) % corners.size()];
+                const Point2d u = unit(from, to);
+                const Point2d chordMiddle(0.5 * (s.from.x() + s.to.x()), 0.5 * (s.from.y() + s.to.y()));
+                if ((middle.x() - chordMiddle.x()) * u.y() - (middle.y() - chordMiddle.y()) * u.x() > 0) {
+                    drawn.insert(drawn.end(), along.begin() + 1, along.end() - 1);
+                }
+            }
+        }
+        bool added = false;
+        for (const Point2d q : drawn) {
+            const std::optional<std::size_t> side = sideBeside(q);
+            if (side && tags.count(key(q)) != 0 && std::find(corners.begin(), corners.end(), q) == corners.end() &&
+                std::none_of(drawnIn.begin(), drawnIn.end(), [&](const auto &p) { return p.first == q; })) {
+                drawnIn.emplace_back(q, *side);
+                added = true;
+            }
+        }
+        if (!added) {
+            return std::nullopt;
         }
     }
-    const auto touches = [&](const Feature &a, const Feature &b) {
-        return a.arc ? !b.arc && endsAt(*a.arc, b.corner) : b.arc && endsAt(*b.arc, a.corner);
-    };
-    std::vector<HullPiece> pieces;
-    for (std::size_t k = 0; k < f; ++k) {
-        const Feature &feature = features[k];
-        const std::size_t before = (k + f - 1) % f;
-        HullPiece piece;
-        piece.carrier = feature.arc ? Carrier{true, path[*feature.arc].center, path[*feature.arc].radius + d, Point2d()}
-                                    : Carrier{true, cornerPoint(feature.corner), d, Point2d()};
-        piece.smooth = sides[before].has_value() || touches(features[before], feature);
-        piece.aim = aims[before];
-        pieces.push_back(piece);
-        if (sides[k]) {
-            pieces.push_back({*sides[k], true, aims[k]});
-        }
-    }
-    std::optional<Path> loop = loopOfPieces(std::move(pieces));
-    if (!loop || !liesAtDistance(*loop, path, d)) {
-        return std::nullopt;
-    }
-    return Polygon(std::move(*loop));
 }
 
 // A corner or distance that is not a finite number has no distance to anything: the

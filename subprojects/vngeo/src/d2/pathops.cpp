@@ -141,31 +141,54 @@ Path mergeSegments(const Path &path, double tolerance)
 
 Path mergeSegments(Path &&path, double tolerance)
 {
+    return mergeSegments(std::move(path), tolerance, nullptr, nullptr);
+}
+
+Path mergeSegments(Path &&path, double tolerance, const std::vector<bool> *kept, std::vector<SegmentSpan> *spans)
+{
+    if (spans) {
+        spans->clear();
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            spans->emplace_back(k, k);
+        }
+    }
     if (path.size() <= 1) {
         return std::move(path);
     }
+    // Whether the run may go on from segment k - 1 into segment k.
+    const auto mayJoin = [&](std::size_t k) { return !kept || !(*kept)[k]; };
     // Merged runs are written over the path from its front; a run ends no earlier than it
     // starts, so nothing unread is overwritten.
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < path.size()) {
         std::size_t next = i + 1;
-        if (next < path.size() && canMerge(path[i], path[next], tolerance)) {
+        if (next < path.size() && mayJoin(next) && canMerge(path[i], path[next], tolerance)) {
             Segment accumulator = merged(path[i], path[next]);
-            for (++next; next < path.size() && canMerge(accumulator, path[next], tolerance); ++next) {
+            for (++next; next < path.size() && mayJoin(next) && canMerge(accumulator, path[next], tolerance); ++next) {
                 accumulator = merged(accumulator, path[next]);
             }
             path[written] = accumulator;
         } else if (written != i) {
             path[written] = path[i];
         }
+        if (spans) {
+            (*spans)[written] = {i, next - 1};
+        }
         ++written;
         i = next;
     }
     path.resize(written);
-    if (path.size() >= 2 && canMerge(path.back(), path.front(), tolerance)) {
+    if (spans) {
+        spans->resize(written);
+    }
+    if (path.size() >= 2 && mayJoin(0) && canMerge(path.back(), path.front(), tolerance)) {
         path.front() = merged(path.back(), path.front());
         path.pop_back();
+        if (spans) {
+            spans->front().first = spans->back().first;
+            spans->pop_back();
+        }
     }
     return std::move(path);
 }

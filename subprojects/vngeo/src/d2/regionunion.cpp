@@ -14,6 +14,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
 #include <limits>
@@ -512,6 +513,69 @@ struct Cut
 double mergeDistance(double magnitude, double largestRadius)
 {
     return std::max(1e-9 * std::max(1.0, magnitude), 1e-7 * largestRadius);
+}
+
+// Arcs whose circles lie apart (their centres' distance and their radii's difference
+// together) by no more than this part of their radius (of a unit length for radii above
+// one) are one circle that rounding split, where the gap exceeds half the merge distance.
+// Arcs built far from the origin and moved back carry the circles they share as far apart
+// as the spacing of doubles where they were built (6e-8 from 3e8 out), several times the
+// merge distance of the origin (1e-8): merging moved the ends of pieces of both circles
+// by about as much as the circles lie apart, each piece was kept or dropped on its own,
+// and the boundary came apart (the union of such stadiums was empty).
+constexpr double splitCircleGap = 1e-5;
+// Of the circles near each one, how many its search for split circles looks at at most:
+// only pathological inputs put more distinct circles that near.
+constexpr std::size_t splitCirclePartners = 64;
+
+// The merge distance grown so that no two circles of the edges' arcs that splitCircleGap
+// makes one lie apart by more than half of it: from the nearest such pair up, a pair apart
+// by more than half the distance so far makes it twice their gap.
+double splitCirclesMerge(const std::vector<Edge> &edges, double merge)
+{
+    struct Circle
+    {
+        std::array<double, 3> cell; // the cell of an eighth of the merge distance that holds it
+        Point2d centre;
+        double radius;
+    };
+    // One circle for each cell that holds some: arcs of one circle come with centres and
+    // radii that differ by rounding.
+    const double cell = merge / 8;
+    std::vector<Circle> circles;
+    for (const Edge &e : edges) {
+        if (isArc(e.segment)) {
+            const Segment &s = e.segment;
+            circles.push_back({{std::floor(s.center.x() / cell), std::floor(s.center.y() / cell), std::floor(s.radius / cell)},
+                               s.center,
+                               s.radius});
+        }
+    }
+    std::sort(circles.begin(), circles.end(), [](const Circle &a, const Circle &b) { return a.cell < b.cell; });
+    circles.erase(std::unique(circles.begin(), circles.end(), [](const Circle &a, const Circle &b) { return a.cell == b.cell; }),
+                  circles.end());
+    std::sort(circles.begin(), circles.end(), [](const Circle &a, const Circle &b) { return a.centre.x() < b.centre.x(); });
+    const auto reach = [](double radius) { return splitCircleGap * std::min(radius, 1.0); };
+    std::vector<double> gaps;
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Circle &c = circles[i];
+        for (std::size_t j = i + 1; j < circles.size() && j - i <= splitCirclePartners &&
+                                    circles[j].centre.x() - c.centre.x() <= reach(c.radius);
+             ++j) {
+            const double gap = std::sqrt(squaredDistance(c.centre, circles[j].centre)) + std::abs(c.radius - circles[j].radius);
+            if (gap > merge / 2 && gap <= reach(std::min(c.radius, circles[j].radius))) {
+                gaps.push_back(gap);
+            }
+        }
+    }
+    std::sort(gaps.begin(), gaps.end());
+    double grown = merge;
+    for (const double gap : gaps) {
+        if (gap > grown / 2) {
+            grown = 2 * gap;
+        }
+    }
+    return grown;
 }
 
 // The crossing of two lines that cross by exact signs. Where their directions are so
@@ -1392,7 +1456,7 @@ std::vector<InnerOuterPolygon> uniteAbout(const std::vector<InnerOuterPolygon> &
     Boundary boundary = boundaryOf(regions);
     Arrangement a;
     a.edges = std::move(boundary.edges);
-    a.merge = std::max(leastMerge, mergeDistance(boundary.magnitude, boundary.largestRadius));
+    a.merge = splitCirclesMerge(a.edges, std::max(leastMerge, mergeDistance(boundary.magnitude, boundary.largestRadius)));
     cutEdges(a);
     mergePoints(a);
     cutIntoPieces(a);

@@ -137,18 +137,49 @@ std::optional<Polygon> boundingPolygon(Path &&chain)
     return polygon;
 }
 
+// The closed chain of joined pieces with neighbours merged within the tolerance, no run
+// merged across the start of a piece that `kept` marks (where given). A loop of lines
+// thinner than the merge's straightness (a sliver triangle), which merging leaves with
+// fewer than three lines, keeps its pieces instead. `altered` gets, for each side of the
+// polygon, whether merging made it of more than one piece, and `spans` the first and the
+// last piece it stands for. Absent where the chain taken bounds no area.
+std::optional<Polygon> mergedChain(const Path &chain, double mergeTolerance, const std::vector<bool> *kept,
+                                   std::vector<bool> &altered, std::vector<SegmentSpan> &spans)
+{
+    Path merged = mergeSegments(Path(chain), mergeTolerance, kept, &spans);
+    if (!enoughPieces(merged)) {
+        merged = chain;
+        spans.clear();
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            spans.emplace_back(k, k);
+        }
+    }
+    altered.resize(spans.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        altered[k] = spans[k].first != spans[k].second;
+    }
+    return boundingPolygon(std::move(merged));
+}
+
+// The pieces of a loop joined into a closed chain; empty where fewer than three lines (and
+// no arc) are given.
+Path closedChain(const Path &segments)
+{
+    return enoughPieces(segments) ? joined(segments, true) : Path();
+}
+
 // The pieces of a loop joined into a closed chain, neighbours merged within the
-// tolerance. A loop of lines thinner than the merge's straightness (a sliver triangle),
-// which merging leaves with fewer than three lines, keeps its corners instead. Absent when
-// fewer than three lines (and no arc) are given, or when the chain taken bounds no area.
+// tolerance (mergedChain). Absent when fewer than three lines (and no arc) are given, or
+// when the chain taken bounds no area.
 std::optional<Polygon> closedPolygon(Path &&segments, double mergeTolerance)
 {
-    if (!enoughPieces(segments)) {
+    const Path chain = closedChain(segments);
+    if (chain.empty()) {
         return std::nullopt;
     }
-    Path path = joined(segments, true);
-    Path merged = mergeSegments(path, mergeTolerance);
-    return boundingPolygon(enoughPieces(merged) ? std::move(merged) : std::move(path));
+    std::vector<bool> altered;
+    std::vector<SegmentSpan> spans;
+    return mergedChain(chain, mergeTolerance, nullptr, altered, spans);
 }
 
 } // namespace
@@ -385,8 +416,11 @@ Area createArea(const std::vector<InnerOuterPolygon> &regions)
     return createAreaFromCurves(std::move(curves), conversionTolerance);
 }
 
-std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLength, double chordTolerance,
-                                     double mergeTolerance)
+namespace {
+
+// The pieces of the loop in order: circular edges as arcs (those shorter than shortestArc
+// dropped), other edges as polylines of lines at least minLength long.
+Path loopPieces(const brepkit::LoopUse &loop, double minLength, double chordTolerance)
 {
     Path segments;
     const double minLengthSquared = minLength * minLength;
@@ -416,7 +450,15 @@ std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLen
 
         appendPolyline(segments, tessellateEdge(edge, t0, t1, chordTolerance, DBL_MAX), start, end, minLengthSquared);
     }
-    return closedPolygon(std::move(segments), mergeTolerance);
+    return segments;
+}
+
+} // namespace
+
+std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLength, double chordTolerance,
+                                     double mergeTolerance)
+{
+    return closedPolygon(loopPieces(loop, minLength, chordTolerance), mergeTolerance);
 }
 
 namespace {
@@ -488,8 +530,7 @@ std::optional<Polygon> ringAsItStands(const brepkit::PlainRegion &plain, std::ui
 // that it stands for.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
                                           double mergeTolerance, const std::vector<bool> *touching,
-                                          std::vector<bool> &altered,
-                                          std::vector<std::pair<std::uint32_t, std::uint32_t>> &spans)
+                                          std::vector<bool> &altered, std::vector<SegmentSpan> &spans)
 {
     const auto stays = [&](std::uint32_t k) { return touching && (*touching)[k]; };
     const double minLengthSquared = minLength * minLength;
@@ -634,13 +675,14 @@ std::vector<bool> touchingCorners(const brepkit::PlainRegion &plain)
 }
 
 // A ring read back: its polygon, and for each side whether it differs from the ring's
-// side as it stands.
+// side as it stands and which of the ring's points (plain rings) or pieces (kit loops) it
+// stands for.
 struct ReadRing
 {
     std::uint32_t ring = 0;
     std::optional<Polygon> polygon;
     std::vector<bool> altered;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans; // of the ring's points, each side's
+    std::vector<SegmentSpan> spans; // each side's, first to last
 };
 
 // Points in the order of x, then y.
@@ -656,13 +698,63 @@ struct ReadSide
     std::uint32_t at;
 };
 
+// The box of a side: its ends' for a line, the arc's own for an arc.
+struct SideBox
+{
+    double x0, y0, x1, y1;
+};
+
+SideBox boxOfSide(const Segment &s)
+{
+    if (isArc(s)) {
+        const Box<double, 2> b = boundingBox(s);
+        return {b.lower.x(), b.lower.y(), b.upper.x(), b.upper.y()};
+    }
+    return {std::min(s.from.x(), s.to.x()), std::min(s.from.y(), s.to.y()), std::max(s.from.x(), s.to.x()),
+            std::max(s.from.y(), s.to.y())};
+}
+
+// Contacts of two sides of which one is an arc count within this distance of both: a
+// chord that merging made crosses the side it meets by far more, and an arc's neighbour
+// that runs on along its tangent touches it within rounding only.
+constexpr double curvedContact = 1e-9;
+// A contact this near a corner that the sides share is that corner: where sides meet at a
+// tangent, their contact computed lies up to the square root of the rounding from it.
+constexpr double sharedCornerReach = 1e-6;
+
+// Whether two sides, one of them an arc, meet other than at a corner that both share,
+// where `mayShareCorners` (neighbours of one ring, or sides of different rings).
+bool curvedSidesMeet(const Segment &p, const Segment &q, bool mayShareCorners)
+{
+    std::array<Point2d, 4> shared;
+    std::size_t count = 0;
+    for (const Point2d a : {p.from, p.to}) {
+        for (const Point2d b : {q.from, q.to}) {
+            if (mayShareCorners && a == b) {
+                shared[count++] = a;
+            }
+        }
+    }
+    const auto [first, second] = intersections(p, q, curvedContact);
+    const auto atSharedCorner = [&](Point2d x) {
+        return std::any_of(shared.begin(), shared.begin() + static_cast<std::ptrdiff_t>(count), [&](Point2d c) {
+            return squaredDistance(x, c) <= sharedCornerReach * sharedCornerReach;
+        });
+    };
+    return (first && !atSharedCorner(*first)) || (second && !atSharedCorner(*second));
+}
+
 // Whether two sides (at positions `at` and `other` of a ring of `sides` sides where they
 // are of one ring) meet other than a ring's neighbouring sides at their common corner, two
 // rings at a common corner, or two rings at a corner where the region's rings touch
-// (`touchCorners`, sorted), by exact signs.
+// (`touchCorners`, sorted): lines by exact signs, arcs by their contacts (curvedSidesMeet).
 bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at, std::size_t other, std::size_t sides,
                const std::vector<Point2d> &touchCorners)
 {
+    const bool neighbours = sameRing && (other == (at + 1) % sides || at == (other + 1) % sides);
+    if (isArc(p) || isArc(q)) {
+        return curvedSidesMeet(p, q, !sameRing || neighbours);
+    }
     // A corner of the side itself gives 0 without the exact way, which the filter leaves
     // to it: neighbouring sides share one.
     const auto sign = [](Point2d a, Point2d b, Point2d c) {
@@ -677,7 +769,6 @@ bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at
     if (o1 * o2 < 0 && o3 * o4 < 0) {
         return true;
     }
-    const bool neighbours = sameRing && (other == (at + 1) % sides || at == (other + 1) % sides);
     // A corner of one side on the other: allowed as a common corner between neighbours of
     // one ring or between different rings, and inside the other side where the rings touch.
     const auto touches = [&](Point2d c, const Segment &s, int orientation) {
@@ -710,10 +801,11 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
 
         void add(const Segment &s)
         {
-            x0 = std::min(x0, std::min(s.from.x(), s.to.x()));
-            y0 = std::min(y0, std::min(s.from.y(), s.to.y()));
-            x1 = std::max(x1, std::max(s.from.x(), s.to.x()));
-            y1 = std::max(y1, std::max(s.from.y(), s.to.y()));
+            const SideBox b = boxOfSide(s);
+            x0 = std::min(x0, b.x0);
+            y0 = std::min(y0, b.y0);
+            x1 = std::max(x1, b.x1);
+            y1 = std::max(y1, b.y1);
         }
         [[nodiscard]] bool meets(const Box &b) const { return !(x1 < b.x0 || b.x1 < x0 || y1 < b.y0 || b.y1 < y0); }
     };
@@ -774,6 +866,13 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
                 if (!runs) {
                     continue;
                 }
+                if (isArc(side)) {
+                    // An arc is in no run: it may meet sides of its own stretch of x.
+                    ++run;
+                    senseX = 0;
+                    lastVertical = 0;
+                    continue;
+                }
                 const double dx = side.to.x() - side.from.x(), dy = side.to.y() - side.from.y();
                 const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
                 if ((sx != 0 && senseX != 0 && sx != senseX) || (sx == 0 && (sy == 0 || sy == -lastVertical))) {
@@ -825,10 +924,10 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
         }
         const Segment &p = pathR[a];
         const Segment &q = rings[s].polygon->path[b];
-        if (std::max(p.from.x(), p.to.x()) < std::min(q.from.x(), q.to.x()) ||
-            std::max(q.from.x(), q.to.x()) < std::min(p.from.x(), p.to.x()) ||
-            std::max(p.from.y(), p.to.y()) < std::min(q.from.y(), q.to.y()) ||
-            std::max(q.from.y(), q.to.y()) < std::min(p.from.y(), p.to.y())) {
+        Box boxP, boxQ;
+        boxP.add(p);
+        boxQ.add(q);
+        if (!boxP.meets(boxQ)) {
             return;
         }
         if (sidesMeet(p, q, r == s, a, b, sides, touchCorners)) {
@@ -947,13 +1046,85 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
 // the rings whose sides still meet are given as they stand.
 constexpr int keptCornerRounds = 3;
 
-// innerOuterPolygons of a region whose faces are known as point rings. Merging the short
-// sides of a curve replaces them by a chord up to the merge's straightness away; where
-// another side (of a sliver along the curve, or of a ring beside it) runs nearer than
-// that, the chord may cross it. The rings are read again with the corners of the altered
-// sides that meet a side kept (neither merged away nor bridged), until no altered side
-// meets one; after a few rounds the rings still meeting are given as they stand (the
-// rings as they stand do not meet).
+// Reads the rings back apart from each other. Merging the short sides of a curve replaces
+// them by a chord up to the merge's straightness away; where another side (of a sliver
+// along the curve, or of a ring beside it) runs nearer than that, the chord may cross it.
+// So after `read` (a ring's polygon, altered sides and spans, from the corners kept so
+// far), the rings are read again with the corners of the altered sides that meet a side
+// kept (`keepCorners` of a ring's side: neither merged away nor bridged), until no
+// altered side meets one; after a few rounds the rings still meeting are given as they
+// stand (`asItStands`: the rings as they stand do not meet).
+template <typename Read, typename KeepCorners, typename AsItStands>
+void readRingsApart(std::vector<ReadRing> &rings, const std::vector<Point2d> &touchCorners, const Read &read,
+                    const KeepCorners &keepCorners, const AsItStands &asItStands)
+{
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        rings[r].ring = r;
+        read(rings[r]);
+    }
+    for (int round = 0;; ++round) {
+        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings, touchCorners);
+        if (meeting.empty()) {
+            break;
+        }
+        std::vector<std::uint32_t> affected;
+        for (const ReadSide &s : meeting) {
+            affected.push_back(s.ring);
+        }
+        std::sort(affected.begin(), affected.end());
+        affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+        if (round < keptCornerRounds) {
+            for (const ReadSide &s : meeting) {
+                if (!rings[s.ring].spans.empty()) {
+                    keepCorners(rings[s.ring], s.at);
+                }
+            }
+            for (const std::uint32_t r : affected) {
+                read(rings[r]);
+            }
+            continue;
+        }
+        for (const std::uint32_t r : affected) {
+            if (auto standing = asItStands(rings[r])) {
+                rings[r].polygon = std::move(standing);
+            }
+            // As it stands, or dropped as before: either way not asked again.
+            rings[r].altered.assign(rings[r].polygon ? rings[r].polygon->path.size() : 0, false);
+        }
+    }
+}
+
+// The regions of faces whose rings were read back, each face's rings from `faceBegin` to
+// `faceEnd` with its outer ring first; a face whose outer ring gives no polygon is left out.
+template <typename FaceRange>
+std::vector<InnerOuterPolygon> regionsOfReadRings(std::vector<ReadRing> &rings, std::size_t faceCount,
+                                                  const FaceRange &faceRange)
+{
+    std::vector<InnerOuterPolygon> result;
+    result.reserve(faceCount);
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const auto [first, end] = faceRange(f);
+        auto &outer = rings[first].polygon;
+        if (!outer || outer->path.empty()) {
+            SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
+            continue;
+        }
+        InnerOuterPolygon region;
+        region.outerPolygon = std::move(*outer);
+        region.innerPolygons.reserve(end - first - 1);
+        for (std::size_t r = first + 1; r < end; ++r) {
+            auto &hole = rings[r].polygon;
+            if (hole && !hole->path.empty()) {
+                region.innerPolygons.push_back(std::move(*hole));
+            }
+        }
+        result.push_back(std::move(region));
+    }
+    return result;
+}
+
+// innerOuterPolygons of a region whose faces are known as point rings (readRingsApart),
+// the corners where rings touch kept.
 std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegion &plain, double minLength,
                                                        double mergeTolerance)
 {
@@ -973,73 +1144,69 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
             r.spans.clear();
         }
     };
-    for (std::uint32_t r = 0; r < rings.size(); ++r) {
-        rings[r].ring = r;
-        read(rings[r]);
-    }
-    for (int round = 0;; ++round) {
-        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings, touchCorners);
-        if (meeting.empty()) {
-            break;
+    const auto keepCorners = [&](const ReadRing &r, std::uint32_t at) {
+        if (keep.empty()) {
+            keep.assign(plain.points.size(), false);
         }
-        std::vector<std::uint32_t> affected;
-        for (const ReadSide &s : meeting) {
-            affected.push_back(s.ring);
+        const std::uint32_t begin = plain.ringBegin(r.ring), end = plain.ringEnds[r.ring];
+        for (std::size_t k = r.spans[at].first;; k = k + 1 == end ? begin : k + 1) {
+            keep[k] = true;
+            if (k == r.spans[at].second) {
+                break;
+            }
         }
-        std::sort(affected.begin(), affected.end());
-        affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
-        if (round < keptCornerRounds) {
-            // Read the rings again keeping the corners of the sides that met.
-            if (keep.empty()) {
-                keep.assign(plain.points.size(), false);
-            }
-            for (const ReadSide &s : meeting) {
-                const ReadRing &r = rings[s.ring];
-                if (r.spans.empty()) {
-                    continue;
-                }
-                const std::uint32_t begin = plain.ringBegin(r.ring), end = plain.ringEnds[r.ring];
-                for (std::uint32_t k = r.spans[s.at].first;; k = k + 1 == end ? begin : k + 1) {
-                    keep[k] = true;
-                    if (k == r.spans[s.at].second) {
-                        break;
-                    }
-                }
-            }
-            for (const std::uint32_t r : affected) {
-                read(rings[r]);
-            }
+    };
+    const auto asItStands = [&](const ReadRing &r) { return ringAsItStands(plain, r.ring); };
+    readRingsApart(rings, touchCorners, read, keepCorners, asItStands);
+    return regionsOfReadRings(rings, plain.faceCount(), [&](std::size_t f) {
+        return std::pair<std::size_t, std::size_t>(plain.faceBegin(f), plain.faceEnds[f]);
+    });
+}
+
+// innerOuterPolygons of a region whose faces are kit loops: each loop's pieces (arcs kept
+// as arcs) joined into a closed chain, merged (mergedChain) and read apart from each other
+// (readRingsApart); a chain as it stands is the ring as it stands.
+std::vector<InnerOuterPolygon> loopInnerOuterPolygons(const std::vector<brepkit::Face> &faces, double minLength,
+                                                      double chordTolerance, double mergeTolerance)
+{
+    std::vector<Path> chains;
+    std::vector<std::size_t> faceEnds;
+    for (const brepkit::Face &face : faces) {
+        const auto loops = kitValue(face.loops(), "Area conversion failed");
+        if (loops.empty()) {
             continue;
         }
-        for (const std::uint32_t r : affected) {
-            if (auto standing = ringAsItStands(plain, rings[r].ring)) {
-                rings[r].polygon = std::move(standing);
-            }
-            // As it stands, or dropped as before: either way not asked again.
-            rings[r].altered.assign(rings[r].polygon ? rings[r].polygon->path.size() : 0, false);
+        for (const brepkit::LoopUse &loop : loops) {
+            chains.push_back(closedChain(loopPieces(loop, minLength, chordTolerance)));
         }
+        faceEnds.push_back(chains.size());
     }
-    std::vector<InnerOuterPolygon> result;
-    result.reserve(plain.faceCount());
-    for (std::size_t f = 0; f < plain.faceCount(); ++f) {
-        const std::uint32_t first = plain.faceBegin(f);
-        auto &outer = rings[first].polygon;
-        if (!outer || outer->path.empty()) {
-            SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
-            continue;
-        }
-        InnerOuterPolygon region;
-        region.outerPolygon = std::move(*outer);
-        region.innerPolygons.reserve(plain.faceEnds[f] - first - 1);
-        for (std::uint32_t r = first + 1; r < plain.faceEnds[f]; ++r) {
-            auto &hole = rings[r].polygon;
-            if (hole && !hole->path.empty()) {
-                region.innerPolygons.push_back(std::move(*hole));
+    // The pieces whose starts stay corners, for each chain; sized where one does.
+    std::vector<std::vector<bool>> keep(chains.size());
+    std::vector<ReadRing> rings(chains.size());
+    const auto read = [&](ReadRing &r) {
+        const Path &chain = chains[r.ring];
+        r.polygon = chain.empty() ? std::nullopt
+                                  : mergedChain(chain, mergeTolerance, keep[r.ring].empty() ? nullptr : &keep[r.ring],
+                                                r.altered, r.spans);
+    };
+    const auto keepCorners = [&](const ReadRing &r, std::uint32_t at) {
+        std::vector<bool> &kept = keep[r.ring];
+        kept.resize(chains[r.ring].size(), false);
+        for (std::size_t k = r.spans[at].first;; k = k + 1 == kept.size() ? 0 : k + 1) {
+            kept[k] = true;
+            if (k == r.spans[at].second) {
+                break;
             }
         }
-        result.push_back(std::move(region));
-    }
-    return result;
+    };
+    const auto asItStands = [&](const ReadRing &r) {
+        return chains[r.ring].empty() ? std::nullopt : boundingPolygon(Path(chains[r.ring]));
+    };
+    readRingsApart(rings, {}, read, keepCorners, asItStands);
+    return regionsOfReadRings(rings, faceEnds.size(), [&](std::size_t f) {
+        return std::pair<std::size_t, std::size_t>(f == 0 ? 0 : faceEnds[f - 1], faceEnds[f]);
+    });
 }
 
 } // namespace
@@ -1048,37 +1215,13 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
 std::vector<InnerOuterPolygon> innerOuterPolygons(const Area &area, double minLength, double chordTolerance,
                                                   double mergeTolerance)
 {
-    std::vector<InnerOuterPolygon> result;
     if (area.isEmpty()) {
-        return result;
+        return {};
     }
     if (const brepkit::PlainRegion *plain = area.kitBrep()->plainRegion()) {
         return plainInnerOuterPolygons(*plain, minLength, mergeTolerance);
     }
-    const auto faces = area.kitBrep()->faces();
-    result.reserve(faces.size());
-    for (const brepkit::Face &face : faces) {
-        const auto loops = kitValue(face.loops(), "Area conversion failed");
-        if (loops.empty()) {
-            continue;
-        }
-        auto outer = loopToPolygon(loops.front(), minLength, chordTolerance, mergeTolerance);
-        if (!outer || outer->path.empty()) {
-            SPDLOG_WARN("Empty outer loop encountered in innerOuterPolygons");
-            continue;
-        }
-        InnerOuterPolygon region;
-        region.outerPolygon = std::move(*outer);
-        region.innerPolygons.reserve(loops.size() - 1);
-        for (std::size_t l = 1; l < loops.size(); ++l) {
-            auto hole = loopToPolygon(loops[l], minLength, chordTolerance, mergeTolerance);
-            if (hole && !hole->path.empty()) {
-                region.innerPolygons.push_back(std::move(*hole));
-            }
-        }
-        result.push_back(std::move(region));
-    }
-    return result;
+    return loopInnerOuterPolygons(area.kitBrep()->faces(), minLength, chordTolerance, mergeTolerance);
 }
 
 } // namespace vngeo::d2

@@ -33,6 +33,14 @@ using Path = std::vector<Segment>;
 [[nodiscard]] Path mergeSegments(const Path &path, double tolerance);
 // The same in the path's own storage.
 [[nodiscard]] Path mergeSegments(Path &&path, double tolerance);
+// The first and the last segment of a path that a merged segment stands for; where the
+// last run was merged into the first, the first segment's span wraps (first > last).
+using SegmentSpan = std::pair<std::size_t, std::size_t>;
+// The same, no run merged across the start of a segment that `kept` marks (where given; one
+// flag for each segment, the first segment's start being the closing joint), and the span
+// of each merged segment written to `spans` (where given).
+[[nodiscard]] Path mergeSegments(Path &&path, double tolerance, const std::vector<bool> *kept,
+                                 std::vector<SegmentSpan> *spans);
 // Cuts back a last segment that runs back over an earlier segment.
 [[nodiscard]] Path trimEndOverlap(const Path &path, double tolerance);
 // (before, after) the point; after is empty when no segment is near it.
