@@ -232,7 +232,8 @@ TEST(Nest2Oracle, AdjustedNestingKeepsThePlacementsThatStay)
 // that corner with the same length and area: their placed contours hash alike, and pairs of
 // them (turned by 30 and 330 degrees, by 90 and 270) end their first side at the same x.
 // Adjusted to new counts with the parts in the other order, each copy still finds its own
-// contour and keeps its placement; shapely checks the layout.
+// contour and keeps its placement, and so does each of equal copies; shapely checks the
+// layouts.
 TEST(Nest2Oracle, AdjustedNestingFindsEachOfManyCopiesThatStartAlike)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -274,10 +275,25 @@ TEST(Nest2Oracle, AdjustedNestingFindsEachOfManyCopiesThatStartAlike)
         EXPECT_NEAR(contour.outerPolygon.path.front().to.x(), copies[static_cast<std::size_t>(part)].iop.outerPolygon.path.front().to.x(), 1e-9);
         EXPECT_NEAR(contour.outerPolygon.path.front().to.y(), copies[static_cast<std::size_t>(part)].iop.outerPolygon.path.front().to.y(), 1e-9);
     }
+    // Equal copies (one part imported again and again): every copy finds one of its own, and
+    // the counts hold.
+    const NestorInput equal = sheetInput(1000, 1000, std::vector<NestorInput::Part>(20, copies[1]), 4);
+    const NestingResult equalBefore = nest2::nestingResult(equal, config, nest2::NestingRun::repeating);
+    ASSERT_FALSE(equalBefore.nestings.empty());
+    NestorInput equalAfter = equal;
+    equalAfter.parts[7].minCount = equalAfter.parts[7].maxCount = 4;
+    const std::optional<NestingResult> equalAdjusted = nest2::adjustedNesting(equalBefore, equalAfter, config);
+    ASSERT_TRUE(equalAdjusted);
+    auto equalNow = placementsOf(*equalAdjusted);
+    for (std::int32_t part = 0; part < 20; ++part) {
+        EXPECT_EQ(std::ssize(equalNow[part]), part == 7 ? 4 : 1) << part;
+    }
     const std::string file = zorvtest::makeTempDir("nest2startalike") + "/cases.json";
-    std::ofstream(file) << "[" + caseJson("copies that start alike", after, *adjusted) + "]";
+    std::ofstream(file) << "[" + caseJson("copies that start alike", after, *adjusted) + ","
+                               + caseJson("equal copies", equalAfter, *equalAdjusted) + "]";
     const zorvtest::CheckerRun check = zorvtest::runPythonChecker(NEST2_CHECK_SCRIPT, file);
     EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(std::count(check.output.begin(), check.output.end(), '\n'), 2) << check.output;
 }
 
 } // namespace

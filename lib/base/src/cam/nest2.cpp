@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -728,6 +729,9 @@ double freeArea(const NestingResult &result, const Nesting &nesting, const vngeo
 // outlines that start alike and so share a hash; each is compared only with the parts of
 // its hash whose outline's first segment ends near its own (nearPoint, which sameContour
 // asks of that end): the same first part, without comparing every copy with every other.
+// Equal copies (of one part imported again and again) are all near each other: the parts
+// near one end are kept in the hash's order once, and those taken from their front are
+// passed over for good, so that every copy finds the next one in turn.
 class PlacedContours
 {
 public:
@@ -746,7 +750,7 @@ public:
                 group.parts.push_back(member->second);
                 const auto &outline = result.parts[member->second].contour.outerPolygon.path;
                 if (outline.empty()) {
-                    group.withoutOutline.push_back(rank);
+                    group.withoutOutline.ranks.push_back(rank);
                 } else if (const double x = outline.front().to.x(); std::isfinite(x)) {
                     group.byEnd.emplace_back(x, rank);
                 }
@@ -756,34 +760,46 @@ public:
         }
     }
 
-    // The first free part that is sameContour, or none; `free` tells a part not taken yet.
+    // The first free part that is sameContour, or none; `free` tells a part not taken yet,
+    // and a part once not free stays so.
     template <typename Free>
-    [[nodiscard]] std::optional<std::uint32_t> find(const InnerOuterPolygon &contour, Free free) const
+    [[nodiscard]] std::optional<std::uint32_t> find(const InnerOuterPolygon &contour, Free free)
     {
-        const auto group = groups.find(placedContourHash(contour));
-        if (group == groups.end()) {
+        const auto found = groups.find(placedContourHash(contour));
+        if (found == groups.end()) {
             return std::nullopt;
         }
+        Group &group = found->second;
         const auto &outline = contour.outerPolygon.path;
-        std::vector<std::uint32_t> ranks;
-        if (outline.empty()) {
-            ranks = group->second.withoutOutline;
-        } else {
+        Candidates *candidates = &group.withoutOutline;
+        if (!outline.empty()) {
             const double x = outline.front().to.x();
             if (!std::isfinite(x)) {
                 return std::nullopt;
             }
             // Twice the reach, so that no rounding of the bounds leaves out a part within it.
-            const auto &byEnd = group->second.byEnd;
+            const auto &byEnd = group.byEnd;
             const auto low = std::lower_bound(byEnd.begin(), byEnd.end(),
                                               std::pair(x - 2 * equalPartTolerance, std::uint32_t{0}));
-            for (auto at = low; at != byEnd.end() && at->first <= x + 2 * equalPartTolerance; ++at) {
-                ranks.push_back(at->second);
+            const auto high = std::upper_bound(low, byEnd.end(),
+                                               std::pair(x + 2 * equalPartTolerance, std::numeric_limits<std::uint32_t>::max()));
+            const auto range = std::pair(static_cast<std::size_t>(low - byEnd.begin()),
+                                         static_cast<std::size_t>(high - byEnd.begin()));
+            auto [at, added] = group.near.try_emplace(range);
+            if (added) {
+                for (auto k = low; k != high; ++k) {
+                    at->second.ranks.push_back(k->second);
+                }
+                std::sort(at->second.ranks.begin(), at->second.ranks.end());
             }
-            std::sort(ranks.begin(), ranks.end());
+            candidates = &at->second;
         }
-        for (const std::uint32_t rank : ranks) {
-            const std::uint32_t k = group->second.parts[rank];
+        auto &ranks = candidates->ranks;
+        while (candidates->taken < ranks.size() && !free(group.parts[ranks[candidates->taken]])) {
+            ++candidates->taken;
+        }
+        for (std::size_t i = candidates->taken; i < ranks.size(); ++i) {
+            const std::uint32_t k = group.parts[ranks[i]];
             if (free(k) && sameContour(result.parts[k].contour, contour)) {
                 return k;
             }
@@ -792,14 +808,22 @@ public:
     }
 
 private:
+    // Ranks in a group, ascending; those before `taken` are no longer free.
+    struct Candidates
+    {
+        std::vector<std::uint32_t> ranks;
+        std::size_t taken = 0;
+    };
     struct Group
     {
         // In the multimap's order.
         std::vector<std::uint32_t> parts;
         // The x of the end of each outline's first segment with the part's rank in `parts`,
-        // ascending; the ranks of parts without an outline apart.
+        // ascending; the parts without an outline apart.
         std::vector<std::pair<double, std::uint32_t>> byEnd;
-        std::vector<std::uint32_t> withoutOutline;
+        Candidates withoutOutline;
+        // The parts near one end, by the range of `byEnd` they take.
+        std::map<std::pair<std::size_t, std::size_t>, Candidates> near;
     };
     const NestingResult &result;
     std::unordered_map<std::size_t, Group> groups;
@@ -821,7 +845,7 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
     }
     // The result's part of every input part (the parts may come in another order): one of
     // the same contour, each taken once; and counts the engine can take.
-    const PlacedContours contours(previous);
+    PlacedContours contours(previous);
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> positionOf(n, none);
     std::vector<std::size_t> inputOf(n, n);
