@@ -792,9 +792,12 @@ bool sidesMeet(const Segment &p, const Segment &q, bool sameRing, std::size_t at
 // consecutive sides of a ring (chunks) that hold an altered side go into a grid by their
 // boxes, which every chunk asks; each pair of chunks whose boxes meet is looked at in the
 // one cell that holds the lower left corner of the boxes' overlap, and within it every
-// pair of sides whose boxes meet, one of them altered.
-std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, const std::vector<Point2d> &touchCorners)
+// pair of sides whose boxes meet, one of them altered. Where `changed` is given, only pairs
+// with a side of a ring it marks are looked at: the others are known to keep apart.
+std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, const std::vector<Point2d> &touchCorners,
+                                          const std::vector<bool> *changed)
 {
+    const auto lookedAt = [changed](std::uint32_t r) { return changed == nullptr || (*changed)[r]; };
     struct Box
     {
         double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
@@ -941,7 +944,7 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
     };
     // Each side with the next one (their boxes meet at their common corner).
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
-        if (!rings[r].polygon) {
+        if (!rings[r].polygon || !lookedAt(r)) {
             continue;
         }
         const Path &path = rings[r].polygon->path;
@@ -1012,6 +1015,9 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             for (std::uint32_t x = cellStart[at]; x < cellStart[at + 1]; ++x) {
                 const std::uint32_t j = inCells[x];
                 const Chunk &c = chunks[j];
+                if (!lookedAt(q.ring) && !lookedAt(c.ring)) {
+                    continue;
+                }
                 if (j == i) {
                     if (q.run == 0 && static_cast<std::size_t>(q.row0 * columns + q.column0) == at) {
                         for (std::uint32_t a = q.first; a < q.last; ++a) {
@@ -1062,8 +1068,10 @@ void readRingsApart(std::vector<ReadRing> &rings, const std::vector<Point2d> &to
         rings[r].ring = r;
         read(rings[r]);
     }
+    // The rings read again in the last round: only their sides can meet anew.
+    std::vector<bool> changed;
     for (int round = 0;; ++round) {
-        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings, touchCorners);
+        const std::vector<ReadSide> meeting = alteredSidesMeeting(rings, touchCorners, round == 0 ? nullptr : &changed);
         if (meeting.empty()) {
             break;
         }
@@ -1073,6 +1081,10 @@ void readRingsApart(std::vector<ReadRing> &rings, const std::vector<Point2d> &to
         }
         std::sort(affected.begin(), affected.end());
         affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+        changed.assign(rings.size(), false);
+        for (const std::uint32_t r : affected) {
+            changed[r] = true;
+        }
         if (round < keptCornerRounds) {
             for (const ReadSide &s : meeting) {
                 if (!rings[s.ring].spans.empty()) {
