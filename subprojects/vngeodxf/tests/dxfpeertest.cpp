@@ -5,6 +5,9 @@
 #include "dxfsupport.hpp"
 #include "pathmeasures.hpp"
 
+#include "d2/dxf/dxfinterpretation.hpp"
+#include "d2/dxf/dxfreader.hpp"
+
 #include "vngeodxf/d2/dxf/dxfimport.hpp"
 #include "vngeo/d2/segment.hpp"
 
@@ -409,5 +412,97 @@ TEST(DxfPeer, SeparateLinesImportAsEzdxfReadsThem)
     const std::size_t separate = 2400 - sheet.contours - sheet.chainEnds / 2;
     EXPECT_EQ(open, 2 * separate + sheet.chainEnds);
     EXPECT_EQ(contours, sheet.contours);
+}
+
+// A segment of ours against one of ezdxf's (dxfpolylines.py): what differs, or nothing.
+std::string segmentDifference(const Segment &s, const nlohmann::json &theirs)
+{
+    const auto near = [](vngeo::Point2d p, const nlohmann::json &q) {
+        const double x = q.at(0).get<double>(), y = q.at(1).get<double>();
+        return std::abs(p.x() - x) <= 1e-9 * std::max(1.0, std::abs(x)) &&
+               std::abs(p.y() - y) <= 1e-9 * std::max(1.0, std::abs(y));
+    };
+    const bool arc = theirs.at("kind") == "arc";
+    if (isArc(s) != arc || !near(s.from, theirs.at("from")) || !near(s.to, theirs.at("to"))) {
+        return "ends or kind";
+    }
+    if (arc) {
+        const double radius = theirs.at("radius").get<double>();
+        if (!near(s.center, theirs.at("center")) || (s.type == Segment::Type::arcCcw) != theirs.at("ccw").get<bool>() ||
+            std::abs(std::hypot(s.from.x() - s.center.x(), s.from.y() - s.center.y()) - radius) > 1e-9 * radius) {
+            return "centre, radius or sense";
+        }
+    }
+    return {};
+}
+
+// Polylines of tens of thousands of vertices, each of more groups than are ever held
+// together, read in pieces on several threads and converted as they are read: bulges,
+// widths, closed and open, the extrusion turned round, VERTEX records of 2-D and 3-D
+// polylines, a polygon mesh (nothing drawn), with short entities around them. Beside
+// ezdxf's reading (tests/dxfpolylines.py): every segment's ends, kind, centre, radius and
+// sense, and each path's layer. A vertex damaged deep inside such a polyline refuses the
+// drawing with the reason that names the damage.
+TEST(DxfPeer, LongPolylinesConvertedAsReadAgreeWithEzdxf)
+{
+    ZORV_REQUIRE_PYTHON("ezdxf");
+    const std::string dir = zorvtest::makeTempDir("dxfpolylines");
+    const std::string out = run("'" + zorvtest::python() + "' '" VNGEO_DXF_POLYLINES_SCRIPT "' '" + dir + "' 2>&1");
+    const auto peer = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(peer.is_object()) << out.substr(0, 2000);
+    ASSERT_EQ(peer.size(), 2u);
+    for (const auto &[name, entities] : peer.items()) {
+        SCOPED_TRACE(name);
+        const std::string text = dxftest::readFile(dir + "/" + name);
+        const vngeo::d2::dxf::ReadLayered read =
+            vngeo::d2::dxf::layeredAsRead(text, vngeo::d2::dxf::Internal::entityPieceBytes);
+        ASSERT_TRUE(read.recognised);
+        ASSERT_TRUE(read.layered) << "the drawing was not converted as read";
+        const Layered &layered = *read.layered;
+        ASSERT_EQ(layered.layeredPaths.size(), entities.size());
+        for (std::size_t p = 0; p < entities.size(); ++p) {
+            SCOPED_TRACE("path " + std::to_string(p));
+            const nlohmann::json &theirs = entities[p];
+            const auto &[layer, path] = layered.layeredPaths[p];
+            const std::int32_t colour = theirs.at("color").get<std::int32_t>();
+            EXPECT_EQ(layered.layers.at(layer).name,
+                      theirs.at("layer").get<std::string>() + (colour == 256 ? "" : "_" + std::to_string(colour)));
+            if (theirs.contains("circle")) {
+                ASSERT_EQ(path.size(), 1u);
+                EXPECT_TRUE(isArc(path.front()));
+                EXPECT_NEAR(path.front().radius, theirs.at("circle").at(2).get<double>(), 1e-12);
+                continue;
+            }
+            const nlohmann::json &segments = theirs.at("segments");
+            ASSERT_EQ(path.size(), segments.size());
+            std::size_t differing = 0;
+            std::string first;
+            for (std::size_t k = 0; k < path.size(); ++k) {
+                if (const std::string d = segmentDifference(path[k], segments[k]); !d.empty()) {
+                    if (differing++ == 0) {
+                        first = "segment " + std::to_string(k) + ": " + d;
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u) << first;
+        }
+    }
+
+    // The x of the 15,000th vertex of the closed LWPOLYLINE no number.
+    std::string text = dxftest::readFile(dir + "/lightweight.dxf");
+    const std::size_t entity = text.find("\nLWPOLYLINE\n");
+    ASSERT_NE(entity, std::string::npos);
+    std::size_t at = entity;
+    for (int k = 0; k < 15000; ++k) {
+        at = text.find("\n 10\n", at + 1);
+        ASSERT_NE(at, std::string::npos);
+    }
+    const std::size_t value = at + 5;
+    text.replace(value, text.find('\n', value) - value, "abc");
+    EXPECT_FALSE(vngeo::d2::dxf::layeredAsRead(text, vngeo::d2::dxf::Internal::entityPieceBytes).layered);
+    const LayeredImport damaged = layeredFromDxf(text);
+    EXPECT_NE(damaged.status, 0);
+    EXPECT_NE(damaged.reason.find("LWPOLYLINE"), std::string::npos) << damaged.reason;
+    EXPECT_NE(damaged.reason.find("group 10 is no number"), std::string::npos) << damaged.reason;
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,36 @@ struct ConversionLimits
 
 // The path of an LWPOLYLINE (`lightweight`) or POLYLINE with its VERTEX records.
 [[nodiscard]] std::optional<Path> polylinePath(const GroupList &entity, bool lightweight);
+
+// An LWPOLYLINE or POLYLINE converted as its groups come, one at a time, without a list of
+// them all: the groups of the vertices go into the path (an LWPOLYLINE's into packed
+// points first, since its extrusion follows them), the others are kept. Whenever path()
+// gives a value, it is entityPath's of the entity of all the groups, and entityLayer of
+// kept() is that entity's layer. No value also where the groups cannot be taken one at a
+// time (a POLYLINE whose flags do not precede its first VERTEX): the entity must then be
+// read whole.
+class PolylineStream
+{
+public:
+    // `groups`: the entity's group count, its group 0 included (room for its vertices).
+    PolylineStream(bool lightweight, std::size_t groups);
+    PolylineStream(const PolylineStream &) = delete;
+    PolylineStream &operator=(const PolylineStream &) = delete;
+    ~PolylineStream();
+
+    // The entity's next group, from its group 0 on.
+    void add(GroupRecord &record);
+    // After the last group: the groups that are no vertex coordinates (of a POLYLINE: those
+    // before its first VERTEX, then the first group 8, 62 and 330 of its vertex records
+    // where those before them have none).
+    [[nodiscard]] GroupList &kept();
+    // After the last group, once: the path; the reason of a failure in `limits`.
+    [[nodiscard]] std::optional<Path> path(ConversionLimits &limits);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
 
 // ---- layers and layouts -------------------------------------------------------------------
 

@@ -75,6 +75,29 @@ inline constexpr std::size_t entityPieceBytes = 256 * 1024;
 // several threads (0: always in order); what parse gives for every piece size.
 [[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text, std::size_t pieceBytes);
 
+// An entity that runs over several pieces and holds more groups than this is handed to its
+// sink as its first groups and a reading of the rest (EntitySink::takeLong): held as groups,
+// a polyline of millions of vertices took several times the bytes of its text.
+inline constexpr std::size_t longEntityGroups = std::size_t{1} << 16;
+
+// The groups of a long entity after its first ones, read from the text one after another.
+class EntityGroups
+{
+public:
+    // `count` groups from `offset`, where a group starts; the text must outlive the reading.
+    EntityGroups(std::string_view text, std::size_t offset, std::size_t count);
+
+    // The next group; false after the last.
+    bool next(GroupRecord &record);
+    // The groups of the whole reading, read or not.
+    [[nodiscard]] std::size_t size() const { return count; }
+
+private:
+    GroupReader reader;
+    std::size_t count;
+    std::size_t left;
+};
+
 // Takes the entities of one piece of an ENTITIES section, in their order, each once the
 // reader has all its groups. A piece is read on a thread of its own, so a sink is used by
 // one thread at a time.
@@ -89,6 +112,11 @@ public:
     // The next entity, its groups from its group 0 on, as read (texts in the file's code
     // page); the sink may keep them or leave the list in any state.
     virtual void take(GroupList &entity) = 0;
+
+    // The next entity when it is long: its groups from its group 0 on in `first`, then the
+    // rest, each read once, in order. The sink may leave both in any state. By default the
+    // groups are gathered into one list for take.
+    virtual void takeLong(GroupList &first, EntityGroups &rest);
 };
 
 // The sink of one piece, made on the calling thread before the piece is read, from the

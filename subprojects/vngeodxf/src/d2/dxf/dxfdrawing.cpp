@@ -1074,10 +1074,61 @@ public:
             ++unknownKinds[*kind];
         }
         const std::uint32_t key = keyIndex(entity);
+        keepShape(key, [&](ConversionLimits &limits) {
+            return entityPath(entity, context.counterClockwise, context.angleBase, limits);
+        });
+    }
+
+    // A long polyline is converted as its groups are read, its vertices never held as
+    // groups; other long entities are gathered whole.
+    void takeLong(GroupList &first, Internal::EntityGroups &rest) override
+    {
+        const std::string *kind = kindOf(first);
+        const bool lightweight = kind != nullptr && *kind == "LWPOLYLINE";
+        if (!failed && (kind == nullptr || (!lightweight && *kind != "POLYLINE"))) {
+            EntitySink::takeLong(first, rest);
+            return;
+        }
+        ++count;
+        if (failed) {
+            return;
+        }
+        PolylineStream stream(lightweight, first.size() + rest.size());
+        for (GroupRecord &record : first) {
+            stream.add(record);
+        }
+        first = {};
+        GroupRecord record;
+        while (rest.next(record)) {
+            stream.add(record);
+        }
+        GroupList &kept = stream.kept();
+        if (context.codePage) {
+            Internal::convertTexts(kept, *context.codePage);
+        }
+        const std::uint32_t key = keyIndex(kept);
+        keepShape(key, [&](ConversionLimits &limits) { return stream.path(limits); });
+    }
+
+    const EntityContext context;
+    std::size_t count = 0;
+    bool failed = false;
+    std::size_t spent = 0;
+    std::vector<ConvertedEntity> entities;
+    std::vector<LayerKey> keys;
+    vnstd::vector<GroupList> inserts;
+    std::vector<LayeredPath> paths;
+    std::map<std::string, std::size_t> unknownKinds;
+
+private:
+    // Keeps the path that `convert` makes within the limits, or marks the piece failed.
+    template <typename Convert>
+    void keepShape(std::uint32_t key, const Convert &convert)
+    {
         ConversionLimits limits;
         limits.segmentBudget = maxImportSegments / 2;
         try {
-            auto path = entityPath(entity, context.counterClockwise, context.angleBase, limits);
+            auto path = convert(limits);
             if (!path || coordinateBeyondReach(*path, context.unitFactor)) {
                 failed = true;
                 return;
@@ -1093,17 +1144,6 @@ public:
         }
     }
 
-    const EntityContext context;
-    std::size_t count = 0;
-    bool failed = false;
-    std::size_t spent = 0;
-    std::vector<ConvertedEntity> entities;
-    std::vector<LayerKey> keys;
-    vnstd::vector<GroupList> inserts;
-    std::vector<LayeredPath> paths;
-    std::map<std::string, std::size_t> unknownKinds;
-
-private:
     // The key's index among the piece's keys; neighbouring entities mostly share one.
     std::uint32_t keyIndex(const GroupList &entity)
     {

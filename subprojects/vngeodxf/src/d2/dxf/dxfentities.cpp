@@ -400,25 +400,35 @@ void addLightweightVertices(const GroupList &e, PolylineBuilder &builder)
                     [&](const RunPoint &p) { builder.add(Vertex{f * p.x, p.y, f < 0 ? -p.third : p.third}); });
 }
 
+// Whether the group starts a VERTEX record.
+bool startsVertex(const GroupRecord &r)
+{
+    const std::string *kind = r.first == 0 ? textOf(r) : nullptr;
+    return kind != nullptr && *kind == "VERTEX";
+}
+
+// The vertex of one VERTEX record run [first, last), given to the builder: `m` is the
+// mirroring factor of the POLYLINE's own groups.
+void addHeavyVertex(ConstIterator first, ConstIterator last, bool planar, double m, PolylineBuilder &builder)
+{
+    const double f = planar ? xFactor(first, last) * m : 1.0;
+    const double x = requiredDouble(10, first, last);
+    const double y = requiredDouble(20, first, last);
+    const double bulge = finiteOr(42, first, last, 0.0);
+    builder.add(Vertex{f * x, y, f < 0 ? -bulge : bulge});
+}
+
 // The vertices of a POLYLINE, one per VERTEX record run, given to the builder; a repeated
 // vertex is dropped (the earlier one and its bulge stay). 3-D polylines (flag 8) hold
 // world coordinates and are not mirrored.
 void addHeavyVertices(const GroupList &e, std::int32_t flags, PolylineBuilder &builder)
 {
     const bool planar = (flags & 8) == 0;
-    auto isVertex = [](const GroupRecord &r) {
-        const std::string *kind = r.first == 0 ? textOf(r) : nullptr;
-        return kind != nullptr && *kind == "VERTEX";
-    };
-    const auto firstVertex = std::find_if(e.begin(), e.end(), isVertex);
+    const auto firstVertex = std::find_if(e.begin(), e.end(), startsVertex);
     const double m = planar ? xFactor(e.begin(), firstVertex) : 1.0;
     for (auto at = firstVertex; at != e.end();) {
-        const auto next = std::find_if(at + 1, e.end(), isVertex);
-        const double f = planar ? xFactor(at, next) * m : 1.0;
-        const double x = requiredDouble(10, at, next);
-        const double y = requiredDouble(20, at, next);
-        const double bulge = finiteOr(42, at, next, 0.0);
-        builder.add(Vertex{f * x, y, f < 0 ? -bulge : bulge});
+        const auto next = std::find_if(at + 1, e.end(), startsVertex);
+        addHeavyVertex(at, next, planar, m, builder);
         at = next;
     }
 }
@@ -531,15 +541,26 @@ Path splinePath(const GroupList &e, const ConversionLimits &limits)
     return polylineThrough(plane);
 }
 
+// A polyline's flags (group 70), 0 where absent or no integer.
+std::int32_t polylineFlags(ConstIterator first, ConstIterator last)
+{
+    const std::int32_t *flagGroup = findValue<std::int32_t>(70, first, last);
+    return flagGroup != nullptr ? *flagGroup : 0;
+}
+
+// Polygon and polyface meshes (flags 16, 64) are surfaces: their VERTEX records hold mesh
+// points and face records (at the origin), no contour to draw.
+bool isMesh(std::int32_t flags)
+{
+    return (flags & (16 | 64)) != 0;
+}
+
 // A polyline's path; throws MalformedEntity.
 Path polylineOf(const GroupList &entity, bool lightweight)
 {
-    const std::int32_t *flagGroup = findValue<std::int32_t>(70, entity.begin(), entity.end());
-    const std::int32_t flags = flagGroup != nullptr ? *flagGroup : 0;
+    const std::int32_t flags = polylineFlags(entity.begin(), entity.end());
     Path path;
-    // Polygon and polyface meshes (flags 16, 64) are surfaces: their VERTEX records hold
-    // mesh points and face records (at the origin), no contour to draw.
-    if (!lightweight && (flags & (16 | 64)) != 0) {
+    if (!lightweight && isMesh(flags)) {
         return path;
     }
     // Room for one segment a vertex. A long polyline gets room for the most segments its
@@ -592,6 +613,244 @@ Path dispatch(const std::string &kind, const GroupList &entity, bool counterCloc
 }
 
 } // namespace
+
+struct PolylineStream::Impl
+{
+    // An LWPOLYLINE's run of vertex groups (see forEachRunPoint): where the last group
+    // left it.
+    enum class Run : std::uint8_t { outside, afterX, afterY };
+
+    bool lightweight = true;
+    std::size_t groups = 0;
+    GroupList kept;
+    // The first failure in the order of the groups; the groups after it are passed over.
+    std::optional<MalformedEntity> failure;
+    Path path;
+
+    Run run = Run::outside;
+    RunPoint point{};
+    // An LWPOLYLINE's vertices in order, and the bulges that are not 0 by vertex: most
+    // vertices of a long polyline have none.
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::pair<std::size_t, double>> bulges;
+
+    bool inHead = true;       // before a POLYLINE's first VERTEX
+    bool takeable = true;     // its flags precede its first VERTEX
+    std::int32_t flags = 0;
+    bool planar = true;
+    double m = 1;
+    GroupList vertex;         // the VERTEX record run so far
+    std::vector<std::int32_t> missing; // of 8, 62 and 330 those that no group kept has
+    std::optional<PolylineBuilder> builder;
+
+    void fail(std::string what)
+    {
+        if (!failure) {
+            failure = MalformedEntity{std::move(what)};
+        }
+    }
+
+    // Keeps the group unless a group of its code is kept: every reading of the kept groups
+    // takes the first group of a code.
+    void keepFirst(GroupRecord &r)
+    {
+        if (std::none_of(kept.begin(), kept.end(), [&r](const GroupRecord &k) { return k.first == r.first; })) {
+            kept.push_back(std::move(r));
+        }
+    }
+
+    void endPoint()
+    {
+        run = Run::outside;
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.third)) {
+            fail("with a non-finite vertex");
+            return;
+        }
+        if (point.third != 0) {
+            bulges.emplace_back(points.size(), point.third);
+        }
+        points.emplace_back(point.x, point.y);
+    }
+
+    void addLightweight(GroupRecord &r)
+    {
+        if (run == Run::afterX) {
+            const double *y = r.first == 20 ? realOf(r) : nullptr;
+            if (y == nullptr) {
+                fail("with a group 10 not followed by a group 20");
+                return;
+            }
+            point.y = *y;
+            run = Run::afterY;
+            return;
+        }
+        if (run == Run::afterY) {
+            if (r.first == 42) {
+                const double *bulge = realOf(r);
+                if (bulge == nullptr) {
+                    fail("with a vertex whose group 42 is no number");
+                    return;
+                }
+                point.third = *bulge;
+                endPoint();
+                return;
+            }
+            endPoint();
+        }
+        if (r.first == 10) {
+            const double *x = realOf(r);
+            if (x == nullptr) {
+                fail("with a vertex whose group 10 is no number");
+                return;
+            }
+            point = RunPoint{*x, 0, 0};
+            run = Run::afterX;
+            return;
+        }
+        keepFirst(r);
+    }
+
+    void startVertices()
+    {
+        inHead = false;
+        takeable = Internal::findCode(70, kept.begin(), kept.end()) != kept.end();
+        flags = polylineFlags(kept.begin(), kept.end());
+        planar = (flags & 8) == 0;
+        m = planar ? xFactor(kept.begin(), kept.end()) : 1.0;
+        for (const std::int32_t code : {8, 62, 330}) {
+            if (Internal::findCode(code, kept.begin(), kept.end()) == kept.end()) {
+                missing.push_back(code);
+            }
+        }
+        if (takeable && !isMesh(flags)) {
+            path.reserve(groups / 3 + 1);
+            Internal::adviseLargePages(path.data(), path.capacity() * sizeof(Segment));
+            builder.emplace(path, false);
+        }
+    }
+
+    void endVertex()
+    {
+        for (auto code = missing.begin(); code != missing.end();) {
+            if (const auto found = Internal::findCode(*code, vertex.begin(), vertex.end()); found != vertex.end()) {
+                kept.push_back(*found);
+                code = missing.erase(code);
+            } else {
+                ++code;
+            }
+        }
+        if (builder && !failure) {
+            try {
+                addHeavyVertex(vertex.begin(), vertex.end(), planar, m, *builder);
+            } catch (const MalformedEntity &malformedVertex) {
+                failure = malformedVertex;
+            }
+        }
+        vertex.clear();
+    }
+
+    void addHeavy(GroupRecord &r)
+    {
+        const bool starts = startsVertex(r);
+        if (inHead && !starts) {
+            keepFirst(r);
+            return;
+        }
+        if (inHead) {
+            startVertices();
+        } else if (starts) {
+            endVertex();
+        }
+        vertex.push_back(std::move(r));
+    }
+
+    // The path once every group has come; throws MalformedEntity.
+    Path finish()
+    {
+        if (lightweight) {
+            if (run == Run::afterX) {
+                fail("with a group 10 not followed by a group 20");
+            } else if (run == Run::afterY) {
+                endPoint();
+            }
+            if (failure) {
+                throw *failure;
+            }
+            const std::int32_t lightweightFlags = polylineFlags(kept.begin(), kept.end());
+            const double f = xFactor(kept);
+            path.reserve(points.size());
+            Internal::adviseLargePages(path.data(), path.capacity() * sizeof(Segment));
+            PolylineBuilder lightweightBuilder(path, true);
+            auto bulge = bulges.begin();
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                double third = 0;
+                if (bulge != bulges.end() && bulge->first == k) {
+                    third = (bulge++)->second;
+                }
+                lightweightBuilder.add(Vertex{f * points[k].first, points[k].second, f < 0 ? -third : third});
+            }
+            points = {};
+            bulges = {};
+            lightweightBuilder.finish((lightweightFlags & 1) != 0);
+        } else if (!inHead) {
+            endVertex();
+            if (failure) {
+                throw *failure;
+            }
+            if (builder) {
+                builder->finish((flags & 1) != 0);
+            }
+        }
+        if (!isFinite(path)) {
+            malformed("with coordinates out of range");
+        }
+        return std::move(path);
+    }
+};
+
+PolylineStream::PolylineStream(bool lightweight, std::size_t groups)
+    : impl(std::make_unique<Impl>())
+{
+    impl->lightweight = lightweight;
+    impl->groups = groups;
+    if (lightweight) {
+        impl->points.reserve(groups / 2 + 1);
+    }
+}
+
+PolylineStream::~PolylineStream() = default;
+
+void PolylineStream::add(GroupRecord &record)
+{
+    if (impl->lightweight) {
+        impl->addLightweight(record);
+    } else {
+        impl->addHeavy(record);
+    }
+}
+
+GroupList &PolylineStream::kept()
+{
+    return impl->kept;
+}
+
+std::optional<Path> PolylineStream::path(ConversionLimits &limits)
+{
+    const char *kind = impl->lightweight ? "LWPOLYLINE" : "POLYLINE";
+    try {
+        Path made = impl->finish();
+        if (!impl->takeable) {
+            limits.reason = std::string(kind) + " with flags after its first vertex";
+            return std::nullopt;
+        }
+        return made;
+    } catch (const MalformedEntity &failure) {
+        limits.reason = std::string(kind) + " " + failure.what;
+    } catch (const std::length_error &) {
+        limits.reason = expansionLimitReason;
+    }
+    return std::nullopt;
+}
 
 double xFactor(const GroupList &groups)
 {

@@ -34,6 +34,7 @@ class CountedEntities : public dxf::Internal::EntitySink
 {
 public:
     void take(dxf::GroupList &) override { ++count; }
+    void takeLong(dxf::GroupList &, dxf::Internal::EntityGroups &) override { ++count; }
 
     std::size_t count = 0;
 };

@@ -300,14 +300,22 @@ void finishPieces(std::string_view text, std::vector<Piece> &pieces)
             owner = k;
         }
     }
-    // Each continued entity in a list of its whole size, its groups so far moved to the front.
-    std::vector<GroupRecord *> into(continued.size());
+    // Each continued entity in a list of its whole size, its groups so far moved to the front;
+    // a long one is read again as its sink takes it instead, from where its continuation starts
+    // (the pieces join, so its groups stand one after another).
+    std::vector<GroupRecord *> into(continued.size(), nullptr);
+    std::vector<std::pair<std::size_t, std::size_t>> longRest(pieces.size(), {0, 0}); // (offset, groups)
     for (std::size_t c = 0; c < continued.size();) {
         GroupList &entity = pieces[continued[c].second].pending;
         std::size_t size = entity.size();
         std::size_t next = c;
         for (; next < continued.size() && continued[next].second == continued[c].second; ++next) {
             size += pieces[continued[next].first].headGroups;
+        }
+        if (size > Internal::longEntityGroups) {
+            longRest[continued[c].second] = {pieces[continued[c].first].first, size - entity.size()};
+            c = next;
+            continue;
         }
         GroupList whole;
         whole.reserve(size);
@@ -322,6 +330,9 @@ void finishPieces(std::string_view text, std::vector<Piece> &pieces)
         }
     }
     Internal::forEachInParallel(continued.size(), 1, [&](std::size_t c) {
+        if (into[c] == nullptr) {
+            return;
+        }
         const Piece &piece = pieces[continued[c].first];
         Internal::GroupReader reader(text);
         reader.moveTo(piece.first);
@@ -333,7 +344,12 @@ void finishPieces(std::string_view text, std::vector<Piece> &pieces)
     Internal::forEachInParallel(pieces.size(), 1, [&](std::size_t k) {
         Piece &piece = pieces[k];
         if (!piece.pending.empty()) {
-            piece.sink->take(piece.pending);
+            if (const auto [offset, groups] = longRest[k]; groups > 0) {
+                Internal::EntityGroups rest(text, offset, groups);
+                piece.sink->takeLong(piece.pending, rest);
+            } else {
+                piece.sink->take(piece.pending);
+            }
             piece.pending = {};
         }
     });
@@ -417,6 +433,38 @@ void readObjects(Iterator first, Iterator last, ParsedDxf &parsed)
 }
 
 } // namespace
+
+Internal::EntityGroups::EntityGroups(std::string_view text, std::size_t offset, std::size_t count)
+    : reader(text)
+    , count(count)
+    , left(count)
+{
+    reader.moveTo(offset);
+}
+
+bool Internal::EntityGroups::next(GroupRecord &record)
+{
+    if (left == 0 || !reader.next(record)) {
+        left = 0;
+        return false;
+    }
+    --left;
+    return true;
+}
+
+void Internal::EntitySink::takeLong(GroupList &first, EntityGroups &rest)
+{
+    GroupList whole;
+    whole.reserve(first.size() + rest.size());
+    Internal::adviseLargePages(whole.data(), whole.capacity() * sizeof(GroupRecord));
+    std::move(first.begin(), first.end(), std::back_inserter(whole));
+    first = {};
+    GroupRecord record;
+    while (rest.next(record)) {
+        whole.push_back(std::move(record));
+    }
+    take(whole);
+}
 
 void splitEntities(Iterator first, Iterator last, vnstd::vector<GroupList> &out)
 {
