@@ -96,15 +96,51 @@ QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 
 // The engine's makers. Object literals give every object of a kind one shared layout and
 // name their members without making a key text per object; the member order is that of a
-// variant map (sorted), so the values equal those that the tree of variants gives. The
-// objects of a segment are made in one literal; short lists are list literals (segmentList),
-// longer ones grow by push.
+// variant map (sorted), so the values equal those that the tree of variants gives. Short
+// lists are list literals (segmentList), longer ones grow by push.
+//
+// The points of a segment in the archive form are made on first use: a point is an object
+// and a list, 186 bytes of the engine's objects, a segment's other members 91, and scripts
+// that walk a drawing's paths mostly never read them. Until its first read or write, each
+// of center, from and to is a getter and setter, in its place among the members, that puts
+// a plain member there (the point made from the drawing's numbers, or the value written);
+// the segment keeps its place among the numbers under a member keyed by a symbol, which
+// JSON text, Object.keys, for...in and the conversion to variants never see. A segment
+// frozen before its points are read makes a new point at each read.
 constexpr const char *makersSource = R"JS((function() {
 "use strict";
-// The segment of nine numbers from position k of c on, in the archive form.
-function archiveSegment(c, k) {
-    return {center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]}, length: c[k + 4],
-            radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]}, type: c[k + 8]};
+var segmentAt = Symbol("segment");
+var place = {value: 0, writable: true, enumerable: false, configurable: true};
+// The getters and setters of the points of the segments whose numbers c holds.
+function lazyPoints(c) {
+    function point(name, offset) {
+        function settle(o, value) {
+            try {
+                Object.defineProperty(o, name, {value: value, writable: true, enumerable: true, configurable: true});
+            } catch (e) {
+            }
+            return value;
+        }
+        return {
+            get: function() {
+                var k = this[segmentAt] + offset;
+                return settle(this, {entries: [c[k], c[k + 1]]});
+            },
+            set: function(value) { settle(this, value); },
+            enumerable: true, configurable: true};
+    }
+    return {center: point("center", 0), from: point("from", 2), to: point("to", 6)};
+}
+// The segment of nine numbers from position k of c on, in the archive form; `points` are
+// lazyPoints(c).
+function archiveSegment(c, k, points) {
+    var o = {center: null, from: null, length: c[k + 4], radius: c[k + 5], to: null, type: c[k + 8]};
+    // In this order the segments of a drawing share one layout that holds every member: the
+    // place first took a layout of its own and its own block of members, 62 bytes more.
+    Object.defineProperties(o, points);
+    place.value = k;
+    Object.defineProperty(o, segmentAt, place);
+    return o;
 }
 // The same segment as a script segment.
 function scriptSegment(c, k) {
@@ -142,17 +178,14 @@ return {
     parts: function(buffer, structureBuffer, pathCount, names, numbers) {
         var c = new Float64Array(buffer);
         var s = new Float64Array(structureBuffer);
+        var points = lazyPoints(c);
+        var segment = function(c, k) { return archiveSegment(c, k, points); };
         var paths = [];
         var k = 0;
         for (var p = 0; p < pathCount; ++p) {
             // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
             var count = s[2 * p + 1] | 0;
-            // A path of one segment, the most common, made in one literal.
-            paths.push({first: s[2 * p],
-                        second: count === 1 ? [{center: {entries: [c[k], c[k + 1]]}, from: {entries: [c[k + 2], c[k + 3]]},
-                                                length: c[k + 4], radius: c[k + 5], to: {entries: [c[k + 6], c[k + 7]]},
-                                                type: c[k + 8]}]
-                                            : segmentList(archiveSegment, c, k, count)});
+            paths.push({first: s[2 * p], second: segmentList(segment, c, k, count)});
             k += 9 * count;
         }
         var at = 2 * pathCount;

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The segments of a drawing's value behave as plain objects do: a script reads, writes,
+deletes, copies and freezes the points of the segments of createLayered's value (a LINE, an
+ARC and an LWPOLYLINE with a bulge, written by ezdxf), and does the same to the value's
+plain copy, JSON.parse(JSON.stringify(value)). Every answer must be the copy's: member
+names and their order, identity of a point read twice, JSON text after each change, and the
+drawing that layers and layerPaths read back from the changed value (before a point is
+deleted, which makes it no drawing). The segments' numbers
+themselves are those of ezdxf's entities.
+
+Usage: layeredpoints.py ZORVCLI
+"""
+
+import json
+import math
+import os
+import sys
+import tempfile
+
+import ezdxf
+
+from fsscript import Checks, run_module
+
+MODULE = r"""
+export function run() {
+    const g = zorv.geo.util;
+    const value = g.createLayered(zorv.io.fs.readFile(FILE));
+    const copy = JSON.parse(JSON.stringify(value));
+    const cases = {
+        "members": v => [Object.keys(v.layeredPaths[2].second[0]), Object.getOwnPropertyNames(v.layeredPaths[0].second[0])],
+        "for...in": v => { const keys = []; for (const k in v.layeredPaths[1].second[0]) keys.push(k); return keys; },
+        "entries": v => Object.entries(v.layeredPaths[2].second[1]),
+        "kinds": v => { const s = v.layeredPaths[0].second[0];
+                        return [typeof s.center, Array.isArray(s.from.entries), s.to instanceof Object,
+                                Object.getPrototypeOf(s) === Object.prototype, "center" in s, s.hasOwnProperty("to")]; },
+        "a point read twice": v => { const s = v.layeredPaths[1].second[0]; return [s.from === s.from, s.center === s.center]; },
+        "a point changed in place": v => { const s = v.layeredPaths[2].second[0]; s.to.entries[0] = 7.5; return [s.to, v.layeredPaths[2].second[0].to]; },
+        "a point written": v => { const s = v.layeredPaths[2].second[1]; s.from = {entries: [1, 2]}; return [s, Object.keys(s)]; },
+        "a point written before it was read": v => { const s = v.layeredPaths[0].second[0]; s.center = {entries: [-3, 4]}; s.to = {entries: [9, 9]}; return s; },
+        "read back once changed": v => [g.layers(v), g.layers(v).map(l => g.layerPaths(v, l.descriptor))],
+        "a point deleted": v => { const s = v.layeredPaths[1].second[0]; delete s.center; return [Object.keys(s), s.center === undefined, JSON.stringify(s)]; },
+        "copies": v => { const s = v.layeredPaths[2].second[2]; const b = Object.assign({}, s);
+                         return [b, Object.keys(b), b.from === s.from, b.to === s.to]; },
+        "frozen": v => { const s = Object.freeze(v.layeredPaths[2].second[3]); return [s, Object.isFrozen(s), s.to.entries]; },
+        "the whole value": v => JSON.stringify(v),
+    };
+    const answers = {};
+    for (const name in cases)
+        answers[name] = [JSON.stringify(cases[name](value)), JSON.stringify(cases[name](copy))];
+    return {answers: answers, untouched: JSON.stringify(g.createLayered(zorv.io.fs.readFile(FILE)))};
+}
+"""
+
+
+def drawing(folder):
+    """The drawing and ezdxf's segment ends of its entities, in order."""
+    doc = ezdxf.new("R2010")
+    doc.units = 4
+    space = doc.modelspace()
+    space.add_line((1.5, -2.25), (7.125, 3.0))
+    space.add_arc((10, 10), 2.5, 30, 200)
+    space.add_lwpolyline([(0, 0, 0), (4, 0, 0.5), (4, 3, 0), (0, 3, 0)], format="xyb", close=True)
+    path = os.path.join(folder, "drawing.dxf")
+    doc.saveas(path)
+    ends = []
+    for e in ezdxf.readfile(path).modelspace():
+        if e.dxftype() == "LINE":
+            ends.append([(e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)])
+        elif e.dxftype() == "ARC":
+            ends.append([(e.start_point.x, e.start_point.y, e.end_point.x, e.end_point.y)])
+        else:
+            points = list(e.get_points("xy")) + [e.get_points("xy")[0]]
+            ends.append([(a[0], a[1], b[0], b[1]) for a, b in zip(points, points[1:])])
+    return path, ends
+
+
+def main(zorvcli):
+    check = Checks()
+    with tempfile.TemporaryDirectory() as home:
+        path, ends = drawing(home)
+        out, _ = run_module(zorvcli, home, home, MODULE.replace("FILE", json.dumps(path)))
+    for name, (ours, plain) in out["answers"].items():
+        check(name, json.loads(ours), json.loads(plain))
+    value = json.loads(out["untouched"])
+    got = [[(*s["from"]["entries"], *s["to"]["entries"]) for s in p["second"]] for p in value["layeredPaths"]]
+    check("segment ends as ezdxf reads them", [len(p) for p in got], [len(p) for p in ends])
+    far = [(i, a, b) for i, (p, q) in enumerate(zip(got, ends)) for a, b in zip(p, q)
+           if not all(math.isclose(x, y, rel_tol=1e-12, abs_tol=1e-12) for x, y in zip(a, b))]
+    check("segments whose ends differ from ezdxf's", far, [])
+    check.finish("the points of a drawing's segments behave as those of its plain copy")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
