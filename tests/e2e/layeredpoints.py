@@ -5,12 +5,14 @@ ARC and an LWPOLYLINE with a bulge, written by ezdxf), and does the same to the 
 plain copy, JSON.parse(JSON.stringify(value)). Every answer must be the copy's: member
 names and their order, identity of a point read twice, JSON text after each change, and the
 drawing that layers and layerPaths read back from the changed value (before a point is
-deleted, which makes it no drawing). The segments' numbers
+deleted, which makes it no drawing); and, in the sample drawings read one after another,
+a point read and changed and another written, against the same on a plain copy. The segments' numbers
 themselves are those of ezdxf's entities.
 
 Usage: layeredpoints.py ZORVCLI
 """
 
+import glob
 import json
 import math
 import os
@@ -24,6 +26,26 @@ from fsscript import Checks, run_module
 MODULE = r"""
 export function run() {
     const g = zorv.geo.util;
+    // The sample drawings read one after another, in each the first segment of the last
+    // path: a point read and changed, another written.
+    const later = [];
+    for (const file of SAMPLES) {
+        const last = d => d.layeredPaths[d.layeredPaths.length - 1].second[0];
+        const v = g.createLayered(zorv.io.fs.readFile(file));
+        const s = last(v);
+        // The copy from a second reading: JSON text of s would read its points.
+        const plain = JSON.parse(JSON.stringify(last(g.createLayered(zorv.io.fs.readFile(file)))));
+        try {
+            s.from.entries[0] += 1;
+            s.to = {entries: [5, 6]};
+            plain.from.entries[0] += 1;
+            plain.to = {entries: [5, 6]};
+            later.push([JSON.stringify(s), JSON.stringify(plain)]);
+            JSON.stringify([v, g.layers(v), g.layerPaths(v, 0)]);
+        } catch (e) {
+            later.push([String(e), JSON.stringify(plain)]);
+        }
+    }
     const value = g.createLayered(zorv.io.fs.readFile(FILE));
     const copy = JSON.parse(JSON.stringify(value));
     const cases = {
@@ -47,7 +69,7 @@ export function run() {
     const answers = {};
     for (const name in cases)
         answers[name] = [JSON.stringify(cases[name](value)), JSON.stringify(cases[name](copy))];
-    return {answers: answers, untouched: JSON.stringify(g.createLayered(zorv.io.fs.readFile(FILE)))};
+    return {answers: answers, later: later, untouched: JSON.stringify(g.createLayered(zorv.io.fs.readFile(FILE)))};
 }
 """
 
@@ -78,10 +100,14 @@ def main(zorvcli):
     check = Checks()
     with tempfile.TemporaryDirectory() as home:
         path, ends = drawing(home)
-        out, _ = run_module(zorvcli, home, home, MODULE.replace("FILE", json.dumps(path)))
+        samples = sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "dxf", "*.[dD][xX][fF]")))
+        out, _ = run_module(zorvcli, home, home,
+                            MODULE.replace("FILE", json.dumps(path)).replace("SAMPLES", json.dumps(samples)))
     for name, (ours, plain) in out["answers"].items():
         check(name, json.loads(ours), json.loads(plain))
     value = json.loads(out["untouched"])
+    check("a point read and another written in each sample drawing", [ours for ours, _ in out["later"]],
+          [plain for _, plain in out["later"]])
     got = [[(*s["from"]["entries"], *s["to"]["entries"]) for s in p["second"]] for p in value["layeredPaths"]]
     check("segment ends as ezdxf reads them", [len(p) for p in got], [len(p) for p in ends])
     far = [(i, a, b) for i, (p, q) in enumerate(zip(got, ends)) for a, b in zip(p, q)

@@ -135,11 +135,12 @@ function lazyPoints(c) {
 // lazyPoints(c).
 function archiveSegment(c, k, points) {
     var o = {center: null, from: null, length: c[k + 4], radius: c[k + 5], to: null, type: c[k + 8]};
-    // In this order the segments of a drawing share one layout that holds every member: the
-    // place first took a layout of its own and its own block of members, 62 bytes more.
-    Object.defineProperties(o, points);
+    // The place before the points: with the place added after them (62 bytes less a segment),
+    // the engine lost the setters of points once segments of several drawings had points
+    // settled, and writing a point threw a TypeError.
     place.value = k;
     Object.defineProperty(o, segmentAt, place);
+    Object.defineProperties(o, points);
     return o;
 }
 // The same segment as a script segment.
