@@ -810,6 +810,13 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             x1 = std::max(x1, b.x1);
             y1 = std::max(y1, b.y1);
         }
+        void add(const Box &b)
+        {
+            x0 = std::min(x0, b.x0);
+            y0 = std::min(y0, b.y0);
+            x1 = std::max(x1, b.x1);
+            y1 = std::max(y1, b.y1);
+        }
         [[nodiscard]] bool meets(const Box &b) const { return !(x1 < b.x0 || b.x1 < x0 || y1 < b.y0 || b.y1 < y0); }
     };
     // Sides [first, last) of a ring, with their box, whether one of them is altered, its
@@ -961,15 +968,51 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             }
         }
     }
+    // Where only the rings read again are looked at, the other rings whose boxes meet
+    // none of theirs can meet no side of theirs: their chunks stay out of the grid.
+    // Where they are many, every ring stays in the grid.
+    constexpr std::size_t mostNearRings = 64;
+    std::vector<bool> inGrid;
+    if (changed) {
+        std::vector<Box> ringBoxes(rings.size());
+        for (const Chunk &c : chunks) {
+            ringBoxes[c.ring].add(c.box);
+        }
+        std::vector<std::uint32_t> readAgain;
+        for (std::uint32_t r = 0; r < rings.size(); ++r) {
+            if ((*changed)[r]) {
+                readAgain.push_back(r);
+            }
+        }
+        if (readAgain.size() <= mostNearRings) {
+            inGrid.assign(rings.size(), false);
+            for (std::uint32_t r = 0; r < rings.size(); ++r) {
+                inGrid[r] = std::any_of(readAgain.begin(), readAgain.end(),
+                                        [&](std::uint32_t a) { return ringBoxes[r].meets(ringBoxes[a]); });
+            }
+        }
+    }
+    const auto gridded = [&](const Chunk &c) { return inGrid.empty() || inGrid[c.ring]; };
+    if (!inGrid.empty()) {
+        whole = Box();
+        for (const Chunk &c : chunks) {
+            if (c.altered && gridded(c)) {
+                whole.add(c.box);
+            }
+        }
+    }
     // The altered chunks in a grid of cells about their mean extent, at most a few for
     // each; every chunk asks the cells that its box covers for the altered chunks there.
     std::vector<std::uint32_t> alteredChunks;
     double extent = 0;
     for (std::uint32_t i = 0; i < chunks.size(); ++i) {
-        if (chunks[i].altered) {
+        if (chunks[i].altered && gridded(chunks[i])) {
             alteredChunks.push_back(i);
             extent += (chunks[i].box.x1 - chunks[i].box.x0) + (chunks[i].box.y1 - chunks[i].box.y0);
         }
+    }
+    if (alteredChunks.empty()) {
+        return meeting;
     }
     const double count = static_cast<double>(alteredChunks.size());
     const double width = std::max(whole.x1 - whole.x0, DBL_MIN), height = std::max(whole.y1 - whole.y0, DBL_MIN);
@@ -1011,6 +1054,9 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
     // with x and y), and of two altered chunks, from the first.
     for (std::uint32_t i = 0; i < chunks.size(); ++i) {
         Chunk &q = chunks[i];
+        if (!gridded(q)) {
+            continue;
+        }
         forCells(q, [&](std::size_t at) {
             for (std::uint32_t x = cellStart[at]; x < cellStart[at + 1]; ++x) {
                 const std::uint32_t j = inCells[x];
