@@ -570,14 +570,19 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         bool lastStays = false; // the chain's end is a corner that stays
         const auto take = [&](Point2d from, Point2d to, bool toStays, bool bridged, std::uint32_t fromIndex,
                               std::uint32_t toIndex) {
+            // A side taken as it stands that starts at the point where the last one ended
+            // joins it as it is: the usual case, decided without comparing coordinates.
+            const bool joins = lines > 0 && !bridged && fromIndex == lastIndex;
             const Point2d given = from;
-            if (lines > 0 && !sameCoordinates(from, last)) {
+            if (joins) {
+                // from is last already.
+            } else if (lines > 0 && !sameCoordinates(from, last)) {
                 from = last;
                 fromIndex = lastIndex;
             } else if (lines == 0 && first) {
                 from = *first;
             }
-            const bool moved = bridged || !(from == given);
+            const bool moved = !joins && (bridged || !(from == given));
             ++lines;
             const bool junctionStays = lastStays;
             last = to;
