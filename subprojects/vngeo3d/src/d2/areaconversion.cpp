@@ -1083,6 +1083,11 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
                     static_cast<std::size_t>(std::max(q.row0, c.row0) * columns + std::max(q.column0, c.column0)) != at) {
                     continue;
                 }
+                // The other chunk's sides' boxes, made once for all sides of this one.
+                Box sideBoxes[chunkLength];
+                for (std::uint32_t b = c.first; b < c.last; ++b) {
+                    sideBoxes[b - c.first].add(rings[c.ring].polygon->path[b]);
+                }
                 for (std::uint32_t a = q.first; a < q.last; ++a) {
                     Box side;
                     side.add(rings[q.ring].polygon->path[a]);
@@ -1090,7 +1095,9 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
                         continue;
                     }
                     for (std::uint32_t b = c.first; b < c.last; ++b) {
-                        look(q.ring, a, c.ring, b);
+                        if (side.meets(sideBoxes[b - c.first])) {
+                            look(q.ring, a, c.ring, b);
+                        }
                     }
                 }
             }
