@@ -359,6 +359,7 @@ struct Heading
 };
 
 enum class Place : std::uint8_t { unknown, outside, inside, sharedSameWay, sharedOtherWay };
+constexpr std::size_t placeCount = 5;
 
 // The operands' edges split at the crossings into pieces between nodes, each piece placed
 // inside or outside the other operand, and the loops of the pieces that the operation
@@ -394,6 +395,11 @@ public:
             return false;
         }
         operation = op;
+        for (int side = 0; side < 2; ++side) {
+            for (std::size_t place = 0; place < placeCount; ++place) {
+                keptTable[side][place] = keptAt(op, side, static_cast<Place>(place));
+            }
+        }
         return trace(loops, shared);
     }
 
@@ -725,11 +731,11 @@ private:
         bool forward = true;
     };
 
-    [[nodiscard]] Kept keptOf(const Piece &p) const
+    // What the operation keeps of a piece of `side` that lies at `place`.
+    [[nodiscard]] static Kept keptAt(BooleanOperation operation, int side, Place place)
     {
         using Op = BooleanOperation;
-        const int side = p.side;
-        switch (places[side][firstPiece(side, p.edge) + p.i]) {
+        switch (place) {
         case Place::outside:
             return {operation == Op::unite || operation == Op::symmetricDifference || (operation == Op::subtract && side == 0),
                     true};
@@ -743,6 +749,13 @@ private:
             break;
         }
         return {};
+    }
+
+    // The trace asks this of every piece several times: looked up in the table of the
+    // operation's choices for each side and place.
+    [[nodiscard]] Kept keptOf(const Piece &p) const
+    {
+        return keptTable[p.side][static_cast<std::size_t>(places[p.side][firstPiece(p.side, p.edge) + p.i])];
     }
 
     // The pieces in the order the result's loops start from: a's then b's, each by edge
@@ -1034,6 +1047,7 @@ private:
     std::vector<std::uint32_t> crossingsAlong[2];
     std::vector<std::uint32_t> positionAlong[2]; // of each crossing in crossingsAlong
     std::vector<Place> places[2];
+    Kept keptTable[2][placeCount];
 };
 
 } // namespace

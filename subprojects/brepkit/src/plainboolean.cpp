@@ -538,6 +538,33 @@ PlainRegion regionOf(const std::vector<Loop> &outers, const std::vector<Loop> &h
     return result;
 }
 
+// Points sorted by x, asked whether a box may hold one of them.
+class SharedPointsByX
+{
+public:
+    explicit SharedPointsByX(const std::vector<Point> &points)
+        : sorted(points)
+    {
+        std::sort(sorted.begin(), sorted.end(), [](const Point &a, const Point &b) { return a.x < b.x; });
+    }
+
+    // Whether one of the points lies in the box; true also where more than `patience` of
+    // them lie in its range of x, which a scan of that many points decides no quicker.
+    [[nodiscard]] bool anyIn(const PlainBox &box, std::size_t patience) const
+    {
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), box.x0, [](const Point &p, double x) { return p.x < x; });
+        for (std::size_t looked = 0; it != sorted.end() && it->x <= box.x1; ++it) {
+            if (box.holds(*it) || ++looked > patience) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<Point> sorted;
+};
+
 } // namespace
 
 std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion &b, BooleanOperation operation,
@@ -604,16 +631,33 @@ std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, const st
             sharedPoints.emplace(p, 0);
             filter.add(p);
         }
+        // Only the rings whose boxes hold a shared point are looked at point by point.
+        std::vector<const Loop *> rings;
+        rings.reserve(region.ringCount());
+        for (std::size_t o = 0; o < outers.size(); ++o) {
+            rings.push_back(&outers[o]);
+            for (const std::size_t h : (*holesOf)[o]) {
+                rings.push_back(&holes[h]);
+            }
+        }
+        const SharedPointsByX byX(shared);
         // A shared point passed by one ring alone (its other passes dropped with loops
         // without area) touches nothing.
         std::vector<std::uint32_t> &passes = region.touchPoints;
-        for (std::uint32_t k = 0; k < region.points.size(); ++k) {
-            if (!filter.mayHold(region.points[k])) {
+        for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+            const std::uint32_t end = region.ringEnds[r];
+            std::uint32_t k = region.ringBegin(r);
+            if (!byX.anyIn(rings[r]->box, end - k)) {
                 continue;
             }
-            if (std::uint32_t *n = sharedPoints.get(region.points[k])) {
-                ++*n;
-                passes.push_back(k);
+            for (; k < end; ++k) {
+                if (!filter.mayHold(region.points[k])) {
+                    continue;
+                }
+                if (std::uint32_t *n = sharedPoints.get(region.points[k])) {
+                    ++*n;
+                    passes.push_back(k);
+                }
             }
         }
         std::erase_if(passes, [&](std::uint32_t k) { return *sharedPoints.get(region.points[k]) < 2; });

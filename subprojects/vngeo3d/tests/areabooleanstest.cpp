@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <random>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -235,6 +237,47 @@ TEST(AreaBoolean, SymmetricDifferenceOfCrossingDiscsMeetsAtTheCrossings)
             }
         }
         EXPECT_EQ(shared, 2) << k;
+    }
+}
+
+// The touches of a boolean's rings: each point whose coordinates another point of the
+// region has too, counted afresh over all points, must be among the touch points the
+// result notes, and no other. Line-only operands whose boundaries cross (the exact way)
+// or run together along stretches of the letters' tops (the meeting way); the symmetric
+// difference's two sets of loops meet at every crossing.
+TEST(AreaBoolean, TouchPointsAreThePointsThatTwoRingsPass)
+{
+    std::mt19937 random(20270102);
+    const auto star = [&](Point2d c) { return region(vngeotest::equiangularStar(random, c, 10, 300)); };
+    const std::vector<std::tuple<std::string, std::vector<InnerOuterPolygon>, std::vector<InnerOuterPolygon>>> cases = {
+        {"text moved along its line", vngeotest::glyphLine(12, 6, Point2d(0, 0)), vngeotest::glyphLine(12, 6, Point2d(0.12, 0))},
+        {"text moved aslant", vngeotest::glyphLine(12, 5, Point2d(0, 0)), vngeotest::glyphLine(12, 5, Point2d(0.37, 0.05))},
+        {"crossing stars", {star(Point2d(0, 0))}, {star(Point2d(7, 3))}},
+    };
+    for (const auto &[name, a, b] : cases) {
+        for (int op = 0; op < 4; ++op) {
+            SCOPED_TRACE(name + ", operation " + std::to_string(op));
+            const auto operation = static_cast<BooleanOperationType>(op);
+            Area result = vngeo::d2::createArea(a);
+            booleanOperation(result, vngeo::d2::createArea(b), operation);
+            const brepkit::PlainRegion *rings = result.kitBrep()->plainRegion();
+            ASSERT_NE(rings, nullptr);
+            std::map<std::pair<double, double>, std::size_t> passes;
+            for (const brepkit::PlainPoint &p : rings->points) {
+                ++passes[{p.x, p.y}];
+            }
+            std::vector<std::uint32_t> expected;
+            for (std::uint32_t k = 0; k < rings->points.size(); ++k) {
+                if (passes[{rings->points[k].x, rings->points[k].y}] > 1) {
+                    expected.push_back(k);
+                }
+            }
+            EXPECT_EQ(rings->touchPoints, expected);
+            EXPECT_EQ(rings->touching, !expected.empty());
+            if (operation == BooleanOperationType::symmetricDifference) {
+                EXPECT_FALSE(expected.empty()) << "the two sets of loops meet at the crossings";
+            }
+        }
     }
 }
 

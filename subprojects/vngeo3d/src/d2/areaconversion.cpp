@@ -570,14 +570,19 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         bool lastStays = false; // the chain's end is a corner that stays
         const auto take = [&](Point2d from, Point2d to, bool toStays, bool bridged, std::uint32_t fromIndex,
                               std::uint32_t toIndex) {
+            // A side taken as it stands that starts at the point where the last one ended
+            // joins it as it is: the usual case, decided without comparing coordinates.
+            const bool joins = lines > 0 && !bridged && fromIndex == lastIndex;
             const Point2d given = from;
-            if (lines > 0 && !sameCoordinates(from, last)) {
+            if (joins) {
+                // from is last already.
+            } else if (lines > 0 && !sameCoordinates(from, last)) {
                 from = last;
                 fromIndex = lastIndex;
             } else if (lines == 0 && first) {
                 from = *first;
             }
-            const bool moved = bridged || !(from == given);
+            const bool moved = !joins && (bridged || !(from == given));
             ++lines;
             const bool junctionStays = lastStays;
             last = to;
@@ -810,6 +815,13 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             x1 = std::max(x1, b.x1);
             y1 = std::max(y1, b.y1);
         }
+        void add(const Box &b)
+        {
+            x0 = std::min(x0, b.x0);
+            y0 = std::min(y0, b.y0);
+            x1 = std::max(x1, b.x1);
+            y1 = std::max(y1, b.y1);
+        }
         [[nodiscard]] bool meets(const Box &b) const { return !(x1 < b.x0 || b.x1 < x0 || y1 < b.y0 || b.y1 < y0); }
     };
     // Sides [first, last) of a ring, with their box, whether one of them is altered, its
@@ -961,15 +973,51 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
             }
         }
     }
+    // Where only the rings read again are looked at, the other rings whose boxes meet
+    // none of theirs can meet no side of theirs: their chunks stay out of the grid.
+    // Where they are many, every ring stays in the grid.
+    constexpr std::size_t mostNearRings = 64;
+    std::vector<bool> inGrid;
+    if (changed) {
+        std::vector<Box> ringBoxes(rings.size());
+        for (const Chunk &c : chunks) {
+            ringBoxes[c.ring].add(c.box);
+        }
+        std::vector<std::uint32_t> readAgain;
+        for (std::uint32_t r = 0; r < rings.size(); ++r) {
+            if ((*changed)[r]) {
+                readAgain.push_back(r);
+            }
+        }
+        if (readAgain.size() <= mostNearRings) {
+            inGrid.assign(rings.size(), false);
+            for (std::uint32_t r = 0; r < rings.size(); ++r) {
+                inGrid[r] = std::any_of(readAgain.begin(), readAgain.end(),
+                                        [&](std::uint32_t a) { return ringBoxes[r].meets(ringBoxes[a]); });
+            }
+        }
+    }
+    const auto gridded = [&](const Chunk &c) { return inGrid.empty() || inGrid[c.ring]; };
+    if (!inGrid.empty()) {
+        whole = Box();
+        for (const Chunk &c : chunks) {
+            if (c.altered && gridded(c)) {
+                whole.add(c.box);
+            }
+        }
+    }
     // The altered chunks in a grid of cells about their mean extent, at most a few for
     // each; every chunk asks the cells that its box covers for the altered chunks there.
     std::vector<std::uint32_t> alteredChunks;
     double extent = 0;
     for (std::uint32_t i = 0; i < chunks.size(); ++i) {
-        if (chunks[i].altered) {
+        if (chunks[i].altered && gridded(chunks[i])) {
             alteredChunks.push_back(i);
             extent += (chunks[i].box.x1 - chunks[i].box.x0) + (chunks[i].box.y1 - chunks[i].box.y0);
         }
+    }
+    if (alteredChunks.empty()) {
+        return meeting;
     }
     const double count = static_cast<double>(alteredChunks.size());
     const double width = std::max(whole.x1 - whole.x0, DBL_MIN), height = std::max(whole.y1 - whole.y0, DBL_MIN);
@@ -1011,6 +1059,9 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
     // with x and y), and of two altered chunks, from the first.
     for (std::uint32_t i = 0; i < chunks.size(); ++i) {
         Chunk &q = chunks[i];
+        if (!gridded(q)) {
+            continue;
+        }
         forCells(q, [&](std::size_t at) {
             for (std::uint32_t x = cellStart[at]; x < cellStart[at + 1]; ++x) {
                 const std::uint32_t j = inCells[x];
@@ -1032,6 +1083,11 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
                     static_cast<std::size_t>(std::max(q.row0, c.row0) * columns + std::max(q.column0, c.column0)) != at) {
                     continue;
                 }
+                // The other chunk's sides' boxes, made once for all sides of this one.
+                Box sideBoxes[chunkLength];
+                for (std::uint32_t b = c.first; b < c.last; ++b) {
+                    sideBoxes[b - c.first].add(rings[c.ring].polygon->path[b]);
+                }
                 for (std::uint32_t a = q.first; a < q.last; ++a) {
                     Box side;
                     side.add(rings[q.ring].polygon->path[a]);
@@ -1039,7 +1095,9 @@ std::vector<ReadSide> alteredSidesMeeting(const std::vector<ReadRing> &rings, co
                         continue;
                     }
                     for (std::uint32_t b = c.first; b < c.last; ++b) {
-                        look(q.ring, a, c.ring, b);
+                        if (side.meets(sideBoxes[b - c.first])) {
+                            look(q.ring, a, c.ring, b);
+                        }
                     }
                 }
             }
