@@ -4,9 +4,11 @@
 // itself, rings that touch as separate rings), and the areas are GEOS's. The families are
 // the ones that broke that: slivers narrower than the tolerance between notches, specks
 // where jittered squares nearly meet, holes that touch each other and their outline at
-// single points, text outlines with short curve pieces.
+// single points, text outlines with short curve pieces, needles and sides narrower than
+// the tolerance against a copy moved by less than it.
 
 #include "areatestshapes.hpp"
+#include "regionfamilies.hpp"
 
 #include "brepkit/brepkit.hpp"
 #include "testsupport.hpp"
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -183,6 +186,51 @@ TEST(AreaValidity, BooleanResultsAreValid)
     for (std::size_t i = 0; i < areas.size(); ++i) {
         SCOPED_TRACE(areas[i].first);
         expectValid(answers, at);
+        EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
+    }
+}
+
+// Rings with spikes, slits and a sliver hole narrower than the tolerance, and sides
+// shorter than it, against a copy moved by a fraction of it: the split takes the needles
+// of both onto one edge and the short sides into one vertex. Every boolean gives a result,
+// whose polygons read back are valid for GEOS and whose area is GEOS's within the slivers
+// that taking the copy onto the ring may close (half the tolerance along the boundary).
+TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    std::vector<std::pair<std::string, double>> areas; // ours, for each result
+    std::vector<double> bounds;
+    for (const auto &[seed, size, dx, dy] : {std::tuple{10U, 12, 3e-7, -1e-7}, std::tuple{9U, 50, 1e-7, 1e-7},
+                                             std::tuple{5U, 50, 3e-7, -1e-7}, std::tuple{4U, 12, 1e-6, -3e-7},
+                                             std::tuple{1U, 300, 1e-6, -3e-7}, std::tuple{2U, 300, 2e-7, 5e-7}}) {
+        std::mt19937 random(seed);
+        const InnerOuterPolygon ring = vngeotest::degenerateRing(random, size);
+        const InnerOuterPolygon moved = vngeotest::shiftedRegion(ring, dx, dy);
+        const std::string name = "needles" + std::to_string(seed) + "." + std::to_string(size);
+        defineRegion(requests, name + ".a", {ring});
+        defineRegion(requests, name + ".b", {moved});
+        const Area a = areaOf(ring);
+        const Area b = areaOf(moved);
+        for (const auto &[operation, word] : oracleOperations()) {
+            const std::string label = name + "." + word;
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << label;
+            defineRegion(requests, label + ".read", result);
+            requests.push_back("valid " + label + ".read");
+            requests.push_back("op " + label + " " + name + ".a " + name + ".b " + word);
+            requests.push_back("area " + label);
+            areas.emplace_back(label, result.area());
+            bounds.push_back(0.5e-4 * boundaryLength({ring}));
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 2 * areas.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        SCOPED_TRACE(areas[i].first);
+        const std::string &valid = answers.at(at++);
+        EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
         EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
     }
 }
