@@ -11,6 +11,7 @@
 #include "regionfamilies.hpp"
 
 #include "brepkit/brepkit.hpp"
+#include "d2/regionunion.hpp"
 #include "testsupport.hpp"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,36 @@ TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
         const std::string &valid = answers.at(at++);
         EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
         EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
+    }
+}
+
+// The outline of a line of text (its strokes' buffers, with round caps, united) moved by
+// (0.12, 0) as regions makes a region, and so do its polygons read back moved again: the
+// arcs move with their centres, so every end still meets its neighbour. A move keeps the
+// area and the number of loops.
+TEST(AreaValidity, TextOutlinesWithArcsMakeRegionsWhereverMoved)
+{
+    for (const unsigned seed : {1U, 2U, 3U}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const double halfWidth = std::uniform_real_distribution<double>(0.3, 0.7)(random);
+        std::vector<InnerOuterPolygon> united = vngeo::d2::uniteRegions(vngeotest::textStrokes(random, 8, 10, halfWidth, Point2d(0, 0)));
+        const auto moved = [](const std::vector<InnerOuterPolygon> &regions) {
+            std::vector<InnerOuterPolygon> all;
+            for (const InnerOuterPolygon &r : regions) {
+                all.push_back(vngeotest::shiftedRegion(r, 0.12, 0));
+            }
+            return all;
+        };
+        const Area original = areaOf(united);
+        Area once, twice;
+        ASSERT_NO_THROW(once = areaOf(moved(united)));
+        ASSERT_NO_THROW(twice = areaOf(moved(vngeo::d2::innerOuterPolygons(once, 1e-12, 1e-6, 1e-12))));
+        for (const Area *area : {&once, &twice}) {
+            EXPECT_NEAR(area->area(), original.area(), 1e-9 * original.area());
+            EXPECT_EQ(vngeo::d2::innerOuterPolygons(*area, 1e-4, 1e-4, 1e-4).size(),
+                      vngeo::d2::innerOuterPolygons(original, 1e-4, 1e-4, 1e-4).size());
+        }
     }
 }
 
