@@ -38,6 +38,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Circle.hxx>
@@ -263,6 +264,7 @@ struct Piece
     std::optional<bool> inA; // a runs over it: with (true) or against (false) its direction
     std::optional<bool> inB;
     int asideLoop = -1;      // the loop it belongs to when that loop was kept out of the split
+    bool bothWays[2] = {false, false}; // a, b run over it both ways
 };
 
 const void *keyOf(const TopoDS_Shape &s)
@@ -696,6 +698,16 @@ std::vector<TopoDS_Edge> withJoinedRuns(const std::vector<TopoDS_Edge> &loop,
     return result;
 }
 
+// The length of a loop's edges.
+double lengthOf(const std::vector<TopoDS_Edge> &loop)
+{
+    double length = 0;
+    for (const TopoDS_Edge &e : loop) {
+        length += GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(e));
+    }
+    return length;
+}
+
 // Faces from closed loops: counter-clockwise loops are outer boundaries, clockwise ones
 // holes of the smallest outer loop around them.
 Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops, double tolerance)
@@ -706,6 +718,7 @@ Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops,
         TopoDS_Wire wire;
         double area;
         gp_Pnt probe;
+        const std::vector<TopoDS_Edge> *edges;
     };
     std::vector<Loop> outers;
     std::vector<Loop> holes;
@@ -717,7 +730,11 @@ Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops,
         }
         loop.wire.Closed(Standard_True);
         loop.area = signedAreaOf(edges);
+        if (loop.area == 0) {
+            continue; // there and back over the same pieces' ends: it bounds nothing
+        }
         loop.probe = pointAt(edges.front(), 0.5);
+        loop.edges = &edges;
         (loop.area > 0 ? outers : holes).push_back(std::move(loop));
     }
     std::sort(outers.begin(), outers.end(), [](const Loop &a, const Loop &b) { return a.area < b.area; });
@@ -746,6 +763,12 @@ Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops,
             }
         }
         if (k == outers.size()) {
+            // A loop that turns clockwise but lies in no face, narrower than the tolerance:
+            // a sliver whose sense the rounding of its area decided. It bounds no more
+            // than the tolerance allows to be lost.
+            if (-h.area <= tolerance * lengthOf(*h.edges)) {
+                continue;
+            }
             return Error{"boolean: a hole of the result lies in no face"};
         }
         holesOf[k].push_back(&h);
@@ -920,6 +943,11 @@ std::vector<std::pair<TopoDS_Edge, bool>> piecesOfUse(const TopoDS_Edge &use, co
         }
     }
     if (!splits || splits->IsEmpty()) {
+        // An edge shorter than the tolerance whose ends the fuse took into one vertex is
+        // gone from the split; its old vertices meet nothing of the split any more.
+        if (split.fuse && split.fuse->IsDeleted(use)) {
+            return parts;
+        }
         parts.emplace_back(TopoDS::Edge(use.Oriented(TopAbs_FORWARD)), along);
         return parts;
     }
@@ -956,10 +984,27 @@ std::vector<Piece> piecesOf(const std::vector<BoundaryLoop> &loops, const Bounda
                 if (inserted) {
                     pieces.push_back({part, std::nullopt, std::nullopt, loop.takesPart ? -1 : static_cast<int>(l)});
                 }
-                (loop.ofA ? pieces[at->second].inA : pieces[at->second].inB) = along;
+                Piece &piece = pieces[at->second];
+                std::optional<bool> &runs = loop.ofA ? piece.inA : piece.inB;
+                piece.bothWays[loop.ofA ? 0 : 1] |= runs && *runs != along;
+                runs = along;
             }
         }
     }
+    // An operand that runs over a piece both ways lies on the same side of it on both:
+    // the two sides of a spike or a slit narrower than the tolerance, which the split took
+    // onto one edge. Its boundary does not pass there, so the piece is the other
+    // operand's alone, or nobody's; kept as a one-way piece of the operand, it would leave
+    // a run that no loop of the result can close.
+    for (Piece &p : pieces) {
+        if (p.bothWays[0]) {
+            p.inA.reset();
+        }
+        if (p.bothWays[1]) {
+            p.inB.reset();
+        }
+    }
+    std::erase_if(pieces, [](const Piece &p) { return !p.inA && !p.inB; });
     return pieces;
 }
 

@@ -441,8 +441,14 @@ InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy
     const auto shift = [&](const Polygon &p) {
         Path path = p.path;
         for (Segment &s : path) {
-            s.from = Point2d(s.from.x() + dx, s.from.y() + dy);
-            s.to = Point2d(s.to.x() + dx, s.to.y() + dy);
+            const Point2d from(s.from.x() + dx, s.from.y() + dy), to(s.to.x() + dx, s.to.y() + dy);
+            if (s.type == Segment::Type::line) {
+                s.from = from;
+                s.to = to;
+            } else {
+                // An arc moves with its centre: its ends alone would leave its circle.
+                s = vngeo::d2::arcOnCircle(from, to, Point2d(s.center.x() + dx, s.center.y() + dy), s.radius, s.type);
+            }
         }
         return Polygon(std::move(path));
     };

@@ -92,7 +92,7 @@ InnerOuterPolygon touchingHolesPlate(int columns, int rows, Point2d corner);
 // R and A stand on feet rounded by 0.005, as drawn outlines often are: where the pieces
 // are many, those curves' lines are shorter than the kit's tolerance.
 std::vector<InnerOuterPolygon> glyphLine(int letters, int pieces, Point2d corner);
-// The region moved by (dx, dy), outline and holes.
+// The region moved by (dx, dy), outline and holes, arcs with their centres.
 InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy);
 // A simple random star of about the size (radius) around the centre, with up to three
 // holes of lines and arcs that stay apart from each other and from the outline.

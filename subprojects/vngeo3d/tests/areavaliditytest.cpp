@@ -4,11 +4,14 @@
 // itself, rings that touch as separate rings), and the areas are GEOS's. The families are
 // the ones that broke that: slivers narrower than the tolerance between notches, specks
 // where jittered squares nearly meet, holes that touch each other and their outline at
-// single points, text outlines with short curve pieces.
+// single points, text outlines with short curve pieces, needles and sides narrower than
+// the tolerance against a copy moved by less than it.
 
 #include "areatestshapes.hpp"
+#include "regionfamilies.hpp"
 
 #include "brepkit/brepkit.hpp"
+#include "d2/regionunion.hpp"
 #include "testsupport.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -184,6 +188,81 @@ TEST(AreaValidity, BooleanResultsAreValid)
         SCOPED_TRACE(areas[i].first);
         expectValid(answers, at);
         EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
+    }
+}
+
+// Rings with spikes, slits and a sliver hole narrower than the tolerance, and sides
+// shorter than it, against a copy moved by a fraction of it: the split takes the needles
+// of both onto one edge and the short sides into one vertex. Every boolean gives a result,
+// whose polygons read back are valid for GEOS and whose area is GEOS's within the slivers
+// that taking the copy onto the ring may close (half the tolerance along the boundary).
+TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    std::vector<std::pair<std::string, double>> areas; // ours, for each result
+    std::vector<double> bounds;
+    for (const auto &[seed, size, dx, dy] : {std::tuple{10U, 12, 3e-7, -1e-7}, std::tuple{9U, 50, 1e-7, 1e-7},
+                                             std::tuple{5U, 50, 3e-7, -1e-7}, std::tuple{4U, 12, 1e-6, -3e-7},
+                                             std::tuple{1U, 300, 1e-6, -3e-7}, std::tuple{2U, 300, 2e-7, 5e-7}}) {
+        std::mt19937 random(seed);
+        const InnerOuterPolygon ring = vngeotest::degenerateRing(random, size);
+        const InnerOuterPolygon moved = vngeotest::shiftedRegion(ring, dx, dy);
+        const std::string name = "needles" + std::to_string(seed) + "." + std::to_string(size);
+        defineRegion(requests, name + ".a", {ring});
+        defineRegion(requests, name + ".b", {moved});
+        const Area a = areaOf(ring);
+        const Area b = areaOf(moved);
+        for (const auto &[operation, word] : oracleOperations()) {
+            const std::string label = name + "." + word;
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << label;
+            defineRegion(requests, label + ".read", result);
+            requests.push_back("valid " + label + ".read");
+            requests.push_back("op " + label + " " + name + ".a " + name + ".b " + word);
+            requests.push_back("area " + label);
+            areas.emplace_back(label, result.area());
+            bounds.push_back(0.5e-4 * boundaryLength({ring}));
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 2 * areas.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        SCOPED_TRACE(areas[i].first);
+        const std::string &valid = answers.at(at++);
+        EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
+        EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
+    }
+}
+
+// The outline of a line of text (its strokes' buffers, with round caps, united) moved by
+// (0.12, 0) as regions makes a region, and so do its polygons read back moved again: the
+// arcs move with their centres, so every end still meets its neighbour. A move keeps the
+// area and the number of loops.
+TEST(AreaValidity, TextOutlinesWithArcsMakeRegionsWhereverMoved)
+{
+    for (const unsigned seed : {1U, 2U, 3U}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const double halfWidth = std::uniform_real_distribution<double>(0.3, 0.7)(random);
+        std::vector<InnerOuterPolygon> united = vngeo::d2::uniteRegions(vngeotest::textStrokes(random, 8, 10, halfWidth, Point2d(0, 0)));
+        const auto moved = [](const std::vector<InnerOuterPolygon> &regions) {
+            std::vector<InnerOuterPolygon> all;
+            for (const InnerOuterPolygon &r : regions) {
+                all.push_back(vngeotest::shiftedRegion(r, 0.12, 0));
+            }
+            return all;
+        };
+        const Area original = areaOf(united);
+        Area once, twice;
+        ASSERT_NO_THROW(once = areaOf(moved(united)));
+        ASSERT_NO_THROW(twice = areaOf(moved(vngeo::d2::innerOuterPolygons(once, 1e-12, 1e-6, 1e-12))));
+        for (const Area *area : {&once, &twice}) {
+            EXPECT_NEAR(area->area(), original.area(), 1e-9 * original.area());
+            EXPECT_EQ(vngeo::d2::innerOuterPolygons(*area, 1e-4, 1e-4, 1e-4).size(),
+                      vngeo::d2::innerOuterPolygons(original, 1e-4, 1e-4, 1e-4).size());
+        }
     }
 }
 
