@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace zorvtest {
 
@@ -63,6 +65,22 @@ std::string privateOdbcRegistry(const std::string &driverLibrary)
     const std::string dir = makeTempDir("odbc");
     std::ofstream(dir + "/odbcinst.ini") << "[FreeTDS]\nDriver=" << driverLibrary << "\n";
     return dir;
+}
+
+void backwardsOnThreads(std::size_t count, const std::function<void(std::size_t)> &body)
+{
+    std::atomic<std::size_t> left{count};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = left.fetch_sub(1)) > 0 && i <= count;) {
+                body(i - 1);
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
 }
 
 int scaledWait(int milliseconds)

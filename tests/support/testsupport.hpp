@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ template <typename Exception, typename F>
     }
     return {};
 }
+
+// A loop of its own threads that runs the bodies from the last index to the first, to lend
+// to work that runs its independent steps side by side (vnstd::LentThreads): work that
+// depends on the order of its steps or shares anything between them comes out otherwise.
+void backwardsOnThreads(std::size_t count, const std::function<void(std::size_t)> &body);
 
 // A wait of `milliseconds` in a plain build as this build takes it: longer by the build's
 // time factor where the sanitizers slow the program down.

@@ -11,6 +11,7 @@
 #include "vnqtbase/qvariantinputarchive.hpp"
 #include "vnqtbase/qvariantoutputarchive.hpp"
 #include "vnqtbase/sharedptrreferencer.hpp"
+#include "vnstd/lentthreads.hpp"
 #include "vnstd/vnexception.hpp"
 #include "vnstd/vnrange.hpp"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace zorv::backend {
@@ -313,7 +315,8 @@ vngeo::d2::InnerOuterPolygon contourToNest(const GraphNode &part)
 // The parts of a sheet that {"sheet", "order"} names by their positions among the sheet's
 // sheet-cutting targets, in that order: each nests its contour (contourToNest) as often as
 // its multiplicity, at the fixed rotations of its user data, as the script library would
-// have named each by its vertex.
+// have named each by its vertex. The parts are read side by side on the threads lent to
+// the task; a failure is that of the first part in order that fails.
 void appendSheetParts(const DocumentGraph *graph, const QVariant &value, std::vector<cam::NestorInput::Part> &parts)
 {
     const QVariantMap named = value.toMap();
@@ -324,20 +327,31 @@ void appendSheetParts(const DocumentGraph *graph, const QVariant &value, std::ve
         throw VNexception("The sheet's parts give no list of positions");
     }
     const QVariantList positions = order.toList();
-    parts.reserve(parts.size() + static_cast<std::size_t>(positions.size()));
-    for (const QVariant &position : positions) {
-        if (!isScriptNumber(position) || targets.empty()) {
-            throw VNexception("A position names no part of the sheet");
+    const std::size_t first = parts.size();
+    parts.resize(first + static_cast<std::size_t>(positions.size()));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(positions.size()));
+    vnstd::LentThreads::forEach(failures.size(), [&](std::size_t i) {
+        try {
+            const QVariant &position = positions[static_cast<qsizetype>(i)];
+            if (!isScriptNumber(position) || targets.empty()) {
+                throw VNexception("A position names no part of the sheet");
+            }
+            const auto v = targets[static_cast<std::size_t>(vnrange::whole(
+                position.toDouble(), "position of a sheet part", 0, static_cast<std::int64_t>(targets.size()) - 1))];
+            const GraphNode &part = graph->node(v);
+            cam::NestorInput::Part &read = parts[first + i];
+            read.iop = contourToNest(part);
+            read.fixedRotations = fixedRotationsOf(part.userData());
+            const auto count = static_cast<double>(graph->multiplicity(v));
+            cam::setCheckedCounts(read, count, count);
+        } catch (...) {
+            failures[i] = std::current_exception();
         }
-        const auto v = targets[static_cast<std::size_t>(vnrange::whole(
-            position.toDouble(), "position of a sheet part", 0, static_cast<std::int64_t>(targets.size()) - 1))];
-        const GraphNode &part = graph->node(v);
-        cam::NestorInput::Part read;
-        read.iop = contourToNest(part);
-        read.fixedRotations = fixedRotationsOf(part.userData());
-        const auto count = static_cast<double>(graph->multiplicity(v));
-        cam::setCheckedCounts(read, count, count);
-        parts.push_back(std::move(read));
+    });
+    for (const std::exception_ptr &failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 }
 

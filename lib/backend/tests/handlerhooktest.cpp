@@ -3,6 +3,7 @@
 #include "handlerhooks.hpp"
 #include "hookscriptengine.hpp"
 #include "vnqtbase/sharedptrreferencer.hpp"
+#include "vnstd/lentthreads.hpp"
 #include "zorvbackend/scriptengine.hpp"
 
 // The stored forms before the archive, whose readers find them by ordinary lookup.
@@ -24,8 +25,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -598,6 +601,19 @@ zorv::DocumentGraph sheetOfParts(const std::vector<std::pair<std::vector<std::pa
     return g;
 }
 
+// The nesting input of one part listed (a 5 x 5 square) and the parts of the sheet at vertex
+// 0 of `g` at the positions `order` (a script list), read as the sheet's hook value; the
+// sheet of the graph value `graphKey` where one is given.
+std::optional<zorv::cam::SheetNestingInput> sheetPartsInput(const zorv::DocumentGraph &g, const std::string &order,
+                                                            const std::string &graphKey = {})
+{
+    const std::string key = graphKey.empty() ? zorv::graphKey(g).toStdString() : graphKey;
+    const std::string text = "[{iop: {outerPolygon: rect(5, 5), innerPolygons: []}, minCount: 1, maxCount: 1, "
+                             "fixedRotations: []}], sheetParts: {sheet: {vertex: 0, documentGraph: \"" +
+                             key + "\"}, order: " + order + "}";
+    return zorv::backend::readSheetInput(nestingLiteral(text.c_str(), "{timeout: 100, numRelevantNestings: 0}"), &g);
+}
+
 // The parts of a sheet may be named by their positions among its sheet-cutting targets:
 // they follow the parts listed, in the order given, each nesting its largest contour (the
 // first of the largest) as often as its multiplicity, at the fixed rotations of its user
@@ -610,12 +626,8 @@ TEST(HookValues, NestingPartsOfASheetByPosition)
     graphtest::changeNode(g, 1, [](zorv::GraphNode &n) {
         n.setUserData({{"fixedRotations", QVariantList{90, "x", true, std::numeric_limits<double>::infinity(), 180.0}}});
     });
-    const std::string key = zorv::graphKey(g).toStdString();
     const auto input = [&](const std::string &order, const std::string &graphKey = {}) {
-        const std::string text = "[{iop: {outerPolygon: rect(5, 5), innerPolygons: []}, minCount: 1, maxCount: 1, "
-                                 "fixedRotations: []}], sheetParts: {sheet: {vertex: 0, documentGraph: \"" +
-                                 (graphKey.empty() ? key : graphKey) + "\"}, order: " + order + "}";
-        return zorv::backend::readSheetInput(nestingLiteral(text.c_str(), "{timeout: 100, numRelevantNestings: 0}"), &g);
+        return sheetPartsInput(g, order, graphKey);
     };
     const auto read = input("[1, 0]");
     ASSERT_TRUE(read);
@@ -644,6 +656,47 @@ TEST(HookValues, NestingPartsOfASheetByPosition)
         SCOPED_TRACE(name);
         d3test::LogCapture log("%l|%v");
         EXPECT_FALSE(input(order, graphKey));
+        expectReadLog(log.lines(), "updateWorkStep of module src/backend_hooks_node_pre_processing.js", error);
+    }
+}
+
+// The parts of a sheet are read side by side where the task lends threads: the same parts
+// in the order given as read in order, and of two positions that cannot be read, the error
+// of the first in the order.
+TEST(HookValues, SheetPartsReadSideBySideAsInOrder)
+{
+    zorv::DocumentGraph g = sheetOfParts({{{{30, 20}}, 1}, {{{40, 40}}, 2}, {{}, 1}, {{{10, 50}}, 4}, {{{25, 25}, {5, 5}}, 5}});
+    graphtest::changeNode(g, 5, [](zorv::GraphNode &n) { n.setUserData({{"fixedRotations", QVariantList{0, 90}}}); });
+    const std::string order = "[4, 3, 1, 0, 3]";
+    const auto inOrder = sheetPartsInput(g, order);
+    std::optional<zorv::cam::SheetNestingInput> onThreads;
+    {
+        const vnstd::LentThreads lent(zorvtest::backwardsOnThreads);
+        onThreads = sheetPartsInput(g, order);
+    }
+    ASSERT_TRUE(inOrder);
+    ASSERT_TRUE(onThreads);
+    const auto &a = inOrder->nestorInput.parts;
+    const auto &b = onThreads->nestorInput.parts;
+    ASSERT_EQ(a.size(), 6U);
+    ASSERT_EQ(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b[i].iop.area(), a[i].iop.area());
+        EXPECT_EQ(b[i].minCount, a[i].minCount);
+        EXPECT_EQ(b[i].maxCount, a[i].maxCount);
+        EXPECT_EQ(b[i].fixedRotations, a[i].fixedRotations);
+    }
+    EXPECT_NEAR(b[1].iop.area(), 625, 1e-9);
+    EXPECT_EQ(b[1].fixedRotations, (std::vector<double>{0, 90}));
+    EXPECT_EQ(b[5].minCount, 4);
+
+    for (const auto &[failing, error] : {std::pair{"[1, 2, 7]", "A part names a vertex without a flat part"},
+                                         std::pair{"[1, 7, 2]", "position of a sheet part"}}) {
+        SCOPED_TRACE(failing);
+        d3test::LogCapture log("%l|%v");
+        const vnstd::LentThreads lent(zorvtest::backwardsOnThreads);
+        EXPECT_FALSE(sheetPartsInput(g, failing));
         expectReadLog(log.lines(), "updateWorkStep of module src/backend_hooks_node_pre_processing.js", error);
     }
 }

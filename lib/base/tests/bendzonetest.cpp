@@ -15,6 +15,7 @@
 #include "sampleparts.hpp"
 #include "sheetfixtures.hpp"
 #include "vncad/unfolding.hpp"
+#include "testsupport.hpp"
 #include "vnstd/lentthreads.hpp"
 
 #include <gtest/gtest.h>
@@ -386,24 +387,7 @@ TEST(BendGraphWithDeductions, FlatAreaOfProfilesIsVolumeOverThickness)
     }
 }
 
-
-// A loop of its own threads that takes the pieces from the last to the first: work that
-// depends on the order of its pieces or shares anything between them comes out otherwise.
-void backwardsOnThreads(std::size_t count, const std::function<void(std::size_t)> &body)
-{
-    std::atomic<std::size_t> left{count};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (std::size_t i; (i = left.fetch_sub(1)) > 0 && i <= count;) {
-                body(i - 1);
-            }
-        });
-    }
-    for (std::thread &thread : threads) {
-        thread.join();
-    }
-}
+using zorvtest::backwardsOnThreads;
 
 // The bends of a part worked out side by side, and the pieces of its unfolding united side
 // by side, give the graph and the flat outline of the walk in order, exactly: the cover

@@ -4,9 +4,11 @@
 #include "zorvbase/cam/nest2.hpp"
 
 #include "nest2fixtures.hpp"
+#include "testsupport.hpp"
 
 #include "nesting/api/globalsettings.hpp"
 #include "nesting/api/nestingrecords.hpp"
+#include "vnstd/lentthreads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -568,6 +570,91 @@ TEST(Nest2Adjust, NestsAfreshWhereTheLayoutNoLongerServes)
         NestorInput after = before;
         row.change(after);
         EXPECT_EQ(nest2::adjustedNesting(previous, after, config).has_value(), row.adjusted);
+    }
+}
+
+// The parts of an adjusted nesting are matched, copied and their layouts measured side by
+// side where the task lends threads: each outcome, and each adjusted result to the last
+// placement, is the one worked out in order. Polygons turned about a corner share their
+// placed hash, and the small sheet takes several layouts, of which a refusal may come from
+// any one.
+TEST(Nest2Adjust, SideBySideAsInOrder)
+{
+    std::vector<NestorInput::Part> parts;
+    for (int k = 0; k < 8; ++k) {
+        const double c = std::cos(k * pi / 4), s = std::sin(k * pi / 4);
+        vngeo::d2::Path path;
+        for (const vngeo::Point2d &p : {vngeo::Point2d{0, 0}, vngeo::Point2d{60, 0}, vngeo::Point2d{60, 20},
+                                        vngeo::Point2d{20, 20}, vngeo::Point2d{20, 50}, vngeo::Point2d{0, 50}}) {
+            path.emplace_back(vngeo::Point2d{c * p.x() - s * p.y(), s * p.x() + c * p.y()}, vngeo::Point2d{});
+        }
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            path[i] = vngeo::d2::Segment(path[i].from, path[(i + 1) % path.size()].from);
+        }
+        parts.push_back(nestorPart({vngeo::d2::Polygon(path), {}}, 2));
+    }
+    parts.push_back(nestorPart(rectangle(0, 0, 90, 40), 3));
+    const NestorInput before = sheetInput(200, 200, parts, 2);
+    const NestorConfig config{2000, 0};
+    const NestingResult previous = nest2::nestingResult(before, config, nest2::NestingRun::repeating);
+    ASSERT_GE(previous.nestings.size(), 2U);
+    const auto count = [](NestorInput &input, std::size_t part, std::int32_t n) {
+        input.parts[part].minCount = input.parts[part].maxCount = n;
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void(NestorInput &)> change;
+        bool adjusted;
+    };
+    const std::vector<Row> rows{
+        {"fewer of a turned copy", [&](NestorInput &input) { count(input, 3, 1); }, true},
+        {"fewer of two parts, in the other order",
+         [&](NestorInput &input) {
+             count(input, 8, 1), count(input, 6, 0);
+             std::reverse(input.parts.begin(), input.parts.end());
+         },
+         true},
+        {"a distance the layouts fall short of", [&](NestorInput &input) { count(input, 0, 1), input.nestingDistance = 25; },
+         false},
+        {"a contour of no part", [&](NestorInput &input) { count(input, 0, 1), input.parts[5].iop = rectangle(0, 0, 61, 50); },
+         false},
+    };
+    const auto sameResult = [](const NestingResult &a, const NestingResult &b) {
+        ASSERT_EQ(a.parts.size(), b.parts.size());
+        for (std::size_t k = 0; k < a.parts.size(); ++k) {
+            EXPECT_EQ(a.parts[k].partIndex, b.parts[k].partIndex) << k;
+            EXPECT_EQ(a.parts[k].area, b.parts[k].area) << k;
+            EXPECT_TRUE(a.parts[k].contour.outerPolygon.path.front().from == b.parts[k].contour.outerPolygon.path.front().from) << k;
+        }
+        ASSERT_EQ(a.nestings.size(), b.nestings.size());
+        for (std::size_t at = 0; at < a.nestings.size(); ++at) {
+            EXPECT_EQ(a.nestings[at].multiplicity, b.nestings[at].multiplicity) << at;
+            ASSERT_EQ(a.nestings[at].nestedParts.size(), b.nestings[at].nestedParts.size()) << at;
+            for (std::size_t k = 0; k < a.nestings[at].nestedParts.size(); ++k) {
+                const auto &x = a.nestings[at].nestedParts[k];
+                const auto &y = b.nestings[at].nestedParts[k];
+                EXPECT_EQ(x.partIndex, y.partIndex) << at << " " << k;
+                EXPECT_EQ(x.placement.origin, y.placement.origin) << at << " " << k;
+                EXPECT_EQ(x.placement.unitaryMatrix, y.placement.unitaryMatrix) << at << " " << k;
+            }
+        }
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        NestorInput after = before;
+        row.change(after);
+        const std::optional<NestingResult> inOrder = nest2::adjustedNesting(previous, after, config);
+        std::optional<NestingResult> onThreads;
+        {
+            const vnstd::LentThreads lent(zorvtest::backwardsOnThreads);
+            onThreads = nest2::adjustedNesting(previous, after, config);
+        }
+        ASSERT_EQ(inOrder.has_value(), row.adjusted);
+        ASSERT_EQ(onThreads.has_value(), row.adjusted);
+        if (inOrder) {
+            sameResult(*inOrder, *onThreads);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "nesting/entry/nestingentry.hpp"
 
 #include "vngeo/d2/path.hpp"
+#include "vnstd/lentthreads.hpp"
 
 #include <spdlog/spdlog.h>
 
@@ -723,6 +724,16 @@ double freeArea(const NestingResult &result, const Nesting &nesting, const vngeo
     return area;
 }
 
+// The placedContourHash of contour(0) .. contour(count - 1), side by side on the threads
+// lent to the task.
+template <typename Contour>
+std::vector<std::size_t> placedContourHashes(std::size_t count, Contour contour)
+{
+    std::vector<std::size_t> hashes(count);
+    vnstd::LentThreads::forEach(count, [&](std::size_t k) { hashes[k] = placedContourHash(contour(k)); });
+    return hashes;
+}
+
 // The parts of a previous result by their placed contour (placedContourHash), to find the
 // part of each input contour: the first part of its hash, in the order in which the hash's
 // multimap lists them, that is still free and sameContour. Copies of one part turned have
@@ -738,9 +749,13 @@ public:
     explicit PlacedContours(const NestingResult &result)
         : result(result)
     {
+        // The hashes side by side (each measures its contour); the multimap takes them in
+        // order, so that it lists a hash's parts as it would from one thread.
+        const std::vector<std::size_t> hashes = placedContourHashes(
+            result.parts.size(), [&result](std::size_t k) -> const InnerOuterPolygon & { return result.parts[k].contour; });
         std::unordered_multimap<std::size_t, std::uint32_t> byHash;
         for (std::size_t k = 0; k < result.parts.size(); ++k) {
-            byHash.emplace(placedContourHash(result.parts[k].contour), static_cast<std::uint32_t>(k));
+            byHash.emplace(hashes[k], static_cast<std::uint32_t>(k));
         }
         for (auto at = byHash.begin(); at != byHash.end();) {
             const auto [from, to] = byHash.equal_range(at->first);
@@ -761,11 +776,11 @@ public:
     }
 
     // The first free part that is sameContour, or none; `free` tells a part not taken yet,
-    // and a part once not free stays so.
+    // and a part once not free stays so. `hash` is the contour's placedContourHash.
     template <typename Free>
-    [[nodiscard]] std::optional<std::uint32_t> find(const InnerOuterPolygon &contour, Free free)
+    [[nodiscard]] std::optional<std::uint32_t> find(const InnerOuterPolygon &contour, std::size_t hash, Free free)
     {
-        const auto found = groups.find(placedContourHash(contour));
+        const auto found = groups.find(hash);
         if (found == groups.end()) {
             return std::nullopt;
         }
@@ -846,6 +861,8 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
     // The result's part of every input part (the parts may come in another order): one of
     // the same contour, each taken once; and counts the engine can take.
     PlacedContours contours(previous);
+    const std::vector<std::size_t> inputHashes =
+        placedContourHashes(n, [&input](std::size_t i) -> const InnerOuterPolygon & { return input.parts[i].iop; });
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> positionOf(n, none);
     std::vector<std::size_t> inputOf(n, n);
@@ -854,9 +871,9 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
         if (part.minCount != part.maxCount || part.minCount < 0) {
             return std::nullopt;
         }
-        const auto match = [&](const InnerOuterPolygon &contour) {
+        const auto match = [&](const InnerOuterPolygon &contour, std::size_t hash) {
             const std::optional<std::uint32_t> k =
-                contours.find(contour, [&](std::uint32_t at) { return inputOf[at] == n; });
+                contours.find(contour, hash, [&](std::uint32_t at) { return inputOf[at] == n; });
             if (k) {
                 positionOf[i] = *k;
                 inputOf[*k] = i;
@@ -865,8 +882,11 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
         };
         // The result holds the contour oriented as the engine takes it, which most parts
         // already are.
-        if (!match(part.iop) && !match(vngeo::d2::oriented(part.iop, 1))) {
-            return std::nullopt;
+        if (!match(part.iop, inputHashes[i])) {
+            const InnerOuterPolygon oriented = vngeo::d2::oriented(part.iop, 1);
+            if (!match(oriented, placedContourHash(oriented))) {
+                return std::nullopt;
+            }
         }
     }
     // The instances placed, every one at a rotation its part still takes.
@@ -889,7 +909,12 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
     if (!changed) {
         return std::nullopt;
     }
-    NestingResult result = previous;
+    // The parts' contours copied side by side.
+    NestingResult result;
+    result.boundaries = previous.boundaries;
+    result.nestings = previous.nestings;
+    result.parts.resize(n);
+    vnstd::LentThreads::forEach(n, [&](std::size_t k) { result.parts[k] = previous.parts[k]; });
     for (std::size_t k = 0; k < n; ++k) {
         result.parts[k].partIndex = static_cast<std::int32_t>(inputOf[k]);
     }
@@ -898,11 +923,14 @@ std::optional<NestingResult> adjustedNesting(const NestingResult &previous, cons
             removeInstances(result.nestings, positionOf[i], placed[i] - input.parts[i].minCount);
         }
     }
+    // Each layout measured on its own, side by side.
     const double d = input.nestingDistance;
-    for (const Nesting &nesting : result.nestings) {
-        if (!keepsDistance(result, nesting, *sheet, d)) {
-            return std::nullopt;
-        }
+    std::vector<char> kept(result.nestings.size(), 0);
+    vnstd::LentThreads::forEach(kept.size(), [&](std::size_t at) {
+        kept[at] = keepsDistance(result, result.nestings[at], *sheet, d) ? 1 : 0;
+    });
+    if (std::find(kept.begin(), kept.end(), 0) != kept.end()) {
+        return std::nullopt;
     }
     // The instances still wanted go into the free rectangles of the layouts of one sheet, the
     // last layout first; what finds no room there leaves the nesting to the engine.
