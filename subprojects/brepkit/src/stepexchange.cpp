@@ -30,7 +30,10 @@
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
 #include <Interface_EntityIterator.hxx>
+#include <Interface_GTool.hxx>
+#include <Interface_GeneralModule.hxx>
 #include <Interface_Graph.hxx>
+#include <Interface_ReportEntity.hxx>
 #include <Interface_HArray1OfHAsciiString.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -506,14 +509,27 @@ std::optional<int> nodeOnCycle(int count, const Children &children)
 
 // An entity that refers to itself, directly or through others (an oriented edge whose edge
 // is an oriented edge of the same loop): the translator follows references by recursion,
-// without end on such a loop.
+// without end on such a loop. Each entity's references are listed once, as the model's
+// graph lists them (an entity that the reader took as a report refers through its
+// content); a graph of the model would list them once to be made and again for each
+// entity asked.
 std::optional<Error> referenceCycle(const Handle(StepData_StepModel) &model)
 {
-    const Interface_Graph graph(model, Standard_False);
     const int count = model->NbEntities() + 1;
     std::vector<std::vector<int>> shared(static_cast<std::size_t>(count));
-    for (int i = 1; i < count; ++i) {
-        for (Interface_EntityIterator it = graph.Shareds(model->Value(i)); it.More(); it.Next()) {
+    const Handle(Interface_GTool) tool = model->GTool();
+    for (int i = 1; i < count && !tool.IsNull(); ++i) {
+        Handle(Standard_Transient) entity = model->Value(i);
+        if (model->IsRedefinedContent(i)) {
+            entity = model->ReportEntity(i)->Content();
+        }
+        Handle(Interface_GeneralModule) module;
+        int kind = 0;
+        Interface_EntityIterator it;
+        if (tool->Select(entity, module, kind)) {
+            module->FillShared(model, kind, entity, it);
+        }
+        for (; it.More(); it.Next()) {
             const int j = model->Number(it.Value());
             if (j > 0) {
                 shared[i].push_back(j);

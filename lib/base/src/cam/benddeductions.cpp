@@ -165,9 +165,37 @@ Area remapGrownZone(Area &&zone, double oldRadius, double newRadius, double angl
 
 } // namespace
 
-ZoneGrowthPieces bendZoneGrowthPieces(const Area &zone, const Area &sourceFlange, const Area &targetFlange,
-                                      double halfThickness, double reliefReach, double zoneLength, double sourceGrowth,
-                                      double targetGrowth)
+namespace {
+
+// One end of a bend line whose corner pieces a lengthened zone takes: the arguments of
+// bendEndCornerPieces beside the zone and the flange of its side.
+struct CornerRequest
+{
+    bool source = true;
+    int direction = 0;
+    double edgeX = 0;
+    double edgeY = 0;
+    double growth = 0;
+};
+
+// A lengthened zone's pieces before its corners: the strips it takes from its flanges
+// (given in zone coordinates) and, per face of each side (the source's first), the lower
+// and then the upper end of its bend line. The corners read the zone and the flanges only,
+// so they may be made side by side; they are joined to the pieces in this order.
+struct GrowthPlan
+{
+    Area sourceFlange;
+    Area targetFlange;
+    ZoneGrowthPieces pieces;
+    std::vector<CornerRequest> corners;
+    bool steep = false;
+    double halfThickness = 0;
+    double reliefReach = 0;
+    double zoneLength = 0;
+};
+
+GrowthPlan planZoneGrowth(const Area &zone, Area sourceFlange, Area targetFlange, double halfThickness,
+                          double reliefReach, double zoneLength, double sourceGrowth, double targetGrowth)
 {
     const double u = sourceGrowth;
     const double l = zoneLength;
@@ -193,27 +221,86 @@ ZoneGrowthPieces bendZoneGrowthPieces(const Area &zone, const Area &sourceFlange
 
     const double w = std::min(targetGrowth, u);
     const auto range = grownBox(grownPart);
-    ZoneGrowthPieces pieces{Area(grownPart), strip(grownPart, -w, 0, range), strip(grownPart, l, l + w, range)};
-
-    const bool steep = l != 0 && std::abs(u) / std::abs(l) > steepGrowthRatio;
-    const auto addCorners = [&](const Area &side, const Area &flange, double edgeX, double growth, Area &cut) {
+    GrowthPlan plan{std::move(sourceFlange),
+                    std::move(targetFlange),
+                    {Area(grownPart), strip(grownPart, -w, 0, range), strip(grownPart, l, l + w, range)},
+                    {},
+                    l != 0 && std::abs(u) / std::abs(l) > steepGrowthRatio,
+                    halfThickness,
+                    reliefReach,
+                    l};
+    const auto addCorners = [&](const Area &side, bool source, double edgeX, double growth) {
         for (const Area &piece : faces(side)) {
             const auto p = grownBox(piece);
-            auto [z1, c1] = bendEndCornerPieces(flange, zone, steep, -1, edgeX, p.lower.y(), halfThickness, reliefReach,
-                                                growth, l);
-            auto [z2, c2] = bendEndCornerPieces(flange, zone, steep, +1, edgeX, p.upper.y(), halfThickness, reliefReach,
-                                                growth, l);
-            unite(pieces.addition, std::move(z2));
-            unite(pieces.addition, std::move(z1));
-            unite(cut, std::move(c2));
-            unite(cut, std::move(c1));
+            plan.corners.push_back({source, -1, edgeX, p.lower.y(), growth});
+            plan.corners.push_back({source, +1, edgeX, p.upper.y(), growth});
         }
     };
-    const Area sourceSide(pieces.sourceCut);
-    const Area targetSide(pieces.targetCut);
-    addCorners(sourceSide, sourceFlange, 0, -w, pieces.sourceCut);
-    addCorners(targetSide, targetFlange, l, w, pieces.targetCut);
+    addCorners(plan.pieces.sourceCut, true, 0, -w);
+    addCorners(plan.pieces.targetCut, false, l, w);
+    return plan;
+}
+
+CornerPieces cornerPieces(const GrowthPlan &plan, const Area &zone, const CornerRequest &c)
+{
+    return bendEndCornerPieces(c.source ? plan.sourceFlange : plan.targetFlange, zone, plan.steep, c.direction,
+                               c.edgeX, c.edgeY, plan.halfThickness, plan.reliefReach, c.growth, plan.zoneLength);
+}
+
+// A corner made, or what its making threw.
+struct MadeCorner
+{
+    CornerPieces pieces;
+    std::exception_ptr failure;
+};
+
+// The plan's pieces with its corners joined, both ends of a face's bend line at a time (the
+// upper end first); a corner that failed is thrown where making it in order would have.
+ZoneGrowthPieces joinedCorners(GrowthPlan &&plan, std::vector<MadeCorner> &&corners)
+{
+    ZoneGrowthPieces pieces = std::move(plan.pieces);
+    for (std::size_t k = 0; k + 1 < corners.size(); k += 2) {
+        for (const MadeCorner &made : {std::cref(corners[k]), std::cref(corners[k + 1])}) {
+            if (made.failure) {
+                std::rethrow_exception(made.failure);
+            }
+        }
+        auto &[z1, c1] = corners[k].pieces;
+        auto &[z2, c2] = corners[k + 1].pieces;
+        Area &cut = plan.corners[k].source ? pieces.sourceCut : pieces.targetCut;
+        unite(pieces.addition, std::move(z2));
+        unite(pieces.addition, std::move(z1));
+        unite(cut, std::move(c2));
+        unite(cut, std::move(c1));
+    }
     return pieces;
+}
+
+// The plan's corners in order; the first failure ends the making, and the joining throws it.
+std::vector<MadeCorner> cornersInOrder(const GrowthPlan &plan, const Area &zone)
+{
+    std::vector<MadeCorner> corners(plan.corners.size());
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        try {
+            corners[k].pieces = cornerPieces(plan, zone, plan.corners[k]);
+        } catch (...) {
+            corners[k].failure = std::current_exception();
+            break;
+        }
+    }
+    return corners;
+}
+
+} // namespace
+
+ZoneGrowthPieces bendZoneGrowthPieces(const Area &zone, const Area &sourceFlange, const Area &targetFlange,
+                                      double halfThickness, double reliefReach, double zoneLength, double sourceGrowth,
+                                      double targetGrowth)
+{
+    GrowthPlan plan = planZoneGrowth(zone, Area(sourceFlange), Area(targetFlange), halfThickness, reliefReach,
+                                     zoneLength, sourceGrowth, targetGrowth);
+    std::vector<MadeCorner> corners = cornersInOrder(plan, zone);
+    return joinedCorners(std::move(plan), std::move(corners));
 }
 
 CornerPieces bendEndCornerPieces(const Area &flange, const Area &zone, bool steep, int direction, double edgeX,
@@ -296,21 +383,38 @@ struct ChangedBend
     std::optional<std::pair<Area, Area>> ends;
 };
 
-ChangedBend changedBend(const BendGraph &graph, const vncad::bendgraph::Edge &edge, const BendDeduction &d,
+// A bend worked out up to the corners of its lengthened zone: its radii and frames, and
+// for a lengthened zone the plan of the pieces it takes from its flanges.
+struct StartedBend
+{
+    ChangedBend c;
+    double t = 0;
+    double r = 0;
+    double roundDeduction = 0;
+    std::optional<GrowthPlan> growth;
+    double sideGrowth = 0;
+};
+
+StartedBend startedBend(const BendGraph &graph, const vncad::bendgraph::Edge &edge, const BendDeduction &d,
                         double t)
 {
-    const double r = d.innerRadius;
+    StartedBend b;
+    b.t = t;
+    b.r = d.innerRadius;
+    b.roundDeduction = d.roundDeduction;
+    const double r = b.r;
     const double halfThickness = t / 2;
     const double reliefReach = 2.5 * t;
-    ChangedBend c;
+    ChangedBend &c = b.c;
     c.source = boost::source(edge, graph);
     c.target = boost::target(edge, graph);
     const Vertex s = c.source;
     const Vertex g = c.target;
     const vncad::bendgraph::Bend &bend = graph[edge];
-    BendDataStandard data = std::get<BendDataStandard>(bend.data);
-    Frame2 sourceFrame = vncad::bendgraph::sideOf(bend, s).coordinateSystem;
-    Frame2 targetFrame = vncad::bendgraph::sideOf(bend, g).coordinateSystem;
+    c.data = std::get<BendDataStandard>(bend.data);
+    c.sourceFrame = vncad::bendgraph::sideOf(bend, s).coordinateSystem;
+    c.targetFrame = vncad::bendgraph::sideOf(bend, g).coordinateSystem;
+    BendDataStandard &data = c.data;
 
     // More than a half turn is bent as a half turn: the zone beyond it is dropped and
     // the target flange moves up to the half turn's end.
@@ -321,27 +425,46 @@ ChangedBend changedBend(const BendGraph &graph, const vncad::bendgraph::Edge &ed
         } else {
             const double rho = data.unfoldedRadius(t);
             const double a = std::abs(data.angle) * rho + 0.1;
-            const double b = pi * rho;
+            const double bb = pi * rho;
             Area zone(data.area);
-            subtract(zone, boxArea(std::min(a, b), box.lower.y(), std::max(a, b), box.upper.y()));
-            targetFrame = shifted(targetFrame, (std::abs(data.angle) - pi) * rho);
+            subtract(zone, boxArea(std::min(a, bb), box.lower.y(), std::max(a, bb), box.upper.y()));
+            c.targetFrame = shifted(c.targetFrame, (std::abs(data.angle) - pi) * rho);
             data = BendDataStandard(data.outerRadius, data.angle > 0 ? pi : -pi, std::move(zone), 0);
         }
     }
 
+    const double R = data.outerRadius;
+    const double absAngle = std::abs(data.angle);
+    const double delta = t + r - R;
+    const double oldRadius = data.angle < 0 ? R : R - t;
+    if (delta > radiusTolerance) {
+        b.sideGrowth = absAngle < pi ? delta * std::tan(absAngle / 2) : delta;
+        const double zoneLength = absAngle * oldRadius;
+        b.growth = planZoneGrowth(data.area, transformed(graph[s].area, vncad::bendgraph::rigidInverse(c.sourceFrame)),
+                                  transformed(graph[g].area, vncad::bendgraph::rigidInverse(c.targetFrame)),
+                                  halfThickness, reliefReach, zoneLength, b.sideGrowth, b.sideGrowth);
+    }
+    return b;
+}
+
+// The bend of a started bend with the corners of its plan made (none without a plan).
+ChangedBend finishedBend(StartedBend &&b, std::vector<MadeCorner> &&corners)
+{
+    const double t = b.t;
+    const double r = b.r;
+    ChangedBend c = std::move(b.c);
+    BendDataStandard data = std::move(c.data);
+    Frame2 sourceFrame = c.sourceFrame;
+    Frame2 targetFrame = c.targetFrame;
     const double R = data.outerRadius;
     const double angle = data.angle;
     const double absAngle = std::abs(angle);
     const double delta = t + r - R;
     const double oldRadius = angle < 0 ? R : R - t;
     const double newRadius = angle < 0 ? t + r : r;
-    if (delta > radiusTolerance) {
-        const double sideGrowth = absAngle < pi ? delta * std::tan(absAngle / 2) : delta;
-        const double zoneLength = absAngle * oldRadius;
-        const Area sourceLocal = transformed(graph[s].area, vncad::bendgraph::rigidInverse(sourceFrame));
-        const Area targetLocal = transformed(graph[g].area, vncad::bendgraph::rigidInverse(targetFrame));
-        auto pieces = bendZoneGrowthPieces(data.area, sourceLocal, targetLocal, halfThickness, reliefReach,
-                                           zoneLength, sideGrowth, sideGrowth);
+    if (b.growth) {
+        const double sideGrowth = b.sideGrowth;
+        ZoneGrowthPieces pieces = joinedCorners(std::move(*b.growth), std::move(corners));
         Area zone(data.area);
         unite(pieces.addition, std::move(zone));
         c.cuts.emplace(transformed(pieces.sourceCut, sourceFrame), transformed(pieces.targetCut, targetFrame));
@@ -353,14 +476,14 @@ ChangedBend changedBend(const BendGraph &graph, const vncad::bendgraph::Edge &ed
     } else if (delta < -radiusTolerance && absAngle * oldRadius > 0) {
         // A bend without width (angle 0) has no zone to shorten.
         Area zone = vncad::bendgraph::mapBendArea(Area(data.area), oldRadius, newRadius, absAngle);
-        const auto b = zone.tightBoundingBox();
+        const auto box = zone.tightBoundingBox();
         const double q = absAngle < pi ? std::abs(delta * std::tan(angle / 2)) : std::abs(delta);
-        const double y0 = b.lower.y() - 0.1;
-        const double y1 = b.upper.y() + 0.1;
+        const double y0 = box.lower.y() - 0.1;
+        const double y1 = box.upper.y() + 0.1;
         const double end = absAngle * newRadius;
         const Frame2 newSource = shifted(sourceFrame, q);
         const Frame2 newTarget = shifted(targetFrame, (oldRadius - newRadius) * absAngle - q);
-        if (!b.isEmpty()) {
+        if (!box.isEmpty()) {
             c.ends.emplace(transformed(intersected(zone, boxArea(-(q + 0.1), y0, 0, y1)), newSource),
                            transformed(intersected(zone, boxArea(end, y0, end + q, y1)), newTarget));
             subtract(zone, boxArea(-(q + 0.1), y0, 0, y1));
@@ -373,7 +496,7 @@ ChangedBend changedBend(const BendGraph &graph, const vncad::bendgraph::Edge &ed
 
     const double sideRadius = data.angle > 0 ? r : t + r;
     data.outerRadius = t + r;
-    data.flatWidthCorrection = std::abs(data.angle) * (t + r) + d.roundDeduction - std::abs(data.angle) * sideRadius;
+    data.flatWidthCorrection = std::abs(data.angle) * (t + r) + b.roundDeduction - std::abs(data.angle) * sideRadius;
     c.data = std::move(data);
     c.sourceFrame = sourceFrame;
     c.targetFrame = targetFrame;
@@ -456,15 +579,48 @@ std::optional<BendGraph> bendGraphWithDeductions(const BendGraph &graph, const s
     }
     // The bends side by side (on threads lent to the caller), a failure kept with its bend;
     // then in order, so that the first refusal or failure is the one a walk in order meets.
-    // A bend whose inner radius is none refuses the deductions.
-    std::vector<std::optional<ChangedBend>> changed(edges.size());
+    // A bend whose inner radius is none refuses the deductions. The corners of the
+    // lengthened zones, most of a bend's work and four or more a bend, are made side by
+    // side across the bends between starting and finishing them, so that the longest bend
+    // does not make its corners one after the other while the other threads wait.
+    std::vector<std::optional<StartedBend>> started(edges.size());
     std::vector<std::exception_ptr> failures(edges.size());
     vnstd::LentThreads::forEach(edges.size(), [&](std::size_t i) {
         if (deductions[i].innerRadius <= radiusTolerance) {
             return;
         }
         try {
-            changed[i] = changedBend(graph, edges[i], deductions[i], thickness);
+            started[i] = startedBend(graph, edges[i], deductions[i], thickness);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    });
+    std::vector<std::vector<MadeCorner>> corners(edges.size());
+    std::vector<std::pair<std::size_t, std::size_t>> cornerOf;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (started[i] && started[i]->growth) {
+            corners[i].resize(started[i]->growth->corners.size());
+            for (std::size_t k = 0; k < corners[i].size(); ++k) {
+                cornerOf.emplace_back(i, k);
+            }
+        }
+    }
+    vnstd::LentThreads::forEach(cornerOf.size(), [&](std::size_t j) {
+        const auto [i, k] = cornerOf[j];
+        const StartedBend &b = *started[i];
+        try {
+            corners[i][k].pieces = cornerPieces(*b.growth, b.c.data.area, b.growth->corners[k]);
+        } catch (...) {
+            corners[i][k].failure = std::current_exception();
+        }
+    });
+    std::vector<std::optional<ChangedBend>> changed(edges.size());
+    vnstd::LentThreads::forEach(edges.size(), [&](std::size_t i) {
+        if (!started[i]) {
+            return;
+        }
+        try {
+            changed[i] = finishedBend(std::move(*started[i]), std::move(corners[i]));
         } catch (...) {
             failures[i] = std::current_exception();
         }
