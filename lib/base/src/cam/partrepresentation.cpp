@@ -13,6 +13,8 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/extrusion.hpp"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -276,7 +278,21 @@ std::shared_ptr<const vngeo::d3::Assembly> flatAssembly(const bg::DeductionBendG
     auto assembly = vngeo::d3::Assembly::create();
     assembly->setBrep(vngeo::d3::extrudeArea((*flat)[0].area, {0.0, 0.0, -t}));
     assembly->setCoordinateSystem((*flat)[boost::graph_bundle].coordinateSystem);
-    return colourFacesAlong(*assembly, {0.0, 0.0, 1.0});
+    std::shared_ptr<const vngeo::d3::Assembly> coloured = colourFacesAlong(*assembly, {0.0, 0.0, 1.0});
+    // The solid's packed kit form, which a save writes and keeps, is written on the pool
+    // behind the part's own work, so that a save right after the import finds it written;
+    // a solid that nobody holds by then is left alone, and a failure stays for the save.
+    QThreadPool::globalInstance()->start([weak = std::weak_ptr<const vngeo::d3::Brep>(coloured->brep())] {
+        const std::shared_ptr<const vngeo::d3::Brep> solid = weak.lock();
+        if (!solid || !solid->sharedData()) {
+            return;
+        }
+        try {
+            (void)solid->sharedData()->kitBrepText();
+        } catch (...) {
+        }
+    });
+    return coloured;
 }
 
 std::shared_ptr<const vngeo::d3::Assembly> colourFacesAlong(const vngeo::d3::Assembly &assembly,
