@@ -8,9 +8,10 @@ must be valid gzip streams that Python's gzip reads, of members whose trailers h
 CRC and length of what Python's zlib inflates from each (the writer deflates large archives
 in pieces side by side). Documents of several pieces are among the rows. A file that an
 earlier build saved with its solids' meshes, added back, saves to its own bytes, and the
-first saves of the bracket and of the cover right after their import are the bytes that an
-earlier build saved for the same imports (which wrote every solid's text in the save; the
-program now writes them ahead, on the pool, once the solids are made).
+first saves of the bracket and of the panel (whose solids' meshes and measures were asked
+for) right after their import are the bytes that an earlier build saved for the same
+imports (which wrote every solid's text in the save; the program now writes them ahead, on
+the pool, once the solids are made).
 
 Usage: docsamebytes.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -157,9 +158,10 @@ def main():
             check(f"{name}: every member's trailer", members_with_bad_trailers(member), [])
             check(f"{name}: the archive starts with the endianness flag and file header 1", archive[:5].hex(),
                   "0101000000")
-        for name in ("bracket", "cover"):
+        for name, earlier in (("bracket", "bracket_first_save.zorv"),
+                              ("panel with computed solids", "panel_computed_first_save.zorv")):
             check(f"{name}: first byte of the first save that differs from an earlier build's",
-                  first_difference(read(f"{kept}/{name}.zorv"), read(sample(data, "documents", f"{name}_first_save.zorv"))), -1)
+                  first_difference(read(f"{kept}/{name.replace(' ', '_')}.zorv"), read(sample(data, "documents", earlier))), -1)
         # The bracket twice is larger than one deflating piece (256 KiB of archive).
         with open(f"{kept}/bracket_twice.zorv", "rb") as f:
             archive = gzip.decompress(f.read()[9:])
