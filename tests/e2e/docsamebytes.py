@@ -7,7 +7,11 @@ must load, the second and the third save must give the bytes of the first, and t
 must be valid gzip streams that Python's gzip reads, of members whose trailers hold the
 CRC and length of what Python's zlib inflates from each (the writer deflates large archives
 in pieces side by side). Documents of several pieces are among the rows. A file that an
-earlier build saved with its solids' meshes, added back, saves to its own bytes.
+earlier build saved with its solids' meshes, added back, saves to its own bytes, and the
+first saves of the bracket and of the panel (whose solids' meshes and measures were asked
+for) right after their import are the bytes that an earlier build saved for the same
+imports (which wrote every solid's text in the save; the program now writes them ahead, on
+the pool, once the solids are made).
 
 Usage: docsamebytes.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -17,7 +21,15 @@ import sys
 import tempfile
 import zlib
 
-from fsscript import Checks, SampleRun
+from fsscript import Checks, SampleRun, read, sample
+
+def first_difference(a, b):
+    """The first offset at which the two byte strings differ; -1 when they are equal."""
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return i
+    return -1 if len(a) == len(b) else min(len(a), len(b))
+
 
 def members_with_bad_trailers(stream):
     """The offsets of the gzip members in the stream whose trailer is not the CRC-32 and
@@ -146,6 +158,10 @@ def main():
             check(f"{name}: every member's trailer", members_with_bad_trailers(member), [])
             check(f"{name}: the archive starts with the endianness flag and file header 1", archive[:5].hex(),
                   "0101000000")
+        for name, earlier in (("bracket", "bracket_first_save.zorv"),
+                              ("panel with computed solids", "panel_computed_first_save.zorv")):
+            check(f"{name}: first byte of the first save that differs from an earlier build's",
+                  first_difference(read(f"{kept}/{name.replace(' ', '_')}.zorv"), read(sample(data, "documents", earlier))), -1)
         # The bracket twice is larger than one deflating piece (256 KiB of archive).
         with open(f"{kept}/bracket_twice.zorv", "rb") as f:
             archive = gzip.decompress(f.read()[9:])

@@ -118,6 +118,14 @@ void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFo
                 (void)brep->polyBrep();
             } catch (...) {
             }
+            // Then the packed kit form that a save writes and keeps: a save right after
+            // the import finds it written (a failure stays for the save to meet).
+            try {
+                if (const auto *data = brep->sharedData()) {
+                    (void)data->kitBrepText();
+                }
+            } catch (...) {
+            }
         });
     }
 }

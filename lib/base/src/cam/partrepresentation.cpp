@@ -13,6 +13,8 @@
 #include "vngeo3d/d3/brep.hpp"
 #include "vngeo3d/d3/extrusion.hpp"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -276,7 +278,36 @@ std::shared_ptr<const vngeo::d3::Assembly> flatAssembly(const bg::DeductionBendG
     auto assembly = vngeo::d3::Assembly::create();
     assembly->setBrep(vngeo::d3::extrudeArea((*flat)[0].area, {0.0, 0.0, -t}));
     assembly->setCoordinateSystem((*flat)[boost::graph_bundle].coordinateSystem);
-    return colourFacesAlong(*assembly, {0.0, 0.0, 1.0});
+    std::shared_ptr<const vngeo::d3::Assembly> coloured = colourFacesAlong(*assembly, {0.0, 0.0, 1.0});
+    // The texts that a save writes and keeps of the part, the solid's packed kit form and
+    // the areas of the bend graph (which the document stores), are written on the pool
+    // behind the part's own work, so that a save right after the import finds them
+    // written; what nobody holds by then is left alone, and a failure stays for the save.
+    QThreadPool::globalInstance()->start([weakSolid = std::weak_ptr<const vngeo::d3::Brep>(coloured->brep()),
+                                          weakGraph = std::weak_ptr<const bg::BendGraph>(deductionBendGraph.bendGraph())] {
+        const auto kept = [](const auto &write) {
+            try {
+                write();
+            } catch (...) {
+            }
+        };
+        if (const std::shared_ptr<const vngeo::d3::Brep> solid = weakSolid.lock(); solid && solid->sharedData()) {
+            kept([&] { (void)solid->sharedData()->kitBrepText(); });
+        }
+        const std::shared_ptr<const bg::BendGraph> graph = weakGraph.lock();
+        if (!graph) {
+            return;
+        }
+        for (const auto v : boost::make_iterator_range(boost::vertices(*graph))) {
+            kept([&] { (*graph)[v].area.keepText(); });
+        }
+        for (const auto e : boost::make_iterator_range(boost::edges(*graph))) {
+            if (const auto *bend = std::get_if<bg::BendDataStandard>(&(*graph)[e].data)) {
+                kept([&] { bend->area.keepText(); });
+            }
+        }
+    });
+    return coloured;
 }
 
 std::shared_ptr<const vngeo::d3::Assembly> colourFacesAlong(const vngeo::d3::Assembly &assembly,
