@@ -3,6 +3,7 @@
 
 #include "brepkitinternal.hpp"
 
+#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
@@ -12,6 +13,7 @@
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
@@ -39,6 +41,76 @@ Handle(Geom_Curve) curveOf(const TopoDS_Edge &edge, double &first, double &last)
         throw Standard_Failure("the edge has no 3-D curve");
     }
     return c;
+}
+
+// The circle the curve lies on over [first, last] (see Edge::circle).
+std::optional<Circle> circleOf(const Handle(Geom_Curve) &c, double first, double last)
+{
+    if (auto circle = Handle(Geom_Circle)::DownCast(basisOf(c))) {
+        return Circle{fromOcct(circle->Location()), fromOcct(gp_Vec(circle->Axis().Direction())), circle->Radius()};
+    }
+    if (!Handle(Geom_Line)::DownCast(basisOf(c)).IsNull()) {
+        return std::nullopt;
+    }
+    // A free curve counts as circular when it stays on the circle through its start,
+    // middle and end, in that circle's plane. One that stays that close to the line
+    // through its ends is straight: the circle through three points of it has a radius
+    // that rounding alone decides, and no arc of that radius can be evaluated.
+    constexpr double circleTolerance = 1e-4;
+    constexpr int probes = 16;
+    const gp_Pnt a = c->Value(first);
+    const gp_Pnt m = c->Value((first + last) / 2);
+    const gp_Pnt b = c->Value(last);
+    const gp_Vec am(a, m);
+    const gp_Vec ab(a, b);
+    const gp_Vec normal = am.Crossed(ab);
+    const double n2 = normal.SquareMagnitude();
+    if (!(n2 > 1e-24)) {
+        return std::nullopt; // straight, or closed without a third point
+    }
+    const double chord2 = ab.SquareMagnitude();
+    if (chord2 > circleTolerance * circleTolerance) {
+        bool straight = true;
+        for (int k = 1; k < probes && straight; ++k) {
+            const gp_Vec ap(a, c->Value(first + (last - first) * k / probes));
+            straight = ap.Crossed(ab).SquareMagnitude() < circleTolerance * circleTolerance * chord2;
+        }
+        if (straight) {
+            return std::nullopt;
+        }
+    }
+    // Circumcentre of a, m, b.
+    const gp_Vec offset = (normal.Crossed(am) * ab.SquareMagnitude() + ab.Crossed(normal) * am.SquareMagnitude()) /
+                          (2 * n2);
+    const gp_Pnt center = a.Translated(offset);
+    const double radius = offset.Magnitude();
+    const gp_Vec unitNormal = normal.Normalized();
+    for (int k = 1; k < probes; ++k) {
+        const gp_Pnt p = c->Value(first + (last - first) * k / probes);
+        const gp_Vec cp(center, p);
+        if (std::abs(cp.Dot(unitNormal)) >= circleTolerance || std::abs(cp.Magnitude() - radius) >= circleTolerance) {
+            return std::nullopt;
+        }
+    }
+    return Circle{fromOcct(center), fromOcct(unitNormal), radius};
+}
+
+double lengthOf(const TopoDS_Edge &edge, const Handle(Geom_Curve) &c, double first, double last)
+{
+    GeomAdaptor_Curve adaptor(c, first, last);
+    return GCPnts_AbscissaPoint::Length(adaptor, first, last, BRep_Tool::Tolerance(edge));
+}
+
+CurveKind kindOf(const Handle(Geom_Curve) &c)
+{
+    const Handle(Geom_Curve) basis = basisOf(c);
+    if (!Handle(Geom_Line)::DownCast(basis).IsNull()) {
+        return CurveKind::line;
+    }
+    if (!Handle(Geom_Circle)::DownCast(basis).IsNull()) {
+        return CurveKind::circle;
+    }
+    return CurveKind::other;
 }
 
 } // namespace
@@ -105,14 +177,7 @@ std::array<double, 2> Edge::parameterRange() const
 CurveKind Edge::curveKind() const
 {
     double first = 0, last = 0;
-    const Handle(Geom_Curve) c = basisOf(BRep_Tool::Curve(impl->edge, first, last));
-    if (!Handle(Geom_Line)::DownCast(c).IsNull()) {
-        return CurveKind::line;
-    }
-    if (!Handle(Geom_Circle)::DownCast(c).IsNull()) {
-        return CurveKind::circle;
-    }
-    return CurveKind::other;
+    return kindOf(BRep_Tool::Curve(impl->edge, first, last));
 }
 
 Result<Point3> Edge::point(double u) const
@@ -148,8 +213,7 @@ Result<double> Edge::length() const
     return Internal::guarded("edge length", [&]() -> Result<double> {
         double first = 0, last = 0;
         const Handle(Geom_Curve) c = curveOf(impl->edge, first, last);
-        GeomAdaptor_Curve adaptor(c, first, last);
-        return GCPnts_AbscissaPoint::Length(adaptor, first, last, BRep_Tool::Tolerance(impl->edge));
+        return lengthOf(impl->edge, c, first, last);
     });
 }
 
@@ -158,54 +222,42 @@ Result<std::optional<Circle>> Edge::circle() const
     return Internal::guarded("edge circle", [&]() -> Result<std::optional<Circle>> {
         double first = 0, last = 0;
         const Handle(Geom_Curve) c = curveOf(impl->edge, first, last);
-        if (auto circle = Handle(Geom_Circle)::DownCast(basisOf(c))) {
-            return std::optional<Circle>(Circle{fromOcct(circle->Location()),
-                                                fromOcct(gp_Vec(circle->Axis().Direction())), circle->Radius()});
-        }
-        if (!Handle(Geom_Line)::DownCast(basisOf(c)).IsNull()) {
-            return std::optional<Circle>();
-        }
-        // A free curve counts as circular when it stays on the circle through its start,
-        // middle and end, in that circle's plane. One that stays that close to the line
-        // through its ends is straight: the circle through three points of it has a radius
-        // that rounding alone decides, and no arc of that radius can be evaluated.
-        constexpr double circleTolerance = 1e-4;
-        constexpr int probes = 16;
-        const gp_Pnt a = c->Value(first);
-        const gp_Pnt m = c->Value((first + last) / 2);
-        const gp_Pnt b = c->Value(last);
-        const gp_Vec am(a, m);
-        const gp_Vec ab(a, b);
-        const gp_Vec normal = am.Crossed(ab);
-        const double n2 = normal.SquareMagnitude();
-        if (!(n2 > 1e-24)) {
-            return std::optional<Circle>(); // straight, or closed without a third point
-        }
-        const double chord2 = ab.SquareMagnitude();
-        if (chord2 > circleTolerance * circleTolerance) {
-            bool straight = true;
-            for (int k = 1; k < probes && straight; ++k) {
-                const gp_Vec ap(a, c->Value(first + (last - first) * k / probes));
-                straight = ap.Crossed(ab).SquareMagnitude() < circleTolerance * circleTolerance * chord2;
+        return circleOf(c, first, last);
+    });
+}
+
+Result<std::vector<LoopUse::Reading>> LoopUse::readings() const
+{
+    return Internal::guarded("loop reading", [&]() -> Result<std::vector<Reading>> {
+        std::vector<Reading> readings;
+        for (BRepTools_WireExplorer e(impl->wire, impl->face); e.More(); e.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(e.Current().Oriented(e.Orientation()));
+            Reading r;
+            r.use = Access::edgeUse(edge);
+            double first = 0, last = 0;
+            const Handle(Geom_Curve) c = curveOf(edge, first, last);
+            // The range's ends as the edge's queries reach them: u0 + r (u1 - u0).
+            const double start = first + 0.0 * (last - first);
+            const double end = first + 1.0 * (last - first);
+            r.kind = kindOf(c);
+            r.curveEnds = {fromOcct(c->Value(start)), fromOcct(c->Value(end))};
+            TopoDS_Vertex v0, v1;
+            TopExp::Vertices(edge, v0, v1);
+            if (!v0.IsNull() && !v1.IsNull()) {
+                r.vertices = std::array<Point3, 2>{fromOcct(BRep_Tool::Pnt(v0)), fromOcct(BRep_Tool::Pnt(v1))};
             }
-            if (straight) {
-                return std::optional<Circle>();
+            r.circle = circleOf(c, first, last);
+            if (r.circle) {
+                try {
+                    r.length = lengthOf(edge, c, first, last);
+                } catch (const Standard_Failure &) {
+                    r.length.reset(); // as Edge::length fails
+                }
+                r.startDerivative = fromOcct(c->DN(edge.Orientation() == TopAbs_REVERSED ? end : start, 1));
             }
+            readings.push_back(std::move(r));
         }
-        // Circumcentre of a, m, b.
-        const gp_Vec offset = (normal.Crossed(am) * ab.SquareMagnitude() + ab.Crossed(normal) * am.SquareMagnitude()) /
-                              (2 * n2);
-        const gp_Pnt center = a.Translated(offset);
-        const double radius = offset.Magnitude();
-        const gp_Vec unitNormal = normal.Normalized();
-        for (int k = 1; k < probes; ++k) {
-            const gp_Pnt p = c->Value(first + (last - first) * k / probes);
-            const gp_Vec cp(center, p);
-            if (std::abs(cp.Dot(unitNormal)) >= circleTolerance || std::abs(cp.Magnitude() - radius) >= circleTolerance) {
-                return std::optional<Circle>();
-            }
-        }
-        return std::optional<Circle>(Circle{fromOcct(center), fromOcct(unitNormal), radius});
+        return readings;
     });
 }
 

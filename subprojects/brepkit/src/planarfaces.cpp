@@ -33,7 +33,6 @@
 #include <span>
 #include <sstream>
 #include <tuple>
-#include <unordered_map>
 
 namespace brepkit {
 
@@ -188,7 +187,22 @@ public:
     void insert(const gp_Pnt &p, int index)
     {
         const auto [ix, iy] = cellOf(p);
-        cells[key(ix, iy)].push_back(index);
+        if (2 * (used + 1) > slots.size()) {
+            grow();
+        }
+        Slot &slot = slotOf(key(ix, iy));
+        const auto at = static_cast<std::size_t>(index);
+        if (next.size() <= at) {
+            next.resize(at + 1, -1);
+        }
+        next[at] = -1;
+        if (slot.first < 0) {
+            slot.first = index;
+            ++used;
+        } else {
+            next[static_cast<std::size_t>(slot.last)] = index;
+        }
+        slot.last = index;
     }
 
     // Calls f with every point index of the cells about p's: all those within the cell
@@ -197,13 +211,14 @@ public:
     void around(const gp_Pnt &p, F &&f) const
     {
         const auto [ix, iy] = cellOf(p);
+        if (used == 0) {
+            return;
+        }
         for (std::int64_t dx = -1; dx <= 1; ++dx) {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto found = cells.find(key(ix + dx, iy + dy));
-                if (found != cells.end()) {
-                    for (const int i : found->second) {
-                        f(i);
-                    }
+                const Slot *slot = find(key(ix + dx, iy + dy));
+                for (int i = slot ? slot->first : -1; i >= 0; i = next[static_cast<std::size_t>(i)]) {
+                    f(i);
                 }
             }
         }
@@ -229,8 +244,55 @@ private:
         return static_cast<std::uint64_t>(ix) * 73856093U ^ static_cast<std::uint64_t>(iy) * 19349663U;
     }
 
+    // A cell's points in the order they came, chained through `next`, in an open table.
+    struct Slot
+    {
+        std::uint64_t key = 0;
+        int first = -1; // none: the slot is free
+        int last = -1;
+    };
+
+    static std::size_t spread(std::uint64_t k) { return static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> 20); }
+
+    Slot &slotOf(std::uint64_t k)
+    {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = spread(k) & mask;; i = (i + 1) & mask) {
+            if (slots[i].first < 0 || slots[i].key == k) {
+                slots[i].key = k;
+                return slots[i];
+            }
+        }
+    }
+
+    [[nodiscard]] const Slot *find(std::uint64_t k) const
+    {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = spread(k) & mask;; i = (i + 1) & mask) {
+            if (slots[i].first < 0) {
+                return nullptr;
+            }
+            if (slots[i].key == k) {
+                return &slots[i];
+            }
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        for (const Slot &o : old) {
+            if (o.first >= 0) {
+                slotOf(o.key) = o;
+            }
+        }
+    }
+
     double cell;
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    std::vector<Slot> slots;
+    std::size_t used = 0; // slots taken
+    std::vector<int> next;
 };
 
 // Joins curve ends that lie within the distance, each to the nearest cluster founded

@@ -23,12 +23,16 @@
 #include <BinTools_OStream.hxx>
 #include <BinTools_SurfaceSet.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopExp.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cmath>
@@ -99,6 +103,54 @@ TopoDS_Shape settledShape(const TopoDS_Shape &shape)
     throw Standard_Failure("the shape's numbers do not settle under reading");
 }
 
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool sameBits(const gp_XYZ &a, const gp_XYZ &b)
+{
+    return sameBits(a.X(), b.X()) && sameBits(a.Y(), b.Y()) && sameBits(a.Z(), b.Z());
+}
+
+// Whether a trimmed line or circle holds every number of the other bit for bit (then
+// both write the same bytes); false for other kinds, which are compared by their bytes.
+bool sameNumbers(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b)
+{
+    const auto ta = Handle(Geom_TrimmedCurve)::DownCast(a);
+    const auto tb = Handle(Geom_TrimmedCurve)::DownCast(b);
+    if (ta.IsNull() || tb.IsNull() || !sameBits(ta->FirstParameter(), tb->FirstParameter()) ||
+        !sameBits(ta->LastParameter(), tb->LastParameter())) {
+        return false;
+    }
+    const Handle(Geom_Curve) &ba = ta->BasisCurve();
+    const Handle(Geom_Curve) &bb = tb->BasisCurve();
+    if (ba.IsNull() || bb.IsNull() || ba->DynamicType() != bb->DynamicType()) {
+        return false;
+    }
+    if (ba->DynamicType() == STANDARD_TYPE(Geom_Line)) {
+        const gp_Ax1 &pa = Handle(Geom_Line)::DownCast(ba)->Position();
+        const gp_Ax1 &pb = Handle(Geom_Line)::DownCast(bb)->Position();
+        return sameBits(pa.Location().XYZ(), pb.Location().XYZ()) && sameBits(pa.Direction().XYZ(), pb.Direction().XYZ());
+    }
+    if (ba->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
+        const auto ca = Handle(Geom_Circle)::DownCast(ba);
+        const auto cb = Handle(Geom_Circle)::DownCast(bb);
+        const gp_Ax2 &pa = ca->Position();
+        const gp_Ax2 &pb = cb->Position();
+        return sameBits(ca->Radius(), cb->Radius()) && sameBits(pa.Location().XYZ(), pb.Location().XYZ()) &&
+               sameBits(pa.Direction().XYZ(), pb.Direction().XYZ()) && sameBits(pa.XDirection().XYZ(), pb.XDirection().XYZ()) &&
+               sameBits(pa.YDirection().XYZ(), pb.YDirection().XYZ());
+    }
+    return false;
+}
+
+template <typename Other>
+bool sameNumbers(const Other &, const Other &)
+{
+    return false;
+}
+
 // The geometry, or the copy its bytes read back to once they settle; memoised, since
 // many edges share one curve. Its two streams serve every geometry in turn: a stream made
 // anew for each of the thousands of curves of a region cost as much as the writing.
@@ -122,6 +174,9 @@ public:
                 throw Standard_Failure("geometry whose numbers do not settle under reading");
             }
             Handle(Geometry) next = geometryOf(bytes);
+            if (round == 0 && sameNumbers(g, next)) {
+                break; // its bytes again
+            }
             std::string nextBytes = bytesOf(next);
             if (nextBytes == bytes) {
                 result = round == 0 ? g : next;

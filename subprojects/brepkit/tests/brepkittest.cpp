@@ -295,6 +295,62 @@ TEST(brepkitEdges, CircleOfFreeCurves)
     }
 }
 
+// A loop's readings in one pass give, bit for bit, what each edge's own queries give:
+// lines, arcs run either way, a full circle as a hole, and a free curve on a circle.
+TEST(brepkitEdges, LoopReadingsAreTheEdgesOwnAnswers)
+{
+    Placement centre;
+    centre.origin = {5, 0, 0};
+    std::vector<Point3> bulge;
+    for (int k = 0; k <= 32; ++k) {
+        const double a = pi * k / 32; // half a circle of radius 3 about (5, -10), from (8, -10) to (2, -10)
+        bulge.push_back({5 + 3 * std::cos(a), -10 - 3 * std::sin(a), 0});
+    }
+    bulge.front() = {8, -10, 0};
+    bulge.back() = {2, -10, 0};
+    // An outline with an arc about (5, 0) from (10, 0) to (0, 0) over the top, a free
+    // half circle below, and a round hole.
+    const std::vector<Curve> curves{Curve::arc(centre, 5, 0, pi).value(), line(0, 0, 0, -10), line(0, -10, 2, -10),
+                                    interpolateThroughPoints(bulge, {}).value(), line(8, -10, 10, -10),
+                                    line(10, -10, 10, 0), circle(5, 1, 1.5)};
+    const Brep brep = buildPlanarFaces(findPlanarLoops(curves, 1e-4).value(), 1e-4).value();
+    ASSERT_EQ(brep.faceCount(), 1u);
+    const auto loops = brep.faces().front().loops().value();
+    ASSERT_EQ(loops.size(), 2u);
+    const auto same = [](const Point3 &a, const Point3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    std::size_t circles = 0;
+    for (const LoopUse &loop : loops) {
+        const auto uses = loop.edgeUses().value();
+        const auto readings = loop.readings().value();
+        ASSERT_EQ(readings.size(), uses.size());
+        for (std::size_t k = 0; k < uses.size(); ++k) {
+            const LoopUse::Reading &r = readings[k];
+            const Edge edge = uses[k].edge();
+            const auto [u0, u1] = edge.parameterRange();
+            EXPECT_EQ(r.use.runsWithEdge(), uses[k].runsWithEdge()) << k;
+            EXPECT_TRUE(edgeUsesEqual(r.use, uses[k], 1e-12)) << k;
+            EXPECT_EQ(r.kind, edge.curveKind()) << k;
+            EXPECT_TRUE(same(r.curveEnds[0], edge.point(u0 + 0.0 * (u1 - u0)).value())) << k;
+            EXPECT_TRUE(same(r.curveEnds[1], edge.point(u0 + 1.0 * (u1 - u0)).value())) << k;
+            const auto vertices = edge.vertexPoints().value();
+            ASSERT_TRUE(r.vertices.has_value()) << k;
+            EXPECT_TRUE(same((*r.vertices)[0], vertices[0]) && same((*r.vertices)[1], vertices[1])) << k;
+            const auto circle = edge.circle().value();
+            ASSERT_EQ(r.circle.has_value(), circle.has_value()) << k;
+            if (!circle) {
+                continue;
+            }
+            ++circles;
+            EXPECT_TRUE(same(r.circle->center, circle->center) && r.circle->radius == circle->radius) << k;
+            EXPECT_EQ(r.length, edge.length().value()) << k;
+            const double start = uses[k].runsWithEdge() ? u0 : u0 + 1.0 * (u1 - u0);
+            const Vector3 d = edge.derivative(start).value();
+            EXPECT_TRUE(r.startDerivative.x == d.x && r.startDerivative.y == d.y && r.startDerivative.z == d.z) << k;
+        }
+    }
+    EXPECT_EQ(circles, 3u) << "the arc, the free half circle and the hole";
+}
+
 TEST(brepkitText, RoundTripAndDamage)
 {
     const Brep disc = brepkit::disc(Placement{{0.1, 0.2, 0}, {1, 0, 0}, {0, 1, 0}}, 1.0 / 3, 1.0 / 7).value();

@@ -230,6 +230,26 @@ public:
     // In traversal order: each edge use starts where the previous one ends.
     [[nodiscard]] Result<std::vector<EdgeUse>> edgeUses() const;
 
+    // An edge use with what a reading of its loop asks of its edge, found in one pass:
+    // the same values as the edge's own queries give.
+    struct Reading
+    {
+        EdgeUse use;
+        CurveKind kind = CurveKind::other;
+        // The curve at the start (u0) and the end (u0 + (u1 - u0)) of the edge's range.
+        std::array<Point3, 2> curveEnds;
+        // Edge::vertexPoints; absent for an edge with an open end.
+        std::optional<std::array<Point3, 2>> vertices;
+        // Edge::circle.
+        std::optional<Circle> circle;
+        // For a circular edge: Edge::length (absent where it is unknown), and
+        // Edge::derivative at the end of the range where the use starts.
+        std::optional<double> length;
+        Vector3 startDerivative;
+    };
+    // The edge uses in traversal order (edgeUses) with their readings.
+    [[nodiscard]] Result<std::vector<Reading>> readings() const;
+
 private:
     friend struct Internal::Access;
     struct Impl;

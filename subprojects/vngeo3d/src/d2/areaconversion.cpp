@@ -51,13 +51,6 @@ void appendCurves(std::vector<brepkit::Curve> &curves, const InnerOuterPolygon &
 
 constexpr double conversionTolerance = 1e-4;
 
-Point2d pointAt(const brepkit::Edge &edge, double r)
-{
-    const auto [u0, u1] = edge.parameterRange();
-    const brepkit::Point3 p = kitValue(edge.point(u0 + r * (u1 - u0)), "Area conversion failed");
-    return Point2d(p.x, p.y);
-}
-
 // How far the curve's value at an end may lie from the end's vertex, relative to the
 // coordinates, for the vertex to stand for it: rounding, no more.
 constexpr double vertexRounding = 1e-12;
@@ -66,25 +59,18 @@ constexpr double vertexRounding = 1e-12;
 // meet there share, where the curve's value lies within rounding of it. Arcs of two
 // faces that meet at a crossing are evaluated each on its own circle, a few units in the
 // last place apart, and their chords then cross near the point instead of meeting there.
-Point2d endPoint(const brepkit::Edge &edge, int end)
+Point2d endPoint(const brepkit::LoopUse::Reading &reading, int end)
 {
-    const Point2d p = pointAt(edge, end);
-    const auto vertices = edge.vertexPoints();
-    if (!vertices) {
+    const brepkit::Point3 &c = reading.curveEnds[static_cast<std::size_t>(end)];
+    const Point2d p(c.x, c.y);
+    if (!reading.vertices) {
         return p;
     }
-    const brepkit::Point3 &q = vertices.value()[static_cast<std::size_t>(end)];
+    const brepkit::Point3 &q = reading.vertices.value()[static_cast<std::size_t>(end)];
     const Point2d v(q.x, q.y);
     const double scale = std::max({1.0, std::abs(p.x()), std::abs(p.y())});
     const double near = vertexRounding * scale;
     return squaredDistance(p, v) <= near * near ? v : p;
-}
-
-Vector2d tangentAt(const brepkit::Edge &edge, double r)
-{
-    const auto [u0, u1] = edge.parameterRange();
-    const brepkit::Vector3 d = kitValue(edge.derivative(u0 + r * (u1 - u0)), "Area conversion failed");
-    return Vector2d(d.x, d.y);
 }
 
 // Appends the points of a tessellated edge from start to end as lines at least
@@ -424,31 +410,36 @@ Path loopPieces(const brepkit::LoopUse &loop, double minLength, double chordTole
 {
     Path segments;
     const double minLengthSquared = minLength * minLength;
-    for (const brepkit::EdgeUse &use : kitValue(loop.edgeUses(), "Area conversion failed")) {
-        const brepkit::Edge edge = use.edge();
-        const bool forward = use.runsWithEdge();
-        const double t0 = forward ? 0 : 1;
-        const double t1 = forward ? 1 : 0;
-        const Point2d start = endPoint(edge, forward ? 0 : 1);
-        const Point2d end = endPoint(edge, forward ? 1 : 0);
+    for (const brepkit::LoopUse::Reading &r : kitValue(loop.readings(), "Area conversion failed")) {
+        const bool forward = r.use.runsWithEdge();
+        const Point2d start = endPoint(r, forward ? 0 : 1);
+        const Point2d end = endPoint(r, forward ? 1 : 0);
 
-        if (const auto circle = kitValue(edge.circle(), "Area conversion failed")) {
-            const auto length = edge.length();
-            if (!length) {
-                SPDLOG_WARN("Length of a circular edge unknown, edge dropped: {}", length.error().message);
+        if (r.circle) {
+            if (!r.length) {
+                SPDLOG_WARN("Length of a circular edge unknown, edge dropped");
                 continue;
             }
-            if (length.value() < shortestArc) {
+            if (*r.length < shortestArc) {
                 continue;
             }
-            const Point2d c(circle->center.x, circle->center.y);
-            const Vector2d v = tangentAt(edge, t0);
+            const Point2d c(r.circle->center.x, r.circle->center.y);
+            const Vector2d v(r.startDerivative.x, r.startDerivative.y);
             const double turn = ((start.x() - c.x()) * v.y() - (start.y() - c.y()) * v.x()) * (forward ? 1 : -1);
             segments.emplace_back(start, end, c, turn > 0 ? Segment::Type::arcCcw : Segment::Type::arcCw);
             continue;
         }
 
-        appendPolyline(segments, tessellateEdge(edge, t0, t1, chordTolerance, DBL_MAX), start, end, minLengthSquared);
+        if (r.kind == brepkit::CurveKind::line) {
+            // A line's tessellation: its curve's values at the ends of its range.
+            const brepkit::Point3 &a = r.curveEnds[forward ? 0 : 1];
+            const brepkit::Point3 &b = r.curveEnds[forward ? 1 : 0];
+            const std::array<Point2d, 2> points{Point2d(a.x, a.y), Point2d(b.x, b.y)};
+            appendPolyline(segments, points, start, end, minLengthSquared);
+            continue;
+        }
+        appendPolyline(segments, tessellateEdge(r.use.edge(), forward ? 0 : 1, forward ? 1 : 0, chordTolerance, DBL_MAX),
+                       start, end, minLengthSquared);
     }
     return segments;
 }
