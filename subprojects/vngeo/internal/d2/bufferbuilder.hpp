@@ -323,7 +323,8 @@ private:
     [[nodiscard]] Xy endDirection(const Capsule &c) const { return c.arc == noArc ? c.u : arcs[c.arc].uEnd; }
 
     // The kinds of an arc's side in the clipping: its radius grows or stays well above
-    // nothing, it shrinks to within the snapping distance of nothing, or below that.
+    // nothing, it shrinks below the shortest segment taken (or to less than the snapping
+    // distance beyond nothing), or below that.
     static constexpr int plainSide = 0, concaveSide = 1, collapsedSide = 2, vanishedSide = 3;
 
     // The segment of the path that a curve of the clipping lies beside: a side's own, a
@@ -392,6 +393,12 @@ private:
     std::uint32_t addArc(Xy centre, double radius, bool cw, std::uint32_t from, std::uint32_t to);
     [[nodiscard]] Box boxOf(const Curve &c) const;
     [[nodiscard]] Segment segmentOf(const Piece &p) const;
+    // The piece between the given ends where either lies off its line or circle by more
+    // than usualTolerance (moved there by a collapse): the piece on its own line or circle
+    // (between the ends' radial projections on an arc's circle), and lines from and to the
+    // given ends. Empty where both ends lie on or near it, or where the projections would
+    // turn an arc's ends round.
+    [[nodiscard]] Path bridgedPiece(const Piece &p, Point2d from, Point2d to) const;
     bool chained();
 
     // The cutting of the raw offset cycles (linebuffers.cpp).

@@ -114,7 +114,18 @@ Path Builder::loopPath(std::size_t loop)
         } else {
             to = point(points[pieceAt(next).from]);
         }
-        add(from == s.from && to == s.to ? s : isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
+        // A piece refitted through an end that the collapse moved off its line or circle
+        // would move as a whole: beside a short piece collapsed between two sides that
+        // run close (a narrow strip's round end), both sides moved over their whole
+        // length, which thinned the strip and could make them cross. Such a piece keeps
+        // its line or circle and a line takes it to the moved end.
+        const Path bridged = bridgedPiece(pieceAt(i), from, to);
+        for (const Segment &b : bridged) {
+            add(b);
+        }
+        if (bridged.empty()) {
+            add(from == s.from && to == s.to ? s : isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
+        }
         if (next == start) {
             break;
         }
@@ -238,6 +249,57 @@ Segment Builder::segmentOf(const Piece &p) const
     // The ends of an arc's pieces lie on its circle.
     const Curve &c = curves[p.curve];
     return arcOnCircle(from, to, point(c.centre()), c.radius(), c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
+}
+
+Path Builder::bridgedPiece(const Piece &p, Point2d from, Point2d to) const
+{
+    const Segment own = segmentOf(p);
+    const Curve &c = curves[p.curve];
+    const Point2d centre = point(c.centre());
+    const double radius = c.radius();
+    // How far an end lies off the piece's circle, or off its line.
+    const auto off = [&](Point2d q) {
+        if (c.arc) {
+            return std::abs(std::hypot(q.x() - centre.x(), q.y() - centre.y()) - radius);
+        }
+        const double length = std::hypot(own.to.x() - own.from.x(), own.to.y() - own.from.y());
+        return std::abs(crossOf(own.to.x() - own.from.x(), own.to.y() - own.from.y(), q.x() - own.from.x(),
+                                q.y() - own.from.y())) / length;
+    };
+    const bool movedFrom = off(from) > usualTolerance, movedTo = off(to) > usualTolerance;
+    if (!movedFrom && !movedTo) {
+        return {};
+    }
+    // Where the piece itself now ends: on its circle as the moved end sees it from the
+    // centre, or its own end of a line.
+    const auto anchor = [&](Point2d q, Point2d end) {
+        if (!c.arc) {
+            return end;
+        }
+        const double apart = std::hypot(q.x() - centre.x(), q.y() - centre.y());
+        return Point2d(centre.x() + radius * (q.x() - centre.x()) / apart, centre.y() + radius * (q.y() - centre.y()) / apart);
+    };
+    const Point2d a = movedFrom ? anchor(from, own.from) : from, b = movedTo ? anchor(to, own.to) : to;
+    Segment kept = own;
+    if (c.arc) {
+        kept = arcOnCircle(a, b, centre, radius, c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
+        // The projections keep the piece's sense where its arc grows by no more than the
+        // ends moved; one whose ends turned round would run the other way about the circle.
+        if (within(a, b, 2 * usualTolerance) || !(kept.length <= own.length + 2 * snapDistance)) {
+            return {};
+        }
+    } else {
+        kept = Segment(a, b);
+    }
+    Path bridged;
+    if (movedFrom) {
+        bridged.emplace_back(from, a);
+    }
+    bridged.push_back(kept);
+    if (movedTo) {
+        bridged.emplace_back(b, to);
+    }
+    return bridged;
 }
 
 // Chains the kept pieces (in the order of their curves) into loops, each from its
