@@ -33,6 +33,10 @@ inline constexpr double rounding = 1e-9;
 // would be most of the offset's pieces, and the boundary moves by less than a hundredth of
 // what the loop extraction's merges of straight pieces move it.
 inline constexpr double arcSagitta = 1e-6;
+// How far before a point where an arc's side collapsed the arcs that end there keep
+// their circle: more than the coincidence distance of polygons, so that the line from
+// there to the point stays.
+inline constexpr double cutBackLength = 2 * usualTolerance;
 // How far behind a vertex, in distances, its legs meet.
 inline constexpr double legDepth = 1.0 / 8;
 // Consecutive curves of a cycle in a leaf of the curve tree.
@@ -399,6 +403,8 @@ private:
     // given ends. Empty where both ends lie on or near it, or where the projections would
     // turn an arc's ends round.
     [[nodiscard]] Path bridgedPiece(const Piece &p, Point2d from, Point2d to) const;
+    // Whether the point is one where an arc's side collapsed (collapsedAt).
+    [[nodiscard]] bool collapsedPoint(std::uint32_t point) const;
     bool chained();
 
     // The cutting of the raw offset cycles (linebuffers.cpp).
@@ -480,6 +486,8 @@ private:
     // The ends of each side (2 (s n + i) and 2 (s n + i) + 1) that lie on a point where an arc's
     // side collapsed, that point; else none.
     WorkVector<std::uint32_t> &collapsedAt = work.arrays.collapsedAt;
+    // The points of collapsedAt, sorted, made when the loops' paths first ask (and `none`).
+    mutable std::vector<std::uint32_t> collapsedPoints;
 };
 
 } // namespace vngeo::d2::Internal::buffers

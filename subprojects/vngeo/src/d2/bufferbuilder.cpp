@@ -120,9 +120,9 @@ Path Builder::loopPath(std::size_t loop)
         // length, which thinned the strip and could make them cross. Such a piece keeps
         // its line or circle and a line takes it to the moved end.
         const Path bridged = bridgedPiece(pieceAt(i), from, to);
-        for (const Segment &b : bridged) {
-            add(b);
-        }
+        // The line to the moved end stays a line of its own: merged into a neighbour that
+        // runs nearly along it, it would turn that one by as much as it bridges.
+        segments.insert(segments.end(), bridged.begin(), bridged.end());
         if (bridged.empty()) {
             add(from == s.from && to == s.to ? s : isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
         }
@@ -251,6 +251,23 @@ Segment Builder::segmentOf(const Piece &p) const
     return arcOnCircle(from, to, point(c.centre()), c.radius(), c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
 }
 
+bool Builder::collapsedPoint(std::uint32_t point) const
+{
+    if (collapsedAt.empty()) {
+        return false;
+    }
+    if (collapsedPoints.empty()) {
+        for (const std::uint32_t at : collapsedAt) {
+            if (at != none) {
+                collapsedPoints.push_back(at);
+            }
+        }
+        std::sort(collapsedPoints.begin(), collapsedPoints.end());
+        collapsedPoints.push_back(none); // made, also where no side collapsed
+    }
+    return std::binary_search(collapsedPoints.begin(), collapsedPoints.end(), point);
+}
+
 Path Builder::bridgedPiece(const Piece &p, Point2d from, Point2d to) const
 {
     const Segment own = segmentOf(p);
@@ -266,20 +283,32 @@ Path Builder::bridgedPiece(const Piece &p, Point2d from, Point2d to) const
         return std::abs(crossOf(own.to.x() - own.from.x(), own.to.y() - own.from.y(), q.x() - own.from.x(),
                                 q.y() - own.from.y())) / length;
     };
-    const bool movedFrom = off(from) > usualTolerance, movedTo = off(to) > usualTolerance;
+    // An arc's end at the point where another arc's side collapsed lies off its circle by
+    // less than a line that polygons keep, but refitted through it the arc would still
+    // move as a whole, and the strip's other side, as near, moves the other way: they
+    // cross. The arc ends that much before, and a line takes it on.
+    const auto cutBack = [&](std::uint32_t end, Point2d q) {
+        return c.arc && off(q) > coordinateRounding * radius && collapsedPoint(end) && own.length > 4 * cutBackLength;
+    };
+    const bool movedFrom = off(from) > usualTolerance || cutBack(p.from, from);
+    const bool movedTo = off(to) > usualTolerance || cutBack(p.to, to);
     if (!movedFrom && !movedTo) {
         return {};
     }
     // Where the piece itself now ends: on its circle as the moved end sees it from the
-    // centre, or its own end of a line.
-    const auto anchor = [&](Point2d q, Point2d end) {
+    // centre (cutBackLength along it towards the other end where the end lies near), or
+    // its own end of a line.
+    const auto anchor = [&](Point2d q, Point2d end, bool forwards) {
         if (!c.arc) {
             return end;
         }
         const double apart = std::hypot(q.x() - centre.x(), q.y() - centre.y());
-        return Point2d(centre.x() + radius * (q.x() - centre.x()) / apart, centre.y() + radius * (q.y() - centre.y()) / apart);
+        const double angle = off(q) > usualTolerance ? 0.0 : (forwards != c.cw ? 1 : -1) * cutBackLength / radius;
+        const double ux = (q.x() - centre.x()) / apart, uy = (q.y() - centre.y()) / apart;
+        const double cosine = std::cos(angle), sine = std::sin(angle);
+        return Point2d(centre.x() + radius * (cosine * ux - sine * uy), centre.y() + radius * (sine * ux + cosine * uy));
     };
-    const Point2d a = movedFrom ? anchor(from, own.from) : from, b = movedTo ? anchor(to, own.to) : to;
+    const Point2d a = movedFrom ? anchor(from, own.from, true) : from, b = movedTo ? anchor(to, own.to, false) : to;
     Segment kept = own;
     if (c.arc) {
         kept = arcOnCircle(a, b, centre, radius, c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
