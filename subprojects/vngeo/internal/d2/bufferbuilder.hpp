@@ -397,12 +397,12 @@ private:
     std::uint32_t addArc(Xy centre, double radius, bool cw, std::uint32_t from, std::uint32_t to);
     [[nodiscard]] Box boxOf(const Curve &c) const;
     [[nodiscard]] Segment segmentOf(const Piece &p) const;
-    // The piece between the given ends where either lies off its line or circle by more
+    // The piece (`own`, its segment) between the given ends where either lies off its line or circle by more
     // than usualTolerance (moved there by a collapse): the piece on its own line or circle
     // (between the ends' radial projections on an arc's circle), and lines from and to the
     // given ends. Empty where both ends lie on or near it, or where the projections would
     // turn an arc's ends round.
-    [[nodiscard]] Path bridgedPiece(const Piece &p, Point2d from, Point2d to) const;
+    [[nodiscard]] Path bridgedPiece(const Piece &p, const Segment &own, Point2d from, Point2d to) const;
     // Whether the point is one where an arc's side collapsed (collapsedAt).
     [[nodiscard]] bool collapsedPoint(std::uint32_t point) const;
     bool chained();

@@ -119,7 +119,7 @@ Path Builder::loopPath(std::size_t loop)
         // run close (a narrow strip's round end), both sides moved over their whole
         // length, which thinned the strip and could make them cross. Such a piece keeps
         // its line or circle and a line takes it to the moved end.
-        const Path bridged = bridgedPiece(pieceAt(i), from, to);
+        const Path bridged = bridgedPiece(pieceAt(i), s, from, to);
         // The line to the moved end stays a line of its own: merged into a neighbour that
         // runs nearly along it, it would turn that one by as much as it bridges.
         segments.insert(segments.end(), bridged.begin(), bridged.end());
@@ -265,12 +265,14 @@ bool Builder::collapsedPoint(std::uint32_t point) const
         std::sort(collapsedPoints.begin(), collapsedPoints.end());
         collapsedPoints.push_back(none); // made, also where no side collapsed
     }
-    return std::binary_search(collapsedPoints.begin(), collapsedPoints.end(), point);
+    return collapsedPoints.size() > 1 && std::binary_search(collapsedPoints.begin(), collapsedPoints.end(), point);
 }
 
-Path Builder::bridgedPiece(const Piece &p, Point2d from, Point2d to) const
+Path Builder::bridgedPiece(const Piece &p, const Segment &own, Point2d from, Point2d to) const
 {
-    const Segment own = segmentOf(p);
+    if (from == own.from && to == own.to && !collapsedPoint(p.from) && !collapsedPoint(p.to)) {
+        return {};
+    }
     const Curve &c = curves[p.curve];
     const Point2d centre = point(c.centre());
     const double radius = c.radius();
@@ -290,8 +292,14 @@ Path Builder::bridgedPiece(const Piece &p, Point2d from, Point2d to) const
     const auto cutBack = [&](std::uint32_t end, Point2d q) {
         return c.arc && off(q) > coordinateRounding * radius && collapsedPoint(end) && own.length > 4 * cutBackLength;
     };
-    const bool movedFrom = off(from) > usualTolerance || cutBack(p.from, from);
-    const bool movedTo = off(to) > usualTolerance || cutBack(p.to, to);
+    // Ends that the clipping joined where sides nearly meet are refitted as they were:
+    // they move the arc by at most half the gap they close, and bridging them would
+    // leave a line at nearly every turn of a finely divided outline.
+    const auto moved = [&](std::uint32_t end, Point2d q, Point2d ownEnd) {
+        return (!(q == ownEnd) || collapsedPoint(end)) && off(q) > usualTolerance;
+    };
+    const bool movedFrom = moved(p.from, from, own.from) || cutBack(p.from, from);
+    const bool movedTo = moved(p.to, to, own.to) || cutBack(p.to, to);
     if (!movedFrom && !movedTo) {
         return {};
     }
