@@ -334,6 +334,8 @@ struct Operands
     bool pieces = false;
     // The offset distances are drawn from this range.
     double minDistance = 0.1, maxDistance = 1;
+    // Of glyph outlines: the half width of the strokes.
+    double strokeHalfWidth = 0;
 };
 
 Regions normalized(Regions regions)
@@ -405,6 +407,7 @@ Operands operandsOf(Family family, std::mt19937 &random, int size)
         o.a = vngeotest::textStrokes(random, letters, 10, halfWidth, Point2d(0, 0));
         o.b = vngeotest::textStrokes(same, letters, 10, halfWidth, Point2d(0.12, 0.07));
         o.pieces = true;
+        o.strokeHalfWidth = halfWidth;
         o.minDistance = 0.05;
         o.maxDistance = 0.5;
         break;
@@ -529,6 +532,7 @@ public:
     Chain(Family family, unsigned seed, int size, bool timed) : family(family), seed(seed), size(size), timed(timed) {}
 
     CaseResult run();
+    CaseResult narrowStrokes(double excess);
 
 private:
     // The program's side of one operation: its result, or nothing where it threw.
@@ -921,7 +925,14 @@ Regions shrunkWithHoles(const InnerOuterPolygon &region, double d)
         }
     }
     for (const InnerOuterPolygon &u : united) {
-        const Point2d on = u.outerPolygon.path.back().to;
+        // The box about the region lies in no piece. A grown hole may run within rounding
+        // of its piece's boundary (a hole whose side lies as far from the outer ring as
+        // the stroke between them is wide), so it is placed by a point of its inside,
+        // not of its boundary.
+        if (u.outerPolygon.boundingBox().lower.x() < box.lower.x() - margin / 2) {
+            continue;
+        }
+        const Point2d on = u.outerPolygon.interiorPoint();
         InnerOuterPolygon *smallest = nullptr;
         for (InnerOuterPolygon &piece : pieces) {
             if (piece.outerPolygon.contains(on, 1e-4) &&
@@ -1051,6 +1062,17 @@ CaseResult Chain::run()
     return result;
 }
 
+CaseResult Chain::narrowStrokes(double excess)
+{
+    std::mt19937 random(seed);
+    const Operands o = operandsOf(Family::glyphOutlines, random, size);
+    const Regions a = vngeo::d2::uniteRegions(o.a);
+    const double d = o.strokeHalfWidth + excess;
+    compare("offsetRegionsIn", [&] { return composedRegionOffset(a, -d); }, [&] { return geosOffset(a, -d); }, {&a},
+            offsetTolerance, d);
+    return result;
+}
+
 // The least time of the program's operation at the largest size for its ratio and growth
 // to count.
 constexpr double minimumTimed = 5e-3;
@@ -1132,6 +1154,11 @@ std::ostream &operator<<(std::ostream &stream, const Comparison &c)
 CaseResult runCase(Family family, unsigned seed, int size, bool timed)
 {
     return Chain(family, seed, size, timed).run();
+}
+
+CaseResult narrowStrokesCase(unsigned seed, int size, double excess)
+{
+    return Chain(Family::glyphOutlines, seed, size, false).narrowStrokes(excess);
 }
 
 std::vector<Finding> growthCase(Family family, unsigned seed, const std::vector<int> &sizes, std::ostream *log)

@@ -97,6 +97,12 @@ struct CaseResult
 // timed (the best of a few runs where they are quick).
 [[nodiscard]] CaseResult runCase(Family family, unsigned seed, int size, bool timed = false);
 
+// The glyph family's first operand of the seed and size (strokes' buffers of one half
+// width w, united) shrunk by w + excess and compared with GEOS: for a small negative
+// excess a strip of width 2 |excess| stays of every stroke, whose two sides nearly meet
+// at its round ends.
+[[nodiscard]] CaseResult narrowStrokesCase(unsigned seed, int size, double excess);
+
 // The cases of one seed at each of the sizes (ascending), timed: their findings, and
 // "ratio" and "growth" findings of every operation whose GEOS time over the program's is
 // below 1 at the largest size, or whose cost grows by an exponent (the slope of the

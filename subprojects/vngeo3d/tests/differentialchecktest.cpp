@@ -78,4 +78,40 @@ INSTANTIATE_TEST_SUITE_P(Families, DifferentialCheck,
                                          Row{Family::arcParts, 4, 80}),
                          rowName);
 
+// Glyph outlines shrunk by about their strokes' half width: what stays of each stroke is a
+// strip 2 |excess| wide, whose sides meet the round ends' offsets at radii below the
+// snapping distance of the offsets' loops. The result must be valid for GEOS and lie
+// within the offsets' tolerance of GEOS's buffer, the strips' area kept; past the half
+// width nothing of the strokes stays, as in GEOS's.
+struct StrokeRow
+{
+    unsigned seed;
+    int size;
+};
+
+class NarrowStrokes : public testing::TestWithParam<StrokeRow>
+{
+};
+
+TEST_P(NarrowStrokes, shrunkToStripsAgreeWithGeos)
+{
+    static constexpr double excesses[] = {-2e-3, -6e-4, -5.2e-4, -4e-4, -2e-4, -1.1e-4, 1e-6, 1e-3};
+    const StrokeRow &row = GetParam();
+    for (const double excess : excesses) {
+        const geomcheck::CaseResult result = geomcheck::narrowStrokesCase(row.seed, row.size, excess);
+        EXPECT_EQ(result.comparisons, 1) << "excess " << excess;
+        for (const geomcheck::Finding &f : result.findings) {
+            ADD_FAILURE() << "excess " << excess << ": " << f;
+        }
+    }
+}
+
+// Seed 5 at 1000 has strokes of arcs (a 3 and an S) and of lines (a T); seed 12 a letter
+// whose hole's grown offset runs within rounding of the shrunk outline.
+INSTANTIATE_TEST_SUITE_P(Glyphs, NarrowStrokes,
+                         testing::Values(StrokeRow{5, 1000}, StrokeRow{9, 300}, StrokeRow{12, 300}),
+                         [](const testing::TestParamInfo<StrokeRow> &info) {
+                             return "seed" + std::to_string(info.param.seed) + "_" + std::to_string(info.param.size);
+                         });
+
 } // namespace

@@ -33,6 +33,10 @@ inline constexpr double rounding = 1e-9;
 // would be most of the offset's pieces, and the boundary moves by less than a hundredth of
 // what the loop extraction's merges of straight pieces move it.
 inline constexpr double arcSagitta = 1e-6;
+// How far before a point where an arc's side collapsed the arcs that end there keep
+// their circle: more than the coincidence distance of polygons, so that the line from
+// there to the point stays.
+inline constexpr double cutBackLength = 2 * usualTolerance;
 // How far behind a vertex, in distances, its legs meet.
 inline constexpr double legDepth = 1.0 / 8;
 // Consecutive curves of a cycle in a leaf of the curve tree.
@@ -323,7 +327,8 @@ private:
     [[nodiscard]] Xy endDirection(const Capsule &c) const { return c.arc == noArc ? c.u : arcs[c.arc].uEnd; }
 
     // The kinds of an arc's side in the clipping: its radius grows or stays well above
-    // nothing, it shrinks to within the snapping distance of nothing, or below that.
+    // nothing, it shrinks below the shortest segment taken (or to less than the snapping
+    // distance beyond nothing), or below that.
     static constexpr int plainSide = 0, concaveSide = 1, collapsedSide = 2, vanishedSide = 3;
 
     // The segment of the path that a curve of the clipping lies beside: a side's own, a
@@ -392,6 +397,14 @@ private:
     std::uint32_t addArc(Xy centre, double radius, bool cw, std::uint32_t from, std::uint32_t to);
     [[nodiscard]] Box boxOf(const Curve &c) const;
     [[nodiscard]] Segment segmentOf(const Piece &p) const;
+    // The piece (`own`, its segment) between the given ends where either lies off its line or circle by more
+    // than usualTolerance (moved there by a collapse): the piece on its own line or circle
+    // (between the ends' radial projections on an arc's circle), and lines from and to the
+    // given ends. Empty where both ends lie on or near it, or where the projections would
+    // turn an arc's ends round.
+    [[nodiscard]] Path bridgedPiece(const Piece &p, const Segment &own, Point2d from, Point2d to) const;
+    // Whether the point is one where an arc's side collapsed (collapsedAt).
+    [[nodiscard]] bool collapsedPoint(std::uint32_t point) const;
     bool chained();
 
     // The cutting of the raw offset cycles (linebuffers.cpp).
@@ -473,6 +486,8 @@ private:
     // The ends of each side (2 (s n + i) and 2 (s n + i) + 1) that lie on a point where an arc's
     // side collapsed, that point; else none.
     WorkVector<std::uint32_t> &collapsedAt = work.arrays.collapsedAt;
+    // The points of collapsedAt, sorted, made when the loops' paths first ask (and `none`).
+    mutable std::vector<std::uint32_t> collapsedPoints;
 };
 
 } // namespace vngeo::d2::Internal::buffers

@@ -27,7 +27,9 @@ namespace vngeo::d2::Internal {
 // the ends of the clipped stretches. Absent for a gap between segments, a segment shorter
 // than 1e-4 or a turn back onto itself, and wherever neither way finds the loops; the
 // caller then unites the buffers themselves. Kept pieces shorter than the loop
-// extraction's snapping distance of 1e-3 collapse as they would there.
+// extraction's snapping distance of 1e-3 collapse as they would there; a piece beside
+// them whose end that moves off its line or circle by more than 1e-4 keeps its line or
+// circle, and a line takes it to the moved end.
 [[nodiscard]] std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d);
 
 // The bytes of work arrays that the calling thread keeps from one offset to the next,

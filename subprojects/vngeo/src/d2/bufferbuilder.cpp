@@ -114,7 +114,18 @@ Path Builder::loopPath(std::size_t loop)
         } else {
             to = point(points[pieceAt(next).from]);
         }
-        add(from == s.from && to == s.to ? s : isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
+        // A piece refitted through an end that the collapse moved off its line or circle
+        // would move as a whole: beside a short piece collapsed between two sides that
+        // run close (a narrow strip's round end), both sides moved over their whole
+        // length, which thinned the strip and could make them cross. Such a piece keeps
+        // its line or circle and a line takes it to the moved end.
+        const Path bridged = bridgedPiece(pieceAt(i), s, from, to);
+        // The line to the moved end stays a line of its own: merged into a neighbour that
+        // runs nearly along it, it would turn that one by as much as it bridges.
+        segments.insert(segments.end(), bridged.begin(), bridged.end());
+        if (bridged.empty()) {
+            add(from == s.from && to == s.to ? s : isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
+        }
         if (next == start) {
             break;
         }
@@ -238,6 +249,94 @@ Segment Builder::segmentOf(const Piece &p) const
     // The ends of an arc's pieces lie on its circle.
     const Curve &c = curves[p.curve];
     return arcOnCircle(from, to, point(c.centre()), c.radius(), c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
+}
+
+bool Builder::collapsedPoint(std::uint32_t point) const
+{
+    if (collapsedAt.empty()) {
+        return false;
+    }
+    if (collapsedPoints.empty()) {
+        for (const std::uint32_t at : collapsedAt) {
+            if (at != none) {
+                collapsedPoints.push_back(at);
+            }
+        }
+        std::sort(collapsedPoints.begin(), collapsedPoints.end());
+        collapsedPoints.push_back(none); // made, also where no side collapsed
+    }
+    return collapsedPoints.size() > 1 && std::binary_search(collapsedPoints.begin(), collapsedPoints.end(), point);
+}
+
+Path Builder::bridgedPiece(const Piece &p, const Segment &own, Point2d from, Point2d to) const
+{
+    if (from == own.from && to == own.to && !collapsedPoint(p.from) && !collapsedPoint(p.to)) {
+        return {};
+    }
+    const Curve &c = curves[p.curve];
+    const Point2d centre = point(c.centre());
+    const double radius = c.radius();
+    // How far an end lies off the piece's circle, or off its line.
+    const auto off = [&](Point2d q) {
+        if (c.arc) {
+            return std::abs(std::hypot(q.x() - centre.x(), q.y() - centre.y()) - radius);
+        }
+        const double length = std::hypot(own.to.x() - own.from.x(), own.to.y() - own.from.y());
+        return std::abs(crossOf(own.to.x() - own.from.x(), own.to.y() - own.from.y(), q.x() - own.from.x(),
+                                q.y() - own.from.y())) / length;
+    };
+    // An arc's end at the point where another arc's side collapsed lies off its circle by
+    // less than a line that polygons keep, but refitted through it the arc would still
+    // move as a whole, and the strip's other side, as near, moves the other way: they
+    // cross. The arc ends that much before, and a line takes it on.
+    const auto cutBack = [&](std::uint32_t end, Point2d q) {
+        return c.arc && off(q) > coordinateRounding * radius && collapsedPoint(end) && own.length > 4 * cutBackLength;
+    };
+    // Ends that the clipping joined where sides nearly meet are refitted as they were:
+    // they move the arc by at most half the gap they close, and bridging them would
+    // leave a line at nearly every turn of a finely divided outline.
+    const auto moved = [&](std::uint32_t end, Point2d q, Point2d ownEnd) {
+        return (!(q == ownEnd) || collapsedPoint(end)) && off(q) > usualTolerance;
+    };
+    const bool movedFrom = moved(p.from, from, own.from) || cutBack(p.from, from);
+    const bool movedTo = moved(p.to, to, own.to) || cutBack(p.to, to);
+    if (!movedFrom && !movedTo) {
+        return {};
+    }
+    // Where the piece itself now ends: on its circle as the moved end sees it from the
+    // centre (cutBackLength along it towards the other end where the end lies near), or
+    // its own end of a line.
+    const auto anchor = [&](Point2d q, Point2d end, bool forwards) {
+        if (!c.arc) {
+            return end;
+        }
+        const double apart = std::hypot(q.x() - centre.x(), q.y() - centre.y());
+        const double angle = off(q) > usualTolerance ? 0.0 : (forwards != c.cw ? 1 : -1) * cutBackLength / radius;
+        const double ux = (q.x() - centre.x()) / apart, uy = (q.y() - centre.y()) / apart;
+        const double cosine = std::cos(angle), sine = std::sin(angle);
+        return Point2d(centre.x() + radius * (cosine * ux - sine * uy), centre.y() + radius * (sine * ux + cosine * uy));
+    };
+    const Point2d a = movedFrom ? anchor(from, own.from, true) : from, b = movedTo ? anchor(to, own.to, false) : to;
+    Segment kept = own;
+    if (c.arc) {
+        kept = arcOnCircle(a, b, centre, radius, c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
+        // The projections keep the piece's sense where its arc grows by no more than the
+        // ends moved; one whose ends turned round would run the other way about the circle.
+        if (within(a, b, 2 * usualTolerance) || !(kept.length <= own.length + 2 * snapDistance)) {
+            return {};
+        }
+    } else {
+        kept = Segment(a, b);
+    }
+    Path bridged;
+    if (movedFrom) {
+        bridged.emplace_back(from, a);
+    }
+    bridged.push_back(kept);
+    if (movedTo) {
+        bridged.emplace_back(b, to);
+    }
+    return bridged;
 }
 
 // Chains the kept pieces (in the order of their curves) into loops, each from its

@@ -53,10 +53,12 @@ bool Builder::buildClipped()
 // meet or the round join would hardly leave its chord (as makeCurves joins them), else
 // by the round join where the path turns away from that side; where it turns towards
 // it the sides are left to clip each other. An arc whose radius would shrink to nothing
-// (within the snapping distance) has its side's ends joined at its centre, and one
-// whose radius would shrink below that has no side: every point of that side lies
-// nearer to some other point of the arc, so its neighbours' joins and sides are
-// clipped by its buffer, also where their ends were joined to its side's. Notes for
+// (below the shortest segment taken, or less than the snapping distance beyond nothing)
+// has its side's ends joined at its centre; one that keeps more is a side of its own,
+// since joining its ends would move the sides beside it (a narrow strip's round end:
+// both of the strip's sides, over their length). One whose radius would shrink further
+// below nothing has no side: every point of that side lies nearer to some other point
+// of the arc, so its neighbours' joins and sides are clipped by its buffer, also where their ends were joined to its side's. Notes for
 // each curve its segment of the path and the segments whose buffers it is not clipped
 // by: its own, and at a vertex where the sides were joined the neighbour's; a join is
 // clipped by an arc beside it whose centre lies on that side, whose buffer may reach
@@ -118,7 +120,7 @@ void Builder::makeSideEnds(std::size_t sideCount)
                 const bool towards = arc.cw == right;
                 double &radius = radii[s * n + i];
                 radius = towards ? arc.radius - d : arc.radius + d;
-                kinds[s * n + i] = !towards ? plainSide : radius > snapDistance ? concaveSide
+                kinds[s * n + i] = !towards ? plainSide : radius > shortest ? concaveSide
                     : radius >= -snapDistance ? collapsedSide : vanishedSide;
             }
         }
