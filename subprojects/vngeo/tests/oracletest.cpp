@@ -3,12 +3,15 @@
 
 #include "testshapes.hpp"
 
+#include "vngeo/d2/path.hpp"
 #include "vngeo/d2/polygon.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include "testsupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -124,16 +127,26 @@ TEST(vngeoOracle, AreaCentroidLengthAndSimplicity)
     EXPECT_GE(nonSimpleCount, 5) << "and self-crossing ones";
 }
 
+// A point asked of the oracle about one of the shapes.
+struct Query
+{
+    std::size_t shape;
+    Point2d point;
+};
+
+std::string containsRequest(const std::string &name, Point2d q)
+{
+    std::ostringstream r;
+    r.precision(17);
+    r << "contains " << name << " " << q.x() << " " << q.y();
+    return r.str();
+}
+
 TEST(vngeoOracle, PointDistanceAndContainment)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     const auto all = shapes();
     std::mt19937 random(99);
-    struct Query
-    {
-        std::size_t shape;
-        Point2d point;
-    };
     std::vector<Query> queries;
     std::vector<std::string> requests;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -149,10 +162,7 @@ TEST(vngeoOracle, PointDistanceAndContainment)
         for (int k = 0; k < 40; ++k) {
             const Point2d q(x(random), y(random));
             queries.push_back({i, q});
-            std::ostringstream r;
-            r.precision(17);
-            r << "contains " << s.name << " " << q.x() << " " << q.y();
-            requests.push_back(r.str());
+            requests.push_back(containsRequest(s.name, q));
         }
     }
     const auto answers = askOracle(requests);
@@ -171,6 +181,157 @@ TEST(vngeoOracle, PointDistanceAndContainment)
         }
     }
     EXPECT_GT(inside, 50) << "the queries cover both sides";
+}
+
+// Contours whose vertices, arc ends and arc extremes lie level with one another, as on
+// axis-aligned outlines, rounded ones and bumps, with points exactly on some arcs.
+struct LevelShape
+{
+    Shape shape;
+    std::vector<Point2d> onArcs; // exact points of arcs that are neither ends nor extremes
+};
+
+std::vector<LevelShape> levelShapes()
+{
+    std::vector<LevelShape> all;
+    all.push_back({{"staircase", polyline({Point2d(0, 0), Point2d(6, 0), Point2d(6, 2), Point2d(4, 2), Point2d(4, 4),
+                                           Point2d(2, 4), Point2d(2, 6), Point2d(0, 6)})},
+                   {}});
+    // Teeth along the top: the lines y = 1 and y = 3 run along many sides.
+    all.push_back({{"comb", polyline({Point2d(0, 0), Point2d(7, 0), Point2d(7, 3), Point2d(6, 3), Point2d(6, 1),
+                                      Point2d(5, 1), Point2d(5, 3), Point2d(4, 3), Point2d(4, 1), Point2d(3, 1),
+                                      Point2d(3, 3), Point2d(2, 3), Point2d(2, 1), Point2d(1, 1), Point2d(1, 3),
+                                      Point2d(0, 3)})},
+                   {}});
+    // Tips up and notches down that touch the lines y = 3 and y = 2 and turn back.
+    all.push_back({{"zigzag", polyline({Point2d(0, 0), Point2d(8, 0), Point2d(8, 2), Point2d(7, 3), Point2d(6, 2),
+                                        Point2d(5, 3), Point2d(4, 2), Point2d(3, 3), Point2d(2, 2), Point2d(1, 3),
+                                        Point2d(0, 2)})},
+                   {}});
+    all.push_back({{"diamond", polyline({Point2d(0, -2), Point2d(2, 0), Point2d(0, 2), Point2d(-2, 0)})}, {}});
+    // A square with a square notch in its left side and one in its bottom.
+    all.push_back({{"notchedSquare", polyline({Point2d(0, 0), Point2d(1, 0), Point2d(1, 1), Point2d(2, 1),
+                                               Point2d(2, 0), Point2d(4, 0), Point2d(4, 4), Point2d(0, 4),
+                                               Point2d(0, 3), Point2d(1, 3), Point2d(1, 2), Point2d(0, 2)})},
+                   {}});
+    all.push_back({{"roundedRectangle", roundedRectangle(0, 0, 6, 4, 1)}, {}});
+    // A pill: half circles whose rightmost and leftmost points lie level with nothing else.
+    all.push_back({{"pill", Path{Segment(Point2d(0, 0), Point2d(4, 0)),
+                                 Segment(Point2d(4, 0), Point2d(4, 2), Point2d(4, 1), ccw),
+                                 Segment(Point2d(4, 2), Point2d(0, 2)),
+                                 Segment(Point2d(0, 2), Point2d(0, 0), Point2d(0, 1), ccw)}},
+                   {}});
+    // Bumps up and dips down on the top side: their tops touch y = 3, their bottoms y = 1,
+    // and their ends lie on y = 2.
+    all.push_back({{"waves", Path{Segment(Point2d(0, 0), Point2d(8, 0)), Segment(Point2d(8, 0), Point2d(8, 2)),
+                                  Segment(Point2d(8, 2), Point2d(6, 2), Point2d(7, 2), ccw),
+                                  Segment(Point2d(6, 2), Point2d(4, 2), Point2d(5, 2), cw),
+                                  Segment(Point2d(4, 2), Point2d(2, 2), Point2d(3, 2), ccw),
+                                  Segment(Point2d(2, 2), Point2d(0, 2), Point2d(1, 2), cw),
+                                  Segment(Point2d(0, 2), Point2d(0, 0))}},
+                   {}});
+    // Three quarters of a disc: the arc passes the top, the left and the bottom.
+    all.push_back({{"threeQuarters", Path{Segment(Point2d(0, 0), Point2d(5, 0)),
+                                          Segment(Point2d(5, 0), Point2d(0, -5), Point2d(0, 0), ccw),
+                                          Segment(Point2d(0, -5), Point2d(0, 0))}},
+                   {Point2d(3, 4), Point2d(-4, 3), Point2d(-3, -4)}});
+    all.push_back({{"disc", circle(Point2d(0, 0), 5)},
+                   {Point2d(3, 4), Point2d(-4, 3), Point2d(4, -3), Point2d(-3, -4)}});
+    all.push_back({{"clockwiseDisc", circle(Point2d(1, 1), 5, cw)},
+                   {Point2d(4, 5), Point2d(-3, 4), Point2d(5, -2), Point2d(-2, -3)}});
+    // The rounded square of the shapes above, with lines and arcs level with one another.
+    all.push_back({shapes()[0], {}});
+    return all;
+}
+
+// The contour run the other way, and started at another segment: neither changes the
+// enclosed set, on the contour included.
+std::vector<Path> equivalentContours(const Path &path)
+{
+    Path rotated(path.begin() + 1, path.end());
+    rotated.push_back(path.front());
+    return {path, vngeo::d2::reversed(Path(path)), rotated};
+}
+
+TEST(vngeoOracle, ContainmentLevelWithVertices)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    // A point on the contour gets the answer of the point a step left of it and a far
+    // smaller step up (small enough to stay inside a circle's lowest point's corner).
+    const double left = std::ldexp(1.0, -12);
+    const double up = std::ldexp(1.0, -40);
+    const auto all = levelShapes();
+    std::vector<Query> queries;
+    std::vector<std::string> requests;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Shape &s = all[i].shape;
+        requests.push_back(shapeRequest(s));
+        // Every vertex, arc extreme and listed arc point, and every point level with one
+        // of them at the x of another, between two of them or beyond them all.
+        std::vector<Point2d> marks = all[i].onArcs;
+        for (const Segment &segment : s.path) {
+            marks.push_back(segment.from);
+            for (const Point2d direction : {Point2d(1, 0), Point2d(0, 1)}) {
+                const auto [low, high] = vngeo::d2::extremePoints(segment, direction);
+                marks.push_back(low);
+                marks.push_back(high);
+            }
+        }
+        const auto spread = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            v.erase(std::unique(v.begin(), v.end()), v.end());
+            const std::size_t n = v.size();
+            for (std::size_t k = 0; k + 1 < n; ++k) {
+                v.push_back((v[k] + v[k + 1]) / 2);
+            }
+            v.push_back(v.front() - 1);
+            v.push_back(v[n - 1] + 1);
+            return v;
+        };
+        std::vector<double> xs;
+        std::vector<double> ys;
+        for (const Point2d m : marks) {
+            xs.push_back(m.x());
+            ys.push_back(m.y());
+        }
+        for (const double y : spread(ys)) {
+            for (const double x : spread(xs)) {
+                queries.push_back({i, Point2d(x, y)});
+                requests.push_back(containsRequest(s.name, Point2d(x, y)));
+                requests.push_back(containsRequest(s.name, Point2d(x - left, y + up)));
+            }
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 2 * queries.size());
+    int decided = 0;
+    int onContour = 0;
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+        const Query &q = queries[k];
+        const auto at = oracleNumbers(answers[2 * k], 4); // inside distance
+        const auto beside = oracleNumbers(answers[2 * k + 1], 4);
+        ASSERT_EQ(at.size(), 2u);
+        ASSERT_EQ(beside.size(), 2u);
+        const bool clear = at[1] > 1e-3;
+        if (!clear && at[1] > 1e-9) {
+            continue; // too close to a densified arc for the oracle to tell
+        }
+        decided += clear;
+        onContour += !clear;
+        const bool expected = clear ? at[0] != 0 : beside[0] != 0;
+        for (const Path &contour : equivalentContours(all[q.shape].shape.path)) {
+            const Polygon p{Path(contour)};
+            EXPECT_EQ(p.contains(q.point, 0), expected)
+                << all[q.shape].shape.name << " (" << q.point.x() << ", " << q.point.y() << ")"
+                << (clear ? "" : " on the contour");
+            if (clear) {
+                EXPECT_EQ(p.contains(q.point, 1e-4), expected)
+                    << all[q.shape].shape.name << " (" << q.point.x() << ", " << q.point.y() << ") with a tolerance";
+            }
+        }
+    }
+    EXPECT_GT(decided, 500) << "points level with vertices off the contour";
+    EXPECT_GT(onContour, 150) << "points on edges and at vertices";
 }
 
 TEST(vngeoOracle, DistanceBetweenContours)

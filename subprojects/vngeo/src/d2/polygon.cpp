@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -558,6 +560,140 @@ double Polygon::computeSignedArea() const
     return 0.5 * (sum + origin.chord(previous.x(), previous.y(), first.x(), first.y()));
 }
 
+// ---- exact crossing count --------------------------------------------------------
+
+namespace {
+
+// The crossing count without a tolerance band follows the half-open rule: a piece of the
+// contour crosses the line at height y when one of its ends lies strictly above that line
+// and the other at or below it. A vertex on the line so counts once where the contour
+// passes through the line and twice or not at all where it touches the line and turns
+// back, whichever way the contour runs and wherever it starts. The pieces are lines and
+// the quarter-circle parts of arcs, each monotone in x and in y, so the one point where a
+// crossing piece meets the line is found from its ends alone at an end on the line, and
+// is held between its ends otherwise.
+
+// Whether the monotone piece from a to b crosses the ray from (origin, y) towards +x,
+// meeting it at or right of the origin; atHeight gives the piece's x at height y when y
+// lies strictly between the ends' heights.
+template <typename AtHeight>
+bool pieceCrossesRay(Point2d a, Point2d b, double origin, double y, AtHeight atHeight)
+{
+    if ((a.y() > y) == (b.y() > y)) {
+        return false;
+    }
+    if (a.y() == y) {
+        return a.x() >= origin;
+    }
+    if (b.y() == y) {
+        return b.x() >= origin;
+    }
+    const double left = std::min(a.x(), b.x());
+    const double right = std::max(a.x(), b.x());
+    if (left >= origin) {
+        return true;
+    }
+    if (right < origin) {
+        return false;
+    }
+    return std::clamp(atHeight(), left, right) >= origin;
+}
+
+bool lineCrossesRay(Point2d a, Point2d b, double origin, double y)
+{
+    return pieceCrossesRay(a, b, origin, y, [&] {
+        const Point2d &low = a.y() < b.y() ? a : b;
+        const Point2d &high = a.y() < b.y() ? b : a;
+        return low.x() + (y - low.y()) * (high.x() - low.x()) / (high.y() - low.y());
+    });
+}
+
+// The quarter of the circle about c in which p lies, counted counter-clockwise from +x,
+// each quarter holding the extreme point where it begins: 0 for angles in [0, pi/2), 1
+// for [pi/2, pi), 2 for [pi, 3 pi/2), 3 for the rest.
+int quarterOf(Point2d p, Point2d c)
+{
+    const double dx = p.x() - c.x();
+    const double dy = p.y() - c.y();
+    if (dx > 0 && dy >= 0) {
+        return 0;
+    }
+    if (dx <= 0 && dy > 0) {
+        return 1;
+    }
+    if (dx < 0 && dy <= 0) {
+        return 2;
+    }
+    return 3;
+}
+
+// Crossings of the ray by the arc, cut at the extreme points of its circle (top, left,
+// bottom, right) that it passes. The direction does not change the count, so a clockwise
+// arc is walked counter-clockwise from its end.
+int arcCrossings(const Segment &s, double origin, double y)
+{
+    const Point2d c = s.center;
+    const double r = s.radius;
+    if ((c.y() + r <= y && std::max(s.from.y(), s.to.y()) <= y) || (c.y() - r > y && std::min(s.from.y(), s.to.y()) > y)) {
+        return 0; // every piece lies on one side of the line
+    }
+    const bool ccw = s.type == Segment::Type::arcCcw;
+    const Point2d first = ccw ? s.from : s.to;
+    const Point2d last = ccw ? s.to : s.from;
+    const int start = quarterOf(first, c);
+    // The extreme points passed: the quarters from the first end's to the last end's, and
+    // a whole turn more where the sweep says so (a full circle, or an arc that comes back
+    // into the quarter where it began).
+    int passed = (quarterOf(last, c) - start + 4) % 4;
+    if (std::abs(sweepAngle(s)) - passed * (std::numbers::pi / 2) > std::numbers::pi) {
+        passed += 4;
+    }
+    const std::array<Point2d, 4> extremes{Point2d(c.x(), c.y() + r), Point2d(c.x() - r, c.y()),
+                                          Point2d(c.x(), c.y() - r), Point2d(c.x() + r, c.y())};
+    int count = 0;
+    Point2d a = first;
+    for (int k = 0; k <= passed; ++k) {
+        const int quarter = (start + k) % 4;
+        const Point2d b = k < passed ? extremes[quarter] : last;
+        const bool rightHalf = quarter == 0 || quarter == 3;
+        count += pieceCrossesRay(a, b, origin, y, [&] {
+            const double half = std::sqrt(std::max(0.0, r * r - sq(y - c.y())));
+            return rightHalf ? c.x() + half : c.x() - half;
+        });
+        a = b;
+    }
+    return count;
+}
+
+// Crossings of the ray from (origin, y) towards +x by the contour of the path.
+int exactCrossings(const Path &path, double origin, double y)
+{
+    // The contour is the chain of its defined segments, closed by a line wherever one
+    // segment does not end exactly where the next one starts (and from the last back to
+    // the first), so that every vertex is the end of one piece and the start of another.
+    int count = 0;
+    std::optional<Point2d> firstStart;
+    Point2d at;
+    for (const Segment &s : path) {
+        if (s.type != Segment::Type::line && !isArc(s)) {
+            continue;
+        }
+        if (!firstStart) {
+            firstStart = s.from;
+        } else if (!sameCoordinates(at, s.from)) {
+            count += lineCrossesRay(at, s.from, origin, y);
+        }
+        count += s.type == Segment::Type::line ? lineCrossesRay(s.from, s.to, origin, y) : arcCrossings(s, origin, y);
+        at = s.to;
+    }
+    if (firstStart && !sameCoordinates(at, *firstStart)) {
+        count += lineCrossesRay(at, *firstStart, origin, y);
+    }
+    return count;
+}
+
+} // namespace
+
 // ---- accessors -------------------------------------------------------------------
 
 double Polygon::area() const
@@ -609,6 +745,15 @@ bool Polygon::contains(double x, double y, double tolerance) const
 {
     const double t = tolerance;
     const auto &box = boundingBox();
+    if (!(t > 0)) {
+        // Without a band the box rejects only what lies beyond it: a point on its right or
+        // bottom side may lie on a right or bottom edge, which counts as inside.
+        const double origin = x - t;
+        if (path.empty() || origin < box.lower.x() || origin > box.upper.x() || y < box.lower.y() || y > box.upper.y()) {
+            return false;
+        }
+        return exactCrossings(path, origin, y) % 2 == 1;
+    }
     if (box.lower.x() - x >= t || x - box.upper.x() >= t || box.lower.y() - y >= t || y - box.upper.y() >= t) {
         return false;
     }

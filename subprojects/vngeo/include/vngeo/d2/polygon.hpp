@@ -136,7 +136,13 @@ public:
 
     // Distance of the point to the contour; sqrt of the largest double without segments.
     [[nodiscard]] double distance(Point2d p, double tolerance) const;
-    // Crossing count of the horizontal ray from (x - tolerance, y) towards +x.
+    // Crossing count of the horizontal ray from (x - tolerance, y) towards +x. A positive
+    // tolerance widens the ray into a band of that half-width: points on a right edge or
+    // less than the tolerance beyond it are inside, points on a left edge outside. A
+    // tolerance of 0 counts exactly, vertices level with the point included: a point on
+    // the contour gets the answer of a point an infinitesimal step to its left and then a
+    // far smaller step up: right and bottom edges are inside, left and top edges outside,
+    // and so is the lowest point of a circle, where the point left of it is outside.
     [[nodiscard]] bool contains(double x, double y, double tolerance) const;
     [[nodiscard]] bool contains(Point2d p, double tolerance) const { return contains(p.x(), p.y(), tolerance); }
     // The point lies within `tolerance` of the contour; closureTolerance decides when an
