@@ -206,6 +206,11 @@ std::string dumpedErrors(const Algorithm &algorithm)
 // The same curve data exactly: the same kind, frames, radii, poles, knots and weights.
 bool identicalCurves(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b);
 
+// Whether the curve is a trimmed line or circle whose bytes Open CASCADE's binary reader
+// turns back into the same numbers bit for bit, told without writing or reading them.
+// False for every other curve, whatever its bytes do.
+bool readsBackAsItIs(const Handle(Geom_Curve) &curve);
+
 // The shape, or an equal one whose numbers survive writing and reading bit for bit.
 TopoDS_Shape canonical(const TopoDS_Shape &shape);
 // The same, passing over the edges whose TShape is in `settledEdges`: edges taken over

@@ -151,6 +151,52 @@ bool sameNumbers(const Other &, const Other &)
     return false;
 }
 
+// A direction as Open CASCADE's reader rebuilds it from its three numbers: normalised.
+gp_Dir readDirection(const gp_Dir &d)
+{
+    return gp_Dir(d.X(), d.Y(), d.Z());
+}
+
+} // namespace
+
+// The reader rebuilds a line from its point and direction, a circle from its centre,
+// normal and x-direction (the frame's y-direction made anew from them) and its radius,
+// and a trimmed curve by trimming the basis curve again at the two parameters. Where that
+// gives back every number, the curve's bytes read back to the curve itself, and the
+// write and read that settling would otherwise do are left out.
+bool Internal::readsBackAsItIs(const Handle(Geom_Curve) &curve)
+{
+    const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve);
+    if (trimmed.IsNull()) {
+        return false;
+    }
+    const Handle(Geom_Curve) &basis = trimmed->BasisCurve();
+    if (basis.IsNull()) {
+        return false;
+    }
+    if (basis->DynamicType() == STANDARD_TYPE(Geom_Line)) {
+        const gp_Dir &d = Handle(Geom_Line)::DownCast(basis)->Position().Direction();
+        if (!sameBits(readDirection(d).XYZ(), d.XYZ())) {
+            return false;
+        }
+    } else if (basis->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
+        const gp_Ax2 &frame = Handle(Geom_Circle)::DownCast(basis)->Position();
+        const gp_Ax2 rebuilt(frame.Location(), readDirection(frame.Direction()), readDirection(frame.XDirection()));
+        if (!sameBits(rebuilt.Direction().XYZ(), frame.Direction().XYZ()) ||
+            !sameBits(rebuilt.XDirection().XYZ(), frame.XDirection().XYZ()) ||
+            !sameBits(rebuilt.YDirection().XYZ(), frame.YDirection().XYZ())) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    const Handle(Geom_TrimmedCurve) again = new Geom_TrimmedCurve(basis, trimmed->FirstParameter(), trimmed->LastParameter());
+    return sameBits(again->FirstParameter(), trimmed->FirstParameter()) &&
+           sameBits(again->LastParameter(), trimmed->LastParameter());
+}
+
+namespace {
+
 // The geometry, or the copy its bytes read back to once they settle; memoised, since
 // many edges share one curve. Its two streams serve every geometry in turn: a stream made
 // anew for each of the thousands of curves of a region cost as much as the writing.
@@ -166,6 +212,12 @@ public:
         const auto found = memo.find(g.get());
         if (found != memo.end()) {
             return found->second;
+        }
+        if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
+            if (Internal::readsBackAsItIs(g)) {
+                memo.emplace(g.get(), g);
+                return g;
+            }
         }
         Handle(Geometry) result = g;
         std::string bytes = bytesOf(g);
