@@ -14,13 +14,17 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace brepkit {
 
@@ -226,12 +230,79 @@ Result<std::optional<Circle>> Edge::circle() const
     });
 }
 
+namespace {
+
+// The wire's edges in the order Open CASCADE's explorer runs over a closed wire whose
+// chain is plain: from the first edge the wire holds, each next edge the one that starts
+// where the previous one ends. A wire that the loop finder built holds its edges in that
+// order or, turned round, in the opposite order after the first. Empty where the chain is
+// not that plain (edges that do not chain in either order, a vertex where more than two
+// ends meet, a degenerate edge, a wire of one edge): the explorer decides then.
+std::vector<TopoDS_Edge> plainChain(const TopoDS_Wire &wire)
+{
+    std::vector<TopoDS_Edge> edges;
+    std::vector<std::pair<TopoDS_Vertex, TopoDS_Vertex>> ends;
+    for (TopoDS_Iterator it(wire); it.More(); it.Next()) {
+        if (it.Value().ShapeType() != TopAbs_EDGE) {
+            return {};
+        }
+        const TopoDS_Edge &edge = TopoDS::Edge(it.Value());
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(edge, first, last, Standard_True);
+        if (first.IsNull() || last.IsNull() || BRep_Tool::Degenerated(edge)) {
+            return {};
+        }
+        edges.push_back(edge);
+        ends.emplace_back(first, last);
+    }
+    // A closed edge alone: the explorer gives it an orientation of its own choosing.
+    const std::size_t n = edges.size();
+    if (n < 2) {
+        return {};
+    }
+    // Every vertex starts one edge only.
+    std::vector<const void *> starts;
+    starts.reserve(n);
+    for (const auto &[first, last] : ends) {
+        if (!first.Location().IsIdentity()) {
+            return {};
+        }
+        starts.push_back(first.TShape().get());
+    }
+    std::sort(starts.begin(), starts.end());
+    if (std::adjacent_find(starts.begin(), starts.end()) != starts.end()) {
+        return {};
+    }
+    const auto chains = [&](std::size_t from, std::size_t to) { return ends[from].second.IsSame(ends[to].first); };
+    bool forward = true, backward = true;
+    for (std::size_t k = 0; k < n && (forward || backward); ++k) {
+        forward = forward && chains(k, k + 1 == n ? 0 : k + 1);
+        backward = backward && chains(k, k == 0 ? n - 1 : k - 1);
+    }
+    if (forward) {
+        return edges;
+    }
+    if (!backward) {
+        return {};
+    }
+    std::reverse(edges.begin() + 1, edges.end());
+    return edges;
+}
+
+} // namespace
+
 Result<std::vector<LoopUse::Reading>> LoopUse::readings() const
 {
     return Internal::guarded("loop reading", [&]() -> Result<std::vector<Reading>> {
+        std::vector<TopoDS_Edge> chain = plainChain(impl->wire);
+        if (chain.empty()) {
+            for (BRepTools_WireExplorer e(impl->wire, impl->face); e.More(); e.Next()) {
+                chain.push_back(TopoDS::Edge(e.Current().Oriented(e.Orientation())));
+            }
+        }
         std::vector<Reading> readings;
-        for (BRepTools_WireExplorer e(impl->wire, impl->face); e.More(); e.Next()) {
-            const TopoDS_Edge edge = TopoDS::Edge(e.Current().Oriented(e.Orientation()));
+        readings.reserve(chain.size());
+        for (const TopoDS_Edge &edge : chain) {
             Reading r;
             r.use = Access::edgeUse(edge);
             double first = 0, last = 0;

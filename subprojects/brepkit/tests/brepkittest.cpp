@@ -351,6 +351,61 @@ TEST(brepkitEdges, LoopReadingsAreTheEdgesOwnAnswers)
     EXPECT_EQ(circles, 3u) << "the arc, the free half circle and the hole";
 }
 
+// A loop's readings run over its edges as Open CASCADE's explorer does (edgeUses), edge
+// for edge and each the same way: outlines clockwise and counter-clockwise as given, holes
+// of several edges (their wires turned round), a round hole of one edge, and the faces
+// that booleans leave, whose wires hold their edges in an order of their own.
+TEST(brepkitEdges, LoopReadingsRunAsTheExplorerRuns)
+{
+    Placement centre;
+    centre.origin = {5, 5, 0};
+    const auto arc = [](double cx, double cy, double r, double a0, double a1) {
+        Placement p;
+        p.origin = {cx, cy, 0};
+        return Curve::arc(p, r, a0, a1).value();
+    };
+    // A plate with an arc side, a square hole, a hole of two half circles and a round one.
+    std::vector<Curve> plate{line(0, 0, 10, 0), line(10, 0, 10, 10), arc(5, 10, 5, 0, pi), line(0, 10, 0, 0)};
+    for (const Curve &c : square(1, 1, 2)) {
+        plate.push_back(c);
+    }
+    plate.push_back(arc(7, 3, 1, 0, pi));
+    plate.push_back(arc(7, 3, 1, pi, 2 * pi));
+    plate.push_back(circle(5, 7, 1));
+    const Brep a = buildPlanarFaces(findPlanarLoops(plate, 1e-4).value(), 1e-4).value();
+    std::vector<Curve> turned{line(10, 0, 0, 0), line(0, 0, 0, 10), arc(5, 10, 5, 0, pi), line(10, 10, 10, 0)};
+    const Brep b = buildPlanarFaces(findPlanarLoops(turned, 1e-4).value(), 1e-4).value();
+    std::vector<Curve> moved{line(4, -2, 14, -2), line(14, -2, 14, 6), line(14, 6, 4, 6), line(4, 6, 4, -2)};
+    moved.push_back(circle(8, 2, 1.5));
+    const Brep c = buildPlanarFaces(findPlanarLoops(moved, 1e-4).value(), 1e-4).value();
+    struct Row
+    {
+        const char *name;
+        Brep brep;
+    };
+    const Row rows[] = {{"plate", a},
+                        {"outline given the other way", b},
+                        {"union", boolean(a, c, BooleanOperation::unite).value()},
+                        {"difference", boolean(a, c, BooleanOperation::subtract).value()},
+                        {"symmetric difference", boolean(a, c, BooleanOperation::symmetricDifference).value()}};
+    std::size_t loopsOfSeveralEdges = 0;
+    for (const Row &row : rows) {
+        for (const Face &face : row.brep.faces()) {
+            for (const LoopUse &loop : face.loops().value()) {
+                const auto uses = loop.edgeUses().value();
+                const auto readings = loop.readings().value();
+                ASSERT_EQ(readings.size(), uses.size()) << row.name;
+                loopsOfSeveralEdges += uses.size() > 1 ? 1 : 0;
+                for (std::size_t k = 0; k < uses.size(); ++k) {
+                    EXPECT_EQ(readings[k].use.runsWithEdge(), uses[k].runsWithEdge()) << row.name << " " << k;
+                    EXPECT_TRUE(edgeUsesEqual(readings[k].use, uses[k], 1e-12)) << row.name << " " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GE(loopsOfSeveralEdges, 8u);
+}
+
 TEST(brepkitText, RoundTripAndDamage)
 {
     const Brep disc = brepkit::disc(Placement{{0.1, 0.2, 0}, {1, 0, 0}, {0, 1, 0}}, 1.0 / 3, 1.0 / 7).value();
