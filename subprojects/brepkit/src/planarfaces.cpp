@@ -144,7 +144,12 @@ struct Piece
     Handle(Geom_Curve) curve;
     double first = 0;
     double last = 0;
-    std::vector<gp_Pnt> samples; // of the curve as given, both ends included, for the plane
+    // Of the curve as given, both ends included, for the plane; empty where the curve lies
+    // in z = 0 by its numbers (then the curve as given is the curve flattened).
+    std::vector<gp_Pnt> samples;
+    // Of the flattened curve: whether its basis is a line, and its points at first and last.
+    bool line = false;
+    std::array<gp_Pnt, 2> ends;
     int startVertex = -1;
     int endVertex = -1;
     TopoDS_Edge edge;
@@ -159,7 +164,7 @@ struct Cluster
 
 gp_Pnt endPoint(const Piece &p, bool atEnd)
 {
-    return p.curve->Value(atEnd ? p.last : p.first);
+    return p.ends[atEnd ? 1 : 0];
 }
 
 // The unit tangent of the piece in the direction it is run over, at its start (leaving)
@@ -454,14 +459,14 @@ gp_Vec newellNormal(const std::vector<gp_Pnt> &points)
 void appendOutline(std::vector<XY> &outline, const Piece &p, bool forward)
 {
     std::vector<XY> points;
-    const Handle(Geom_Curve) basis = Internal::basisOf(p.curve);
-    if (!Handle(Geom_Line)::DownCast(basis).IsNull()) {
-        const gp_Pnt a = p.curve->Value(p.first);
-        const gp_Pnt b = p.curve->Value(p.last);
+    if (p.line) {
+        const gp_Pnt &a = p.ends[0];
+        const gp_Pnt &b = p.ends[1];
         points = {{a.X(), a.Y()}, {b.X(), b.Y()}};
     } else {
-        const gp_Pnt a = p.curve->Value(p.first);
-        const gp_Pnt b = p.curve->Value(p.last);
+        const Handle(Geom_Curve) basis = Internal::basisOf(p.curve);
+        const gp_Pnt &a = p.ends[0];
+        const gp_Pnt &b = p.ends[1];
         const gp_Pnt m = p.curve->Value((p.first + p.last) / 2);
         const double size = std::max(a.Distance(m) + m.Distance(b), 1e-9);
         const double deflection = 1e-4 * size;
@@ -557,16 +562,45 @@ Result<std::vector<Piece>> piecesOf(const std::vector<Curve> &curves)
     return pieces;
 }
 
-// Samples of the curves as given, for the plane; then the curves flattened into z = 0.
+// Samples of a curve as given over its range, both ends included, for the plane.
+std::vector<gp_Pnt> samplesOf(const Handle(Geom_Curve) &curve, double first, double last)
+{
+    constexpr int sampleCount = 8;
+    std::vector<gp_Pnt> samples;
+    samples.reserve(sampleCount + 1);
+    for (int k = 0; k <= sampleCount; ++k) {
+        samples.push_back(curve->Value(first + (last - first) * k / sampleCount));
+    }
+    return samples;
+}
+
+// Whether every point of the curve has z = 0 exactly by its numbers: a line whose point
+// and direction, or a circle whose centre and axes in its plane have z = 0 (each point
+// of it is such a sum with zero terms in z).
+bool liesInGround(const Handle(Geom_Curve) &curve)
+{
+    const Handle(Geom_Curve) basis = Internal::basisOf(curve);
+    if (const auto line = Handle(Geom_Line)::DownCast(basis)) {
+        return line->Position().Location().Z() == 0 && line->Position().Direction().Z() == 0;
+    }
+    if (const auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+        const gp_Ax2 &frame = circle->Position();
+        return frame.Location().Z() == 0 && frame.XDirection().Z() == 0 && frame.YDirection().Z() == 0 &&
+               std::isfinite(circle->Radius());
+    }
+    return false;
+}
+
+// Samples of the curves as given, for the plane, where they do not lie in z = 0 by their
+// numbers; then those curves flattened into z = 0 where a sample lies off it.
 Status flattenPieces(std::vector<Piece> &pieces)
 {
     const Handle(Geom_Plane) ground = new Geom_Plane(gp::XOY());
     for (Piece &p : pieces) {
-        constexpr int sampleCount = 8;
-        bool flat = true;
-        for (int k = 0; k <= sampleCount; ++k) {
-            p.samples.push_back(p.curve->Value(p.first + (p.last - p.first) * k / sampleCount));
-            flat = flat && p.samples.back().Z() == 0;
+        bool flat = liesInGround(p.curve);
+        if (!flat) {
+            p.samples = samplesOf(p.curve, p.first, p.last);
+            flat = std::all_of(p.samples.begin(), p.samples.end(), [](const gp_Pnt &q) { return q.Z() == 0; });
         }
         if (!flat) {
             Handle(Geom_Curve) projected = flattened(p.curve, ground);
@@ -577,6 +611,8 @@ Status flattenPieces(std::vector<Piece> &pieces)
             p.first = projected->FirstParameter();
             p.last = projected->LastParameter();
         }
+        p.line = !Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull();
+        p.ends = {p.curve->Value(p.first), p.curve->Value(p.last)};
     }
     return {};
 }
@@ -672,8 +708,7 @@ Result<std::vector<Walk>> walkLoops(const std::vector<Piece> &pieces, const std:
 {
     std::vector<bool> used(pieces.size(), false);
     for (std::size_t s = 0; s < pieces.size(); ++s) {
-        used[s] = pieces[s].startVertex == pieces[s].endVertex &&
-                  !Handle(Geom_Line)::DownCast(Internal::basisOf(pieces[s].curve)).IsNull();
+        used[s] = pieces[s].startVertex == pieces[s].endVertex && pieces[s].line;
     }
     std::vector<Walk> walks;
     for (std::size_t s = 0; s < pieces.size(); ++s) {
@@ -728,7 +763,7 @@ FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::
         if (loop.corners) {
             const auto &[point, vertexTolerance] = vertexPoints[static_cast<std::size_t>(forward ? p.startVertex : p.endVertex)];
             const Internal::PlainPoint corner{point.X(), point.Y()};
-            if (Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull() || point.Z() != 0 ||
+            if (!p.line || point.Z() != 0 ||
                 (!loop.corners->empty() && loop.corners->back() == corner)) {
                 loop.corners.reset();
                 continue;
@@ -875,7 +910,8 @@ std::pair<Point3, Vector3> planeOf(const Walk &walk, const std::vector<Piece> &p
     std::vector<gp_Pnt> samples;
     for (const auto &[index, forward] : walk) {
         // Each piece's samples without its last one, which the next piece starts with.
-        const auto &s = pieces[static_cast<std::size_t>(index)].samples;
+        const Piece &p = pieces[static_cast<std::size_t>(index)];
+        const std::vector<gp_Pnt> s = p.samples.empty() ? samplesOf(p.curve, p.first, p.last) : p.samples;
         if (forward) {
             samples.insert(samples.end(), s.begin(), s.end() - 1);
         } else {
@@ -915,9 +951,7 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         const std::vector<Cluster> &clusters = joined.value();
         // Loops of lines only become faces in their plain form (see buildPlanarFaces), with
         // no use for edges and wires; they are made only where a loop has no such form.
-        const bool lines = std::all_of(pieces.begin(), pieces.end(), [](const Piece &p) {
-            return !Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull();
-        });
+        const bool lines = std::all_of(pieces.begin(), pieces.end(), [](const Piece &p) { return p.line; });
         BRep_Builder builder;
         const std::vector<VertexPoint> vertexPoints = vertexPointsOf(pieces, clusters);
         if (!lines) {
