@@ -15,6 +15,8 @@
 #include "textcodec.hpp"
 
 #include <BRep_CurveRepresentation.hxx>
+#include <ElCLib.hxx>
+#include <Precision.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_TFace.hxx>
 #include <BinTools.hxx>
@@ -31,6 +33,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -190,9 +193,15 @@ bool Internal::readsBackAsItIs(const Handle(Geom_Curve) &curve)
     } else {
         return false;
     }
-    const Handle(Geom_TrimmedCurve) again = new Geom_TrimmedCurve(basis, trimmed->FirstParameter(), trimmed->LastParameter());
-    return sameBits(again->FirstParameter(), trimmed->FirstParameter()) &&
-           sameBits(again->LastParameter(), trimmed->LastParameter());
+    // Trimming a periodic curve brings the parameters into its period as AdjustPeriodic
+    // does; a line keeps them.
+    const double first = trimmed->FirstParameter(), last = trimmed->LastParameter();
+    double u1 = first, u2 = last;
+    if (basis->IsPeriodic()) {
+        ElCLib::AdjustPeriodic(basis->FirstParameter(), basis->LastParameter(),
+                               std::min(std::abs(u2 - u1) / 2, Precision::PConfusion()), u1, u2);
+    }
+    return sameBits(u1, first) && sameBits(u2, last);
 }
 
 namespace {

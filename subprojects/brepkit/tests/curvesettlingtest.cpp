@@ -91,6 +91,23 @@ TEST(brepkitText, CurvesKnownToReadBackAsTheyAreDoReadBackSo)
     EXPECT_GT(slow, 100) << "lines whose directions move when normalised again";
 }
 
+// Arcs whose ranges lie at the ends of the period, where trimming again might move them
+// by a period: starting within rounding of a full turn or below zero, sweeping within the
+// parameter precision of a full turn or by next to nothing.
+TEST(brepkitText, ArcsAtTheEndsOfThePeriodAreKnownAsTheReaderKnowsThem)
+{
+    constexpr double turn = 2 * std::numbers::pi;
+    for (const double start : {0.0, -1e-12, -1e-9, turn - 1e-12, turn - 1e-9, turn, turn + 1e-12, std::numbers::pi,
+                               -std::numbers::pi, 1e-300, -3 * turn + 0.5}) {
+        for (const double sweep : {1.0, turn, turn - 1e-12, turn - 1e-10, turn + 1e-12, 1e-9, 1e-12}) {
+            const Handle(Geom_Circle) circle = new Geom_Circle(gp_Ax2(gp_Pnt(3, -2, 0), gp_Dir(0, 0, 1)), 1.25);
+            const Handle(Geom_Curve) arc = new Geom_TrimmedCurve(circle, start, start + sweep);
+            EXPECT_EQ(brepkit::Internal::readsBackAsItIs(arc), readsBackToItself(arc))
+                << "start " << start << ", sweep " << sweep;
+        }
+    }
+}
+
 // Curves of other kinds are never taken as known, however they read back.
 TEST(brepkitText, OnlyTrimmedLinesAndCirclesAreKnownToReadBack)
 {
