@@ -218,15 +218,15 @@ public:
         if (g.IsNull()) {
             return g;
         }
+        // Told from the curve's numbers alone: asking again costs less than remembering.
+        if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
+            if (Internal::readsBackAsItIs(g)) {
+                return g;
+            }
+        }
         const auto found = memo.find(g.get());
         if (found != memo.end()) {
             return found->second;
-        }
-        if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
-            if (Internal::readsBackAsItIs(g)) {
-                memo.emplace(g.get(), g);
-                return g;
-            }
         }
         Handle(Geometry) result = g;
         std::string bytes = bytesOf(g);
