@@ -219,6 +219,13 @@ bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
 // ring does not close.
 std::optional<brepkit::PlainRegion> ringsOfRegions(std::span<const InnerOuterPolygon> regions)
 {
+    // Told before any point is copied: regions with arcs go to the loop finder whole.
+    const auto hasArc = [](const Polygon &ring) { return std::any_of(ring.path.begin(), ring.path.end(), isArc); };
+    for (const InnerOuterPolygon &region : regions) {
+        if (hasArc(region.outerPolygon) || std::any_of(region.innerPolygons.begin(), region.innerPolygons.end(), hasArc)) {
+            return std::nullopt;
+        }
+    }
     brepkit::PlainRegion rings;
     std::size_t count = 0;
     std::size_t ringCount = 0;
