@@ -909,7 +909,10 @@ struct BoundarySplit
     std::unique_ptr<BRepAlgoAPI_BuilderAlgo> fuse;
 };
 
-Result<BoundarySplit> splitBoundaries(const std::vector<BoundaryLoop> &loops, SplitMethod method, double tolerance)
+// `alongEachOther`: the fuse may take edges that run within the tolerance of each other as
+// one (see below).
+Result<BoundarySplit> splitBoundaries(const std::vector<BoundaryLoop> &loops, SplitMethod method, double tolerance,
+                                      bool alongEachOther)
 {
     BoundarySplit split;
     const std::array<std::vector<TopoDS_Edge>, 2> edges = takingPartEdges(loops);
@@ -938,7 +941,7 @@ Result<BoundarySplit> splitBoundaries(const std::vector<BoundaryLoop> &loops, Sp
     // as inside the other operand before a corner could lie outside it after the corner,
     // with no vertex where the result's boundary could switch operands.
     const std::vector<TopoDS_Edge> *fused = split.crossing ? split.crossing->unclear : edges.data();
-    if (Internal::runAlongEachOther(fused[0], fused[1], tolerance, alongStretch * tolerance)) {
+    if (alongEachOther && Internal::runAlongEachOther(fused[0], fused[1], tolerance, alongStretch * tolerance)) {
         split.fuse->SetFuzzyValue(tolerance);
         split.alongEachOther = true;
     }
@@ -1092,14 +1095,17 @@ Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance, b
 
 // `settledPieces` gets the pieces split from the curves: copies of operand edges with their
 // settled curves, which need no settling again.
+// `tookAlong` is set where the fuse took edges within the tolerance of each other as one.
 Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
-                            SplitMethod method, std::unordered_set<const void *> &settledPieces)
+                            SplitMethod method, bool alongEachOther, bool &tookAlong,
+                            std::unordered_set<const void *> &settledPieces)
 {
     const std::vector<BoundaryLoop> loops = boundaryLoopsOf(a, b, tolerance);
-    const auto split = splitBoundaries(loops, method, tolerance);
+    const auto split = splitBoundaries(loops, method, tolerance, alongEachOther);
     if (!split) {
         return split.error();
     }
+    tookAlong = tookAlong || split->alongEachOther;
     const std::vector<Piece> pieces = piecesOf(loops, split.value(), settledPieces);
     return facesBoundedBy(resultBoundary(pieces, loops, operation, tolerance), tolerance, split->alongEachOther);
 }
@@ -1153,19 +1159,32 @@ Faces withEmptyOperand(const Faces &facesA, const Faces &facesB, BooleanOperatio
 
 // The boolean of faces with the boundaries split as given; without a choice, split at
 // the crossings where they are clear, else by operand, and should that fail, again with
-// every edge on its own.
+// every edge on its own. Each way first lets the fuse take edges that run within the
+// tolerance of each other as one; where that was so and no way closed the result's
+// boundary, the ways are tried again with the fuse finding only what the edges' own
+// tolerances allow.
 Result<Faces> planarBooleanOf(const Faces &facesA, const Faces &facesB, BooleanOperation operation, double tolerance,
                               std::optional<SplitMethod> method, std::unordered_set<const void *> &settledPieces)
 {
-    auto faces = Internal::guarded("boolean", [&] {
-        return planarBoolean(facesA, facesB, operation, tolerance, method.value_or(SplitMethod::crossingsOrByOperand),
-                             settledPieces);
-    });
-    if (!faces && !method) {
-        settledPieces.clear(); // the failed attempt's pieces are gone
-        faces = planarBoolean(facesA, facesB, operation, tolerance, SplitMethod::eachEdge, settledPieces);
+    const std::vector<SplitMethod> ways =
+        method ? std::vector{*method} : std::vector{SplitMethod::crossingsOrByOperand, SplitMethod::eachEdge};
+    bool tookAlong = false;
+    std::optional<Result<Faces>> faces;
+    for (const bool alongEachOther : {true, false}) {
+        if (!alongEachOther && !tookAlong) {
+            break;
+        }
+        for (const SplitMethod way : ways) {
+            settledPieces.clear(); // a failed attempt's pieces are gone
+            faces = Internal::guarded("boolean", [&] {
+                return planarBoolean(facesA, facesB, operation, tolerance, way, alongEachOther, tookAlong, settledPieces);
+            });
+            if (*faces) {
+                return std::move(*faces);
+            }
+        }
     }
-    return faces;
+    return std::move(*faces);
 }
 
 // The boolean with the boundaries split as `method` says (see planarBooleanOf). Plain

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <random>
@@ -251,6 +252,52 @@ TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
             EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
         }
         EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
+    }
+}
+
+// Three letters' outlines (strokes' buffers with round caps, united) against a copy turned
+// by a hair and moved by about the tolerance, either way: the upright strokes cross their
+// copies at a sine of 8.5e-5 and stay within the tolerance of them for more than a unit,
+// beside round caps. Where taking such edges as one leaves a boundary that does not close,
+// the boolean finds the result with them apart. Every boolean gives a result; the union
+// and the intersection read back are valid for GEOS (the differences are slivers thinner
+// than the tolerance, whose sides the oracle's chords of the arcs may cross), and the
+// four areas add up as regions do (union + intersection = a + b, difference = a -
+// intersection, symmetric difference = union - intersection) within the tolerance along
+// the boundary.
+TEST(AreaValidity, LettersAgainstACopyTurnedByAHair)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(162);
+    const double halfWidth = 0.3 + 0.4 * std::uniform_real_distribution<double>(0, 1)(random);
+    const std::vector<InnerOuterPolygon> letters =
+        vngeo::d2::uniteRegions(vngeotest::textStrokes(random, 3, 10, halfWidth, Point2d(0, 0)));
+    const Area a = areaOf(letters);
+    const double bound = 1e-4 * boundaryLength(letters);
+    std::vector<std::string> requests;
+    int row = 0;
+    for (const auto &[angle, dx, dy] : {std::tuple{8.54e-5, 1.37e-4, 2.45e-4}, std::tuple{8.54e-5, 1.37e-4, -2.45e-4},
+                                        std::tuple{-8.54e-5, -1.37e-4, 2.45e-4}}) {
+        const std::string name = "turned" + std::to_string(row++);
+        SCOPED_TRACE(name);
+        const Area b = turnedBy(a, angle, vngeo::Vector2d(dx, dy));
+        std::map<BooleanOperationType, double> areas;
+        for (const auto &[operation, word] : oracleOperations()) {
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << word;
+            areas[operation] = result.area();
+            if (operation == BooleanOperationType::unite || operation == BooleanOperationType::intersect) {
+                defineRegion(requests, name + "." + word, result);
+                requests.push_back("valid " + name + "." + word);
+            }
+        }
+        const double unite = areas[BooleanOperationType::unite], intersect = areas[BooleanOperationType::intersect];
+        EXPECT_NEAR(unite + intersect, a.area() + b.area(), bound);
+        EXPECT_NEAR(areas[BooleanOperationType::subtract], a.area() - intersect, bound);
+        EXPECT_NEAR(areas[BooleanOperationType::symmetricDifference], unite - intersect, bound);
+    }
+    for (const std::string &valid : askOracle(requests)) {
+        EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
     }
 }
 
