@@ -39,6 +39,15 @@ struct CrossingSplit
 [[nodiscard]] CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first,
                                              const std::vector<TopoDS_Edge> &second, double tolerance);
 
+// Whether an edge of the first set and one of the second run within `tolerance` of each
+// other over a stretch longer than `stretch`, farther apart somewhere on it than their own
+// tolerances allow: lines nearly along one line, arcs nearly on one circle. Open CASCADE's
+// fuse takes such edges as apart, crossing (if at all) somewhere along the stretch, while
+// the classification of their pieces takes them as on each other's boundary. Only the
+// pairs whose boxes, grown by the tolerance, meet are looked at.
+[[nodiscard]] bool runAlongEachOther(const std::vector<TopoDS_Edge> &first, const std::vector<TopoDS_Edge> &second,
+                                     double tolerance, double stretch);
+
 // Adds the box of a line or an arc in z = 0 (its ends and the farthest points along the
 // axes that an arc passes), widened by the edge's tolerance, as Open CASCADE's box of the
 // edge holds it; false, and nothing added, for other edges.

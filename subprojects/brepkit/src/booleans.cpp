@@ -709,8 +709,12 @@ double lengthOf(const std::vector<TopoDS_Edge> &loop)
 }
 
 // Faces from closed loops: counter-clockwise loops are outer boundaries, clockwise ones
-// holes of the smallest outer loop around them.
-Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops, double tolerance)
+// holes of the smallest outer loop around them. With `dropSlivers`, holes narrower than
+// the tolerance (twice their area over their length) bound nothing: where the split took
+// the operands' edges within the tolerance as one, such a hole is what the vertices it
+// moved within their tolerances left between two pieces, and it need not lie inside its
+// face in the edges' own coordinates.
+Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops, double tolerance, bool dropSlivers)
 {
     BRep_Builder builder;
     struct Loop
@@ -732,6 +736,9 @@ Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops,
         loop.area = signedAreaOf(edges);
         if (loop.area == 0) {
             continue; // there and back over the same pieces' ends: it bounds nothing
+        }
+        if (dropSlivers && loop.area < 0 && -2 * loop.area <= tolerance * lengthOf(edges)) {
+            continue;
         }
         loop.probe = pointAt(edges.front(), 0.5);
         loop.edges = &edges;
@@ -801,6 +808,12 @@ Faces facingUp(const Faces &faces)
 // at their shared vertices), or with each edge as an argument of its own, which also
 // splits an operand's edges at each other.
 enum class SplitMethod { crossingsOrByOperand, crossings, byOperand, eachEdge };
+
+// In tolerances, the stretch over which two operands' edges running within the tolerance
+// of each other make the fuse take them as one: lines at a sine below 2 / alongStretch,
+// arcs overlapping that far on nearly one circle. Shorter stretches are crossings at a
+// clear angle, which the fuse finds as it is.
+constexpr double alongStretch = 100;
 
 // The loops of both operands, a's first. Only loops that come near the other operand are
 // marked to take part in the split; the others keep their edges and lie wholly inside or
@@ -891,11 +904,15 @@ TopTools_ListOfShape meetingEdgeArguments(const std::array<std::vector<TopoDS_Ed
 // curves, the rest by Open CASCADE's general fuse (absent where nothing is left for it).
 struct BoundarySplit
 {
+    bool alongEachOther = false; // the fuse took edges within the tolerance of each other as one
     std::optional<Internal::CrossingSplit> crossing;
     std::unique_ptr<BRepAlgoAPI_BuilderAlgo> fuse;
 };
 
-Result<BoundarySplit> splitBoundaries(const std::vector<BoundaryLoop> &loops, SplitMethod method, double tolerance)
+// `alongEachOther`: the fuse may take edges that run within the tolerance of each other as
+// one (see below).
+Result<BoundarySplit> splitBoundaries(const std::vector<BoundaryLoop> &loops, SplitMethod method, double tolerance,
+                                      bool alongEachOther)
 {
     BoundarySplit split;
     const std::array<std::vector<TopoDS_Edge>, 2> edges = takingPartEdges(loops);
@@ -916,6 +933,18 @@ Result<BoundarySplit> splitBoundaries(const std::vector<BoundaryLoop> &loops, Sp
     split.fuse->SetArguments(arguments);
     split.fuse->SetNonDestructive(Standard_True);
     split.fuse->SetRunParallel(Standard_False); // every operation runs on its caller's thread
+    // Where the operands' edges run within the tolerance of each other along a stretch, the
+    // fuse takes them as one there: it cuts each at the ends' projections onto the other
+    // and shares the piece between, so that both operands pass the same vertices and the
+    // piece counts as on both boundaries. Left apart (their own tolerances are smaller),
+    // the edges would cross somewhere along the stretch or not at all, and a piece taken
+    // as inside the other operand before a corner could lie outside it after the corner,
+    // with no vertex where the result's boundary could switch operands.
+    const std::vector<TopoDS_Edge> *fused = split.crossing ? split.crossing->unclear : edges.data();
+    if (alongEachOther && Internal::runAlongEachOther(fused[0], fused[1], tolerance, alongStretch * tolerance)) {
+        split.fuse->SetFuzzyValue(tolerance);
+        split.alongEachOther = true;
+    }
     split.fuse->Build();
     if (split.fuse->HasErrors() || !split.fuse->IsDone()) {
         const std::string text = Internal::dumpedErrors(*split.fuse);
@@ -1050,7 +1079,7 @@ ResultBoundary resultBoundary(const std::vector<Piece> &pieces, const std::vecto
 
 // The faces that the pieces bound: traced into loops, with the runs of pieces that
 // continue each other joined.
-Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance)
+Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance, bool dropSlivers)
 {
     auto traced = tracedLoops(boundary.pieces);
     if (!traced) {
@@ -1061,21 +1090,24 @@ Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance)
     for (const auto &loop : traced.value()) {
         joined.push_back(withJoinedRuns(loop, boundary.degree, tolerance));
     }
-    return facesFromLoops(joined, tolerance);
+    return facesFromLoops(joined, tolerance, dropSlivers);
 }
 
 // `settledPieces` gets the pieces split from the curves: copies of operand edges with their
 // settled curves, which need no settling again.
+// `tookAlong` is set where the fuse took edges within the tolerance of each other as one.
 Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
-                            SplitMethod method, std::unordered_set<const void *> &settledPieces)
+                            SplitMethod method, bool alongEachOther, bool &tookAlong,
+                            std::unordered_set<const void *> &settledPieces)
 {
     const std::vector<BoundaryLoop> loops = boundaryLoopsOf(a, b, tolerance);
-    const auto split = splitBoundaries(loops, method, tolerance);
+    const auto split = splitBoundaries(loops, method, tolerance, alongEachOther);
     if (!split) {
         return split.error();
     }
+    tookAlong = tookAlong || split->alongEachOther;
     const std::vector<Piece> pieces = piecesOf(loops, split.value(), settledPieces);
-    return facesBoundedBy(resultBoundary(pieces, loops, operation, tolerance), tolerance);
+    return facesBoundedBy(resultBoundary(pieces, loops, operation, tolerance), tolerance, split->alongEachOther);
 }
 } // namespace
 
@@ -1127,19 +1159,32 @@ Faces withEmptyOperand(const Faces &facesA, const Faces &facesB, BooleanOperatio
 
 // The boolean of faces with the boundaries split as given; without a choice, split at
 // the crossings where they are clear, else by operand, and should that fail, again with
-// every edge on its own.
+// every edge on its own. Each way first lets the fuse take edges that run within the
+// tolerance of each other as one; where that was so and no way closed the result's
+// boundary, the ways are tried again with the fuse finding only what the edges' own
+// tolerances allow.
 Result<Faces> planarBooleanOf(const Faces &facesA, const Faces &facesB, BooleanOperation operation, double tolerance,
                               std::optional<SplitMethod> method, std::unordered_set<const void *> &settledPieces)
 {
-    auto faces = Internal::guarded("boolean", [&] {
-        return planarBoolean(facesA, facesB, operation, tolerance, method.value_or(SplitMethod::crossingsOrByOperand),
-                             settledPieces);
-    });
-    if (!faces && !method) {
-        settledPieces.clear(); // the failed attempt's pieces are gone
-        faces = planarBoolean(facesA, facesB, operation, tolerance, SplitMethod::eachEdge, settledPieces);
+    const std::vector<SplitMethod> ways =
+        method ? std::vector{*method} : std::vector{SplitMethod::crossingsOrByOperand, SplitMethod::eachEdge};
+    bool tookAlong = false;
+    std::optional<Result<Faces>> faces;
+    for (const bool alongEachOther : {true, false}) {
+        if (!alongEachOther && !tookAlong) {
+            break;
+        }
+        for (const SplitMethod way : ways) {
+            settledPieces.clear(); // a failed attempt's pieces are gone
+            faces = Internal::guarded("boolean", [&] {
+                return planarBoolean(facesA, facesB, operation, tolerance, way, alongEachOther, tookAlong, settledPieces);
+            });
+            if (*faces) {
+                return std::move(*faces);
+            }
+        }
     }
-    return faces;
+    return std::move(*faces);
 }
 
 // The boolean with the boundaries split as `method` says (see planarBooleanOf). Plain

@@ -365,7 +365,125 @@ private:
     std::vector<std::size_t> parent;
 };
 
+// The edge's own tolerance: the largest of its and its vertices'.
+double ownTolerance(const TopoDS_Edge &edge)
+{
+    double largest = BRep_Tool::Tolerance(edge);
+    for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next()) {
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(v.Current())));
+    }
+    return largest;
+}
+
+// A stretch along which two edges run near each other: its length and the largest
+// distance between them on it.
+struct Stretch
+{
+    double length = 0;
+    double farthest = 0;
+};
+
+// Of two lines: the stretch of a over which b lies within `within` of a's line, b's
+// distance from it varying linearly along a between b's ends' feet.
+Stretch linesStretch(const Curve &a, const Curve &b, double within)
+{
+    const auto along = [&](Xy p) { return a.parameterOf(p, 0); };
+    const auto across = [&](Xy p) {
+        return a.direction.x * (p.y - a.origin.y) - a.direction.y * (p.x - a.origin.x);
+    };
+    double s0 = along(b.start), s1 = along(b.end);
+    double d0 = across(b.start), d1 = across(b.end);
+    if (s1 < s0) {
+        std::swap(s0, s1);
+        std::swap(d0, d1);
+    }
+    double lo = std::max(s0, a.first), hi = std::min(s1, a.last);
+    if (!(hi > lo)) {
+        return {};
+    }
+    const double slope = (d1 - d0) / (s1 - s0);
+    const auto distanceAt = [&](double s) { return d0 + slope * (s - s0); };
+    if (slope != 0) {
+        const double x = s0 + (-within - d0) / slope, y = s0 + (within - d0) / slope;
+        lo = std::max(lo, std::min(x, y));
+        hi = std::min(hi, std::max(x, y));
+    } else if (std::abs(d0) > within) {
+        return {};
+    }
+    if (!(hi > lo)) {
+        return {};
+    }
+    return {hi - lo, std::max(std::abs(distanceAt(lo)), std::abs(distanceAt(hi)))};
+}
+
+// Of two arcs on circles within `within` of each other (centres and radii): the length
+// of a over which b's angles overlap a's.
+Stretch arcsStretch(const Curve &a, const Curve &b, double within)
+{
+    const double apart = distance(a.center, b.center) + std::abs(a.radius - b.radius);
+    if (apart > within) {
+        return {};
+    }
+    // Each arc as a counter-clockwise span of angles from its start.
+    const auto span = [](const Curve &c) {
+        const double u = c.sense > 0 ? c.first : c.last;
+        return std::pair(c.phase + c.sense * u, c.last - c.first);
+    };
+    const auto [startA, spanA] = span(a);
+    const auto [startB, spanB] = span(b);
+    double t = std::fmod(startB - startA, twoPi);
+    if (t < 0) {
+        t += twoPi;
+    }
+    const double overlap = std::max(0.0, std::min(spanA, t + spanB) - t) + std::max(0.0, std::min(spanA, t + spanB - twoPi));
+    return {overlap * a.radius, apart};
+}
+
 } // namespace
+
+bool runAlongEachOther(const std::vector<TopoDS_Edge> &first, const std::vector<TopoDS_Edge> &second,
+                       double tolerance, double stretch)
+{
+    if (first.empty() || second.empty()) {
+        return false;
+    }
+    const auto curvesOf = [&](const std::vector<TopoDS_Edge> &edges) {
+        std::vector<Curve> curves;
+        curves.reserve(edges.size());
+        for (const TopoDS_Edge &e : edges) {
+            Curve c;
+            c.edge = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
+            if (readCurve(c)) {
+                addBox(c, c.box);
+                c.box.Enlarge(tolerance);
+                c.near = ownTolerance(c.edge);
+                curves.push_back(std::move(c));
+            }
+        }
+        return curves;
+    };
+    const std::vector<Curve> curvesA = curvesOf(first);
+    const std::vector<Curve> curvesB = curvesOf(second);
+    std::vector<const Bnd_Box *> boxes;
+    boxes.reserve(curvesB.size());
+    for (const Curve &c : curvesB) {
+        boxes.push_back(&c.box);
+    }
+    const BoxGrid grid(boxes);
+    for (const Curve &a : curvesA) {
+        for (const std::size_t j : grid.meeting(a.box)) {
+            const Curve &b = curvesB[j];
+            if (a.box.IsOut(b.box) || a.arc != b.arc) {
+                continue;
+            }
+            const Stretch s = a.arc ? arcsStretch(a, b, tolerance) : linesStretch(a, b, tolerance);
+            if (s.length > stretch && s.farthest > a.near + b.near) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 bool addPlanarEdgeBox(const TopoDS_Edge &edge, Bnd_Box &box)
 {

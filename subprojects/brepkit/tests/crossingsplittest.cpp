@@ -238,6 +238,42 @@ TEST(CrossingSplit, UnclearPairsTakeTheirGroupToTheFuse)
     EXPECT_EQ(split.pieces.count(second[1].TShape().get()), 1u);
 }
 
+// Edges of the two sets that run within the tolerance of each other over more than 100
+// tolerances, farther apart than their own tolerances somewhere on it, are found, either
+// set first: parallel lines a hair apart, lines crossing at a sine of 1e-6, arcs on
+// circles whose centres lie a hair apart. Not lines on one line (the fuse takes them as
+// one by their own tolerances), lines farther apart than the tolerance, a small angle
+// whose stretch within the tolerance is shorter, lines that end before the other begins,
+// arcs of nearly one circle whose angles do not overlap.
+TEST(CrossingSplit, FindsEdgesRunningAlongEachOther)
+{
+    using brepkit::Internal::runAlongEachOther;
+    struct Case
+    {
+        std::string name;
+        std::vector<TopoDS_Edge> first, second;
+        bool along;
+    };
+    const std::vector<Case> cases = {
+        {"parallelAHairApart", {line(0, 0, 10, 0)}, {line(3, 1e-6, 20, 1e-6)}, true},
+        {"crossingAtAHairsSine", {line(-10, 0, 10, 0)}, {line(-10, -1e-5, 10, 1e-5)}, true},
+        {"amongOthers", {line(0, 5, 0, 9), line(0, 0, 10, 0)}, {line(20, 20, 30, 30), line(10, -1e-6, 0, 1e-6)}, true},
+        {"arcsOnNearlyOneCircle", {arc(0, 0, 5, true, std::pair{0.0, pi})}, {arc(1e-6, 0, 5, true, std::pair{pi / 2, 1.5 * pi})}, true},
+        {"circlesNearlyOneTurningApart", {arc(0, 0, 5)}, {arc(0, 2e-6, 5 + 1e-6, false)}, true},
+        {"onOneLine", {line(0, 0, 10, 0)}, {line(5, 0, 15, 0)}, false},
+        {"fartherThanTheTolerance", {line(0, 0, 10, 0)}, {line(0, 2e-4, 10, 2e-4)}, false},
+        {"smallAngleShortStretch", {line(-10, 0, 10, 0)}, {line(-10, -0.5, 10, 0.5)}, false},
+        {"clearCrossing", {line(-10, 0, 10, 0)}, {line(-1, -1, 1, 1)}, false},
+        {"oneAfterTheOther", {line(0, 0, 10, 0)}, {line(10 + 1e-5, 1e-6, 20, 1e-6)}, false},
+        {"arcsApartInAngle", {arc(0, 0, 5, true, std::pair{0.0, pi / 2})}, {arc(1e-6, 0, 5, true, std::pair{pi, 1.5 * pi})}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runAlongEachOther(c.first, c.second, tolerance, 100 * tolerance), c.along);
+        EXPECT_EQ(runAlongEachOther(c.second, c.first, tolerance, 100 * tolerance), c.along);
+    }
+}
+
 // The box of a line or arc from its curve holds every point of the edge and lies within
 // Open CASCADE's box of it; other curves are left to Open CASCADE.
 TEST(CrossingSplit, EdgeBoxesHoldTheEdges)

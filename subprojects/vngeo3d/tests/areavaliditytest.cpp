@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <random>
@@ -153,6 +154,12 @@ std::vector<Pair> pairs()
     // tolerance along the curves, which merging their sides on reading back would cross.
     all.push_back({"textTurnedByAHair", glyphLine(14, 40, Point2d(0, 0)),
                    regionsOfRings(turnedBy(areaOf(glyphLine(14, 40, Point2d(0, 0))), 1e-7, vngeo::Vector2d(0, 0))), 1e-8});
+    // Three letters against a copy turned by 8.54e-5 and moved by about the tolerance: the
+    // long sides cross at that sine and stay within the tolerance of each other for more
+    // than a unit, farther apart than the edges' own tolerances.
+    all.push_back({"lettersTurnedAndMoved", glyphLine(3, 40, Point2d(0, 0)),
+                   regionsOfRings(turnedBy(areaOf(glyphLine(3, 40, Point2d(0, 0))), 8.54e-5, vngeo::Vector2d(1.37e-4, 2.45e-4))),
+                   1e-4});
     return all;
 }
 
@@ -194,8 +201,12 @@ TEST(AreaValidity, BooleanResultsAreValid)
 // Rings with spikes, slits and a sliver hole narrower than the tolerance, and sides
 // shorter than it, against a copy moved by a fraction of it: the split takes the needles
 // of both onto one edge and the short sides into one vertex. Every boolean gives a result,
-// whose polygons read back are valid for GEOS and whose area is GEOS's within the slivers
-// that taking the copy onto the ring may close (half the tolerance along the boundary).
+// whose polygons read back (and as they stand) are valid for GEOS and whose area is GEOS's
+// within the slivers that taking the copy onto the ring may close (half the tolerance
+// along the boundary). Moved by 1e-6 to 1e-5, the copy's sides run farther apart from the
+// ring's than the edges' own tolerances: the boolean must still take them as one, or a
+// piece lies inside the copy before a corner and outside after it (the union of seed 2
+// did not close), and an intersection's ring touches itself at a spike's base (seed 10).
 TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -204,11 +215,15 @@ TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
     std::vector<double> bounds;
     for (const auto &[seed, size, dx, dy] : {std::tuple{10U, 12, 3e-7, -1e-7}, std::tuple{9U, 50, 1e-7, 1e-7},
                                              std::tuple{5U, 50, 3e-7, -1e-7}, std::tuple{4U, 12, 1e-6, -3e-7},
-                                             std::tuple{1U, 300, 1e-6, -3e-7}, std::tuple{2U, 300, 2e-7, 5e-7}}) {
+                                             std::tuple{1U, 300, 1e-6, -3e-7}, std::tuple{2U, 300, 2e-7, 5e-7},
+                                             std::tuple{2U, 300, 1e-6, -3e-7}, std::tuple{15U, 50, 1e-6, -3e-7},
+                                             std::tuple{10U, 100, 3e-7, -1e-7}, std::tuple{6U, 300, 3e-6, 1e-6},
+                                             std::tuple{6U, 300, 1e-5, -3e-6}, std::tuple{3U, 300, 3e-6, 1e-6}}) {
         std::mt19937 random(seed);
         const InnerOuterPolygon ring = vngeotest::degenerateRing(random, size);
         const InnerOuterPolygon moved = vngeotest::shiftedRegion(ring, dx, dy);
-        const std::string name = "needles" + std::to_string(seed) + "." + std::to_string(size);
+        const std::string name = "needles" + std::to_string(seed) + "." + std::to_string(size) + "." +
+                                 std::to_string(static_cast<int>(std::round(1e7 * dx)));
         defineRegion(requests, name + ".a", {ring});
         defineRegion(requests, name + ".b", {moved});
         const Area a = areaOf(ring);
@@ -219,6 +234,8 @@ TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
             ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << label;
             defineRegion(requests, label + ".read", result);
             requests.push_back("valid " + label + ".read");
+            defineRegion(requests, label + ".standing", vngeo::d2::innerOuterPolygons(result, 0, 1e-6, 0));
+            requests.push_back("valid " + label + ".standing");
             requests.push_back("op " + label + " " + name + ".a " + name + ".b " + word);
             requests.push_back("area " + label);
             areas.emplace_back(label, result.area());
@@ -226,13 +243,61 @@ TEST(AreaValidity, NeedlesNarrowerThanTheToleranceAgainstAMovedCopy)
         }
     }
     const auto answers = askOracle(requests);
-    ASSERT_EQ(answers.size(), 2 * areas.size());
+    ASSERT_EQ(answers.size(), 3 * areas.size());
     std::size_t at = 0;
     for (std::size_t i = 0; i < areas.size(); ++i) {
         SCOPED_TRACE(areas[i].first);
-        const std::string &valid = answers.at(at++);
-        EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
+        for (int form = 0; form < 2; ++form) {
+            const std::string &valid = answers.at(at++);
+            EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
+        }
         EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
+    }
+}
+
+// Three letters' outlines (strokes' buffers with round caps, united) against a copy turned
+// by a hair and moved by about the tolerance, either way: the upright strokes cross their
+// copies at a sine of 8.5e-5 and stay within the tolerance of them for more than a unit,
+// beside round caps. Where taking such edges as one leaves a boundary that does not close,
+// the boolean finds the result with them apart. Every boolean gives a result; the union
+// and the intersection read back are valid for GEOS (the differences are slivers thinner
+// than the tolerance, whose sides the oracle's chords of the arcs may cross), and the
+// four areas add up as regions do (union + intersection = a + b, difference = a -
+// intersection, symmetric difference = union - intersection) within the tolerance along
+// the boundary.
+TEST(AreaValidity, LettersAgainstACopyTurnedByAHair)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(162);
+    const double halfWidth = 0.3 + 0.4 * std::uniform_real_distribution<double>(0, 1)(random);
+    const std::vector<InnerOuterPolygon> letters =
+        vngeo::d2::uniteRegions(vngeotest::textStrokes(random, 3, 10, halfWidth, Point2d(0, 0)));
+    const Area a = areaOf(letters);
+    const double bound = 1e-4 * boundaryLength(letters);
+    std::vector<std::string> requests;
+    int row = 0;
+    for (const auto &[angle, dx, dy] : {std::tuple{8.54e-5, 1.37e-4, 2.45e-4}, std::tuple{8.54e-5, 1.37e-4, -2.45e-4},
+                                        std::tuple{-8.54e-5, -1.37e-4, 2.45e-4}}) {
+        const std::string name = "turned" + std::to_string(row++);
+        SCOPED_TRACE(name);
+        const Area b = turnedBy(a, angle, vngeo::Vector2d(dx, dy));
+        std::map<BooleanOperationType, double> areas;
+        for (const auto &[operation, word] : oracleOperations()) {
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << word;
+            areas[operation] = result.area();
+            if (operation == BooleanOperationType::unite || operation == BooleanOperationType::intersect) {
+                defineRegion(requests, name + "." + word, result);
+                requests.push_back("valid " + name + "." + word);
+            }
+        }
+        const double unite = areas[BooleanOperationType::unite], intersect = areas[BooleanOperationType::intersect];
+        EXPECT_NEAR(unite + intersect, a.area() + b.area(), bound);
+        EXPECT_NEAR(areas[BooleanOperationType::subtract], a.area() - intersect, bound);
+        EXPECT_NEAR(areas[BooleanOperationType::symmetricDifference], unite - intersect, bound);
+    }
+    for (const std::string &valid : askOracle(requests)) {
+        EXPECT_EQ(vngeotest::oracleNumbers(valid, 2).at(0), 1) << valid;
     }
 }
 
