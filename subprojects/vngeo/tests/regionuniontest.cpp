@@ -917,6 +917,77 @@ TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)
     checkAgainstShapely(anyScene, 16);
 }
 
+// The regions' areas in increasing order, each with its number of holes.
+std::vector<std::pair<double, std::size_t>> areasAndHoles(const std::vector<InnerOuterPolygon> &regions)
+{
+    std::vector<std::pair<double, std::size_t>> measured;
+    for (const InnerOuterPolygon &r : regions) {
+        measured.emplace_back(r.area(), r.innerPolygons.size());
+    }
+    std::sort(measured.begin(), measured.end());
+    return measured;
+}
+
+// Loops that no other loop comes near go into the union whole, uncut. Every region given
+// twice cuts each loop against its copy, and the union must stay the same: far apart
+// washers with an island in the hole, a disc lost in the material, a square that fills
+// the hole, a washer nested in a hole; and random scenes where some loops meet and others
+// do not. The far apart scene's areas are also known.
+TEST(UniteRegions, LoopsThatNothingMeetsAsWhereTheirCopiesCutThem)
+{
+    // The areas as the polygons measure them, from their arcs' samples.
+    std::vector<InnerOuterPolygon> apart;
+    double expected = 0;
+    for (int k = 0; k < 8; ++k) {
+        const Point2d c(20.0 * k, 3.0 * (k % 2));
+        const InnerOuterPolygon washer{disc(c, 4, ccw), {cwSquare(c.x() - 2, c.y() - 2, 4)}};
+        apart.push_back(washer);
+        switch (k % 4) {
+        case 0:
+            apart.push_back({disc(c, 1, ccw), {}});
+            expected += washer.area() + apart.back().area();
+            break;
+        case 1:
+            apart.push_back({disc(Point2d(c.x() + 3.4, c.y()), 0.4, ccw), {}});
+            expected += washer.area();
+            break;
+        case 2:
+            apart.push_back({ccwSquare(c.x() - 2.3, c.y() - 2.3, 4.6), {}});
+            expected += washer.outerPolygon.area();
+            break;
+        default:
+            apart.push_back({ccwSquare(c.x() - 1.5, c.y() - 1.5, 3), {disc(c, 1, cw)}});
+            expected += washer.area() + apart.back().area();
+            break;
+        }
+    }
+    const auto united = uniteRegions(apart);
+    double area = 0;
+    for (const InnerOuterPolygon &r : united) {
+        area += r.area();
+    }
+    EXPECT_NEAR(area, expected, 1e-9 * expected);
+    // Eight washers, two islands and two nested washers; the filled washers lost their hole.
+    EXPECT_EQ(united.size(), 12u);
+
+    std::mt19937 random(11);
+    std::vector<std::vector<InnerOuterPolygon>> scenes{apart};
+    for (int k = 0; k < 12; ++k) {
+        scenes.push_back(k % 2 == 0 ? anyScene(random) : sceneWithClearHoles(random));
+    }
+    for (std::size_t k = 0; k < scenes.size(); ++k) {
+        std::vector<InnerOuterPolygon> twice = scenes[k];
+        twice.insert(twice.end(), scenes[k].begin(), scenes[k].end());
+        const auto once = areasAndHoles(uniteRegions(scenes[k]));
+        const auto cut = areasAndHoles(uniteRegions(twice));
+        ASSERT_EQ(once.size(), cut.size()) << "scene " << k;
+        for (std::size_t r = 0; r < once.size(); ++r) {
+            EXPECT_NEAR(once[r].first, cut[r].first, 1e-9 * std::max(1.0, cut[r].first)) << "scene " << k << " region " << r;
+            EXPECT_EQ(once[r].second, cut[r].second) << "scene " << k << " region " << r;
+        }
+    }
+}
+
 // ---- grids of squares ----
 
 // m x m squares of the side at the grid spacing 1, those at the grid points `left` left out; with a jitter, each centre moved by up

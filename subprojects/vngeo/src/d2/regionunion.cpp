@@ -218,9 +218,10 @@ class RingSet
 public:
     RingSet() = default;
 
-    void add(const Segment &s)
+    void add(const Segment &s) { add(s, boundingBox(s)); }
+
+    void add(const Segment &s, const Box<double, 2> &b)
     {
-        const Box<double, 2> b = boundingBox(s);
         segments.push_back(s);
         lows.push_back(b.lower.y());
         highs.push_back(b.upper.y());
@@ -689,8 +690,10 @@ struct PointSets
 
 // Every point mapped to the first point of its cluster: points nearer than the distance
 // are joined. Points sit in cells eight distances wide, sorted by cell; a point looks
-// into a neighbouring cell only where it lies within the distance of that side.
-std::vector<std::uint32_t> clusterRoots(const std::vector<Point2d> &points, double distance)
+// into a neighbouring cell only where it lies within the distance of that side. The ends
+// of the edges that `skipped` marks (points 2k and 2k + 1 for edge k) are left alone, each
+// its own root.
+std::vector<std::uint32_t> clusterRoots(const std::vector<Point2d> &points, double distance, const std::vector<bool> &skipped)
 {
     struct Celled
     {
@@ -703,10 +706,14 @@ std::vector<std::uint32_t> clusterRoots(const std::vector<Point2d> &points, doub
         }
     };
     const double width = 8 * distance;
-    std::vector<Celled> celled(points.size());
+    std::vector<Celled> celled;
+    celled.reserve(points.size());
     for (std::size_t k = 0; k < points.size(); ++k) {
-        celled[k] = {static_cast<std::int64_t>(std::floor(points[k].x() / width)),
-                     static_cast<std::int64_t>(std::floor(points[k].y() / width)), static_cast<std::uint32_t>(k)};
+        if (k / 2 < skipped.size() && skipped[k / 2]) {
+            continue;
+        }
+        celled.push_back({static_cast<std::int64_t>(std::floor(points[k].x() / width)),
+                          static_cast<std::int64_t>(std::floor(points[k].y() / width)), static_cast<std::uint32_t>(k)});
     }
     std::sort(celled.begin(), celled.end());
     PointSets sets(points.size());
@@ -925,6 +932,7 @@ Path joinedPieces(std::vector<Segment> &&loop, std::vector<bool> &&corners)
 struct Boundary
 {
     std::vector<Edge> edges;
+    std::vector<std::uint32_t> loopStarts; // the first edge of each loop, then the number of edges
     double magnitude = 0;     // the largest coordinate
     double largestRadius = 0; // of the arcs
 };
@@ -935,6 +943,9 @@ Boundary boundaryOf(const std::vector<InnerOuterPolygon> &regions)
     const auto gather = [&](const Polygon &loop, bool outer, std::uint32_t region) {
         if (loop.path.empty()) {
             return;
+        }
+        if (b.loopStarts.empty() || b.loopStarts.back() != b.edges.size()) {
+            b.loopStarts.push_back(static_cast<std::uint32_t>(b.edges.size()));
         }
         Path path = loop.path;
         if ((loop.signedArea() < 0) == outer) {
@@ -980,6 +991,10 @@ Boundary boundaryOf(const std::vector<InnerOuterPolygon> &regions)
             gather(inner, false, r);
         }
     }
+    if (!b.loopStarts.empty() && b.loopStarts.back() == b.edges.size()) {
+        b.loopStarts.pop_back();
+    }
+    b.loopStarts.push_back(static_cast<std::uint32_t>(b.edges.size()));
     return b;
 }
 
@@ -990,9 +1005,16 @@ Boundary boundaryOf(const std::vector<InnerOuterPolygon> &regions)
 struct Arrangement
 {
     std::vector<Edge> edges;
+    std::vector<std::uint32_t> loopStarts; // as Boundary's
     double merge = 0;
-    std::vector<BoxEntry> edgeBoxes;
+    std::vector<Box<double, 2>> edgeExtents; // of each edge, as boundingBox gives it
+    std::vector<BoxEntry> edgeBoxes;         // grown by twice the merge distance
     PackedBoxes tree;
+    // The loops that pass through the arrangement untouched (markPassingLoops): they are
+    // cut nowhere, and their edges take no part in the cutting and merging.
+    std::vector<std::uint32_t> passing;
+    std::vector<bool> edgePasses;
+    std::vector<Path> passingSegments; // of each passing loop, in its edges' order
     std::vector<Cut> cuts;
     std::vector<Point2d> points;
     std::vector<std::uint32_t> root;
@@ -1000,12 +1022,86 @@ struct Arrangement
     std::vector<Segment> pieceSegments;
 };
 
+// The points of the arrangement that a passing loop's edge runs between: every joint of
+// the loop is the point of the end of the edge before it, the loop's start the start of its
+// first edge (the first of each cluster, as the merging would find them).
+std::uint32_t passingFrom(const Arrangement &a, std::uint32_t loop, std::uint32_t e)
+{
+    return e == a.loopStarts[loop] ? 2 * e : 2 * e - 1;
+}
+
+std::uint32_t passingTo(const Arrangement &a, std::uint32_t loop, std::uint32_t e)
+{
+    return e + 1 == a.loopStarts[loop + 1] ? 2 * a.loopStarts[loop] : 2 * e + 1;
+}
+
+// Marks the loops that the union passes through untouched: a loop of three edges or more,
+// each starting exactly where the one before it ends and longer than four merge
+// distances, where no box of another loop's edge meets a box of its edges, boxes of its
+// own edges meet only between neighbours, and neighbours cut each other within the merge
+// distance of their joint alone. The arrangement would find no point on such a loop but
+// its joints, cut none of its edges, and find all of them on the same side of every other
+// region: such a loop is a loop of the union's boundary as it is, or no part of it.
+// `start` and `later` hold the pairs of edges whose boxes meet, by their first edge.
+void markPassingLoops(Arrangement &a, const std::vector<std::uint32_t> &start, const std::vector<std::uint32_t> &later)
+{
+    const std::size_t loopCount = a.loopStarts.size() - 1;
+    std::vector<std::uint32_t> loopOf(a.edges.size());
+    std::vector<bool> touched(loopCount, false);
+    for (std::uint32_t l = 0; l < loopCount; ++l) {
+        std::fill(loopOf.begin() + a.loopStarts[l], loopOf.begin() + a.loopStarts[l + 1], l);
+        touched[l] = a.loopStarts[l + 1] - a.loopStarts[l] < 3;
+    }
+    for (std::uint32_t i = 0; i < a.edges.size(); ++i) {
+        const std::uint32_t l = loopOf[i];
+        for (std::uint32_t k = start[i]; k < start[i + 1]; ++k) {
+            const std::uint32_t j = later[k]; // i < j
+            if (loopOf[j] != l) {
+                touched[l] = true;
+                touched[loopOf[j]] = true;
+            } else if (j != i + 1 && !(i == a.loopStarts[l] && j + 1 == a.loopStarts[l + 1])) {
+                touched[l] = true;
+            }
+        }
+    }
+    const double shortest = squareOf(4 * a.merge);
+    const double merged = squareOf(a.merge);
+    std::vector<Cut> cuts;
+    a.edgePasses.assign(a.edges.size(), false);
+    for (std::uint32_t l = 0; l < loopCount; ++l) {
+        if (touched[l]) {
+            continue;
+        }
+        const std::uint32_t first = a.loopStarts[l];
+        const std::uint32_t end = a.loopStarts[l + 1];
+        bool passes = true;
+        for (std::uint32_t e = first; passes && e < end; ++e) {
+            const std::uint32_t next = e + 1 < end ? e + 1 : first;
+            const Segment &s = a.edges[e].segment;
+            const Point2d joint = s.to;
+            if (!(joint == a.edges[next].segment.from) || squaredDistance(s.from, s.to) <= shortest) {
+                passes = false;
+                break;
+            }
+            cuts.clear();
+            cutPair(a.edges, e, next, a.merge, cuts);
+            passes = std::all_of(cuts.begin(), cuts.end(), [&](const Cut &c) { return squaredDistance(c.point, joint) < merged; });
+        }
+        if (passes) {
+            a.passing.push_back(l);
+            std::fill(a.edgePasses.begin() + first, a.edgePasses.begin() + end, true);
+        }
+    }
+}
+
 // The cuts of every pair of edges whose boxes meet, and the box tree of the edges.
 void cutEdges(Arrangement &a)
 {
+    a.edgeExtents.reserve(a.edges.size());
     a.edgeBoxes.reserve(a.edges.size());
     for (std::uint32_t k = 0; k < a.edges.size(); ++k) {
-        a.edgeBoxes.emplace_back(grownBox(boundingBox(a.edges[k].segment), 2 * a.merge), k);
+        a.edgeExtents.push_back(boundingBox(a.edges[k].segment));
+        a.edgeBoxes.emplace_back(grownBox(a.edgeExtents.back(), 2 * a.merge), k);
     }
     a.tree = PackedBoxes(a.edgeBoxes);
     // The pairs by their first edge, each edge's later edges in order: the cuts come in
@@ -1028,6 +1124,12 @@ void cutEdges(Arrangement &a)
     }
     for (std::uint32_t i = 0; i < a.edges.size(); ++i) {
         std::sort(later.begin() + start[i], later.begin() + start[i + 1]);
+    }
+    markPassingLoops(a, start, later);
+    for (std::uint32_t i = 0; i < a.edges.size(); ++i) {
+        if (a.edgePasses[i]) {
+            continue; // and so is every edge whose box meets its box
+        }
         for (std::uint32_t k = start[i]; k < start[i + 1]; ++k) {
             cutPair(a.edges, i, later[k], a.merge, a.cuts);
         }
@@ -1049,7 +1151,13 @@ void mergePoints(Arrangement &a)
     for (const Cut &c : a.cuts) {
         a.points.push_back(c.point);
     }
-    a.root = clusterRoots(a.points, a.merge);
+    a.root = clusterRoots(a.points, a.merge, a.edgePasses);
+    for (const std::uint32_t l : a.passing) {
+        for (std::uint32_t e = a.loopStarts[l]; e < a.loopStarts[l + 1]; ++e) {
+            a.root[2 * e] = passingFrom(a, l, e);
+            a.root[2 * e + 1] = passingTo(a, l, e);
+        }
+    }
     const std::size_t made = a.cuts.size();
     std::vector<std::uint32_t> found;
     for (std::size_t c = 0; c < made; ++c) {
@@ -1094,6 +1202,9 @@ void cutIntoPieces(Arrangement &a)
     std::vector<std::pair<double, std::uint32_t>> onEdge;
     const auto cutPoint = [&](std::uint32_t c) { return static_cast<std::uint32_t>(2 * a.edges.size() + c); };
     for (std::size_t k = 0, c = 0; k < a.edges.size(); ++k) {
+        if (a.edgePasses[k]) {
+            continue; // no cuts were made on it
+        }
         const Segment &s = a.edges[k].segment;
         onEdge.clear();
         std::uint32_t at = a.root[2 * k];
@@ -1124,6 +1235,14 @@ void cutIntoPieces(Arrangement &a)
     for (const Piece &p : a.pieces) {
         a.pieceSegments.push_back(pieceSegment(a.edges[p.edge].segment, a.points[p.from], a.points[p.to], a.merge));
     }
+    a.passingSegments.reserve(a.passing.size());
+    for (const std::uint32_t l : a.passing) {
+        Path &loop = a.passingSegments.emplace_back();
+        loop.reserve(a.loopStarts[l + 1] - a.loopStarts[l]);
+        for (std::uint32_t e = a.loopStarts[l]; e < a.loopStarts[l + 1]; ++e) {
+            loop.push_back(pieceSegment(a.edges[e].segment, a.points[passingFrom(a, l, e)], a.points[passingTo(a, l, e)], a.merge));
+        }
+    }
 }
 
 // Each region as its pieces bound it, with the points merged: whether a piece's middle
@@ -1137,6 +1256,19 @@ std::vector<RingSet> regionsOfPieces(const Arrangement &a, std::size_t regionCou
     std::vector<RingSet> rings(regionCount);
     for (std::size_t k = 0; k < a.pieces.size(); ++k) {
         rings[a.edges[a.pieces[k].edge].region].add(a.pieceSegments[k]);
+    }
+    // A passing loop's segments lie where its edges lie, but for an arc taken as its chord.
+    for (std::size_t k = 0; k < a.passing.size(); ++k) {
+        const std::uint32_t first = a.loopStarts[a.passing[k]];
+        RingSet &ring = rings[a.edges[first].region];
+        for (std::uint32_t e = first; e < a.loopStarts[a.passing[k] + 1]; ++e) {
+            const Segment &segment = a.passingSegments[k][e - first];
+            if (segment.type == a.edges[e].segment.type) {
+                ring.add(segment, a.edgeExtents[e]);
+            } else {
+                ring.add(segment);
+            }
+        }
     }
     return rings;
 }
@@ -1156,23 +1288,28 @@ struct PieceKey
 // than the merge distance counts as its chord, so that pieces of two circles or of a
 // circle and a line that merging made to share both ends are one piece: their middles lie
 // within rounding of each other's regions' boundaries.
+PieceKey keyOf(std::uint32_t from, std::uint32_t to, const Segment &s, std::uint32_t piece, double merge)
+{
+    if (isArc(s) && 2 * s.radius * squareOf(std::sin(0.25 * sweepAngle(s))) >= merge) {
+        const bool ccw = s.type == Segment::Type::arcCcw;
+        return {ccw ? from : to, ccw ? to : from, true, ccw, piece};
+    }
+    return {std::min(from, to), std::max(from, to), false, from < to, piece};
+}
+
+bool comesBefore(const PieceKey &x, const PieceKey &y)
+{
+    return x.low != y.low ? x.low < y.low : x.high != y.high ? x.high < y.high : x.arc != y.arc ? x.arc < y.arc : x.piece < y.piece;
+}
+
 std::vector<PieceKey> sortedPieceKeys(const Arrangement &a)
 {
     std::vector<PieceKey> keys;
     keys.reserve(a.pieces.size());
     for (std::uint32_t k = 0; k < a.pieces.size(); ++k) {
-        const Piece &p = a.pieces[k];
-        const Segment &s = a.pieceSegments[k];
-        if (isArc(s) && 2 * s.radius * squareOf(std::sin(0.25 * sweepAngle(s))) >= a.merge) {
-            const bool ccw = s.type == Segment::Type::arcCcw;
-            keys.push_back({ccw ? p.from : p.to, ccw ? p.to : p.from, true, ccw, k});
-        } else {
-            keys.push_back({std::min(p.from, p.to), std::max(p.from, p.to), false, p.from < p.to, k});
-        }
+        keys.push_back(keyOf(a.pieces[k].from, a.pieces[k].to, a.pieceSegments[k], k, a.merge));
     }
-    std::sort(keys.begin(), keys.end(), [](const PieceKey &x, const PieceKey &y) {
-        return x.low != y.low ? x.low < y.low : x.high != y.high ? x.high < y.high : x.arc != y.arc ? x.arc < y.arc : x.piece < y.piece;
-    });
+    std::sort(keys.begin(), keys.end(), comesBefore);
     return keys;
 }
 
@@ -1198,6 +1335,7 @@ struct UnionBoundary
     std::vector<Segment> pieces;
     std::vector<std::uint32_t> from;
     std::vector<std::uint32_t> to;
+    std::vector<std::uint32_t> low; // of the key of each: they come in the keys' order
 };
 
 // A piece bounds the union where one side of it is covered and the other is not. Its own
@@ -1207,9 +1345,9 @@ struct UnionBoundary
 // asked of its rings, as of a region that does not run along it. Arcs through the same
 // two points whose centres lie within 16 merge distances are one arc: they part by less
 // than that.
-UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &keys, std::vector<RingSet> &rings)
+UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &keys, std::vector<RingSet> &rings,
+                            const PackedBoxes &regionTree)
 {
-    const PackedBoxes regionTree = regionBoxTree(rings);
     std::optional<std::uint32_t> lastCover;
     const double sameCentre = 16 * a.merge;
     UnionBoundary boundary;
@@ -1274,6 +1412,7 @@ UnionBoundary unionBoundary(const Arrangement &a, const std::vector<PieceKey> &k
             continue;
         }
         const Piece &p = a.pieces[lead.piece];
+        boundary.low.push_back(lead.low);
         if (forward > 0) {
             boundary.pieces.push_back(leadSegment);
             boundary.from.push_back(p.from);
@@ -1293,7 +1432,25 @@ struct UnionLoops
 {
     std::vector<Polygon> outers;
     std::vector<Polygon> holes;
+    // Of each loop, the low point of the key that its walk started from: the walk
+    // finds the loops in its order.
+    std::vector<std::uint32_t> outerLows;
+    std::vector<std::uint32_t> holeLows;
 };
+
+// A loop of the union that encloses more than a square of the merge distance, as an outer
+// loop or a hole by its turning sense.
+void keepLoop(Polygon &&polygon, std::uint32_t low, double merge, UnionLoops &loops)
+{
+    const double area = polygon.signedArea();
+    if (area > merge * merge) {
+        loops.outers.push_back(std::move(polygon));
+        loops.outerLows.push_back(low);
+    } else if (area < -merge * merge) {
+        loops.holes.push_back(std::move(polygon));
+        loops.holeLows.push_back(low);
+    }
+}
 
 // The pieces of a walked loop as polygons that pass each point once: where the loop comes
 // back to a point (holes that touch each other or their outer loop there) the stretch
@@ -1302,26 +1459,20 @@ struct UnionLoops
 void keepLoopsOfWalk(const UnionBoundary &b, const std::vector<std::uint32_t> &loop, double merge,
                      const std::vector<std::uint32_t> &leavingStart, std::vector<std::int64_t> &runAt, UnionLoops &loops)
 {
-    const auto keepLoop = [&](std::vector<std::uint32_t>::const_iterator begin, std::vector<std::uint32_t>::const_iterator end) {
+    const auto keepRun = [&](std::vector<std::uint32_t>::const_iterator begin, std::vector<std::uint32_t>::const_iterator end) {
         std::vector<Segment> segments;
         std::vector<bool> corners; // more than one piece of the boundary leaves the piece's start
         for (auto it = begin; it != end; ++it) {
             segments.push_back(b.pieces[*it]);
             corners.push_back(leavingStart[b.from[*it] + 1] - leavingStart[b.from[*it]] > 1);
         }
-        Polygon polygon(joinedPieces(std::move(segments), std::move(corners)));
-        const double area = polygon.signedArea();
-        if (area > merge * merge) {
-            loops.outers.push_back(std::move(polygon));
-        } else if (area < -merge * merge) {
-            loops.holes.push_back(std::move(polygon));
-        }
+        keepLoop(Polygon(joinedPieces(std::move(segments), std::move(corners))), b.low[loop.front()], merge, loops);
     };
     std::vector<std::uint32_t> run; // the pieces of the loop since its start
     for (const std::uint32_t k : loop) {
         const std::uint32_t v = b.from[k];
         if (const std::int64_t p = runAt[v]; p >= 0) {
-            keepLoop(run.begin() + p, run.end());
+            keepRun(run.begin() + p, run.end());
             for (auto it = run.begin() + p; it != run.end(); ++it) {
                 runAt[b.from[*it]] = -1;
             }
@@ -1330,7 +1481,7 @@ void keepLoopsOfWalk(const UnionBoundary &b, const std::vector<std::uint32_t> &l
         runAt[v] = static_cast<std::int64_t>(run.size());
         run.push_back(k);
     }
-    keepLoop(run.begin(), run.end());
+    keepRun(run.begin(), run.end());
     for (const std::uint32_t k : run) {
         runAt[b.from[k]] = -1;
     }
@@ -1414,6 +1565,61 @@ UnionLoops walkedLoops(const UnionBoundary &b, std::size_t pointCount, double me
     return loops;
 }
 
+// The passing loops that no other region covers, among the walked loops in the order in
+// which the walk would have found them: a passing loop from its edge of the least key,
+// where the walk would have started it. The loop lies on one side of every other region's
+// boundary, so the middle of one edge tells.
+void addPassingLoops(const Arrangement &a, std::vector<RingSet> &rings, const PackedBoxes &regionTree, UnionLoops &loops)
+{
+    for (std::size_t k = 0; k < a.passing.size(); ++k) {
+        const std::uint32_t l = a.passing[k];
+        const std::uint32_t first = a.loopStarts[l];
+        const std::uint32_t region = a.edges[first].region;
+        const Path &segments = a.passingSegments[k];
+        const Point2d m = halfway(segments.front());
+        bool covered = false;
+        regionTree.query(m.x(), m.y(), m.x(), m.y(), [&](std::uint32_t r) {
+            covered = r != region && rings[r].encloses(m);
+            return !covered;
+        });
+        if (covered) {
+            continue;
+        }
+        // Of the loop's points the first edge has the first two, the last edge the first and
+        // the last, the second edge the second and the fourth, every other one later ones:
+        // one of those three has the least key.
+        std::optional<PieceKey> least;
+        for (const std::uint32_t e : {first, first + 1, a.loopStarts[l + 1] - 1}) {
+            const PieceKey key = keyOf(passingFrom(a, l, e), passingTo(a, l, e), segments[e - first], e, a.merge);
+            if (!least || comesBefore(key, *least)) {
+                least = key;
+            }
+        }
+        const auto start = segments.begin() + (least->piece - first);
+        Path walked(start, segments.end());
+        walked.insert(walked.end(), segments.begin(), start);
+        keepLoop(Polygon(joinedPieces(std::move(walked), std::vector<bool>(segments.size(), false))), least->low, a.merge, loops);
+    }
+    // Walked loops come by their lows already; points of a passing loop are its own.
+    const auto inOrder = [](std::vector<Polygon> &polygons, const std::vector<std::uint32_t> &lows) {
+        std::vector<std::uint32_t> order(polygons.size());
+        for (std::uint32_t k = 0; k < order.size(); ++k) {
+            order[k] = k;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return lows[x] < lows[y]; });
+        std::vector<Polygon> sorted;
+        sorted.reserve(polygons.size());
+        for (const std::uint32_t k : order) {
+            sorted.push_back(std::move(polygons[k]));
+        }
+        polygons = std::move(sorted);
+    };
+    if (!a.passing.empty()) {
+        inOrder(loops.outers, loops.outerLows);
+        inOrder(loops.holes, loops.holeLows);
+    }
+}
+
 // Every hole goes to the smallest outer loop around the middle of its first piece (which
 // lies on no other loop: loops share points only).
 std::vector<InnerOuterPolygon> regionsOfLoops(UnionLoops &&loops)
@@ -1456,13 +1662,17 @@ std::vector<InnerOuterPolygon> uniteAbout(const std::vector<InnerOuterPolygon> &
     Boundary boundary = boundaryOf(regions);
     Arrangement a;
     a.edges = std::move(boundary.edges);
+    a.loopStarts = std::move(boundary.loopStarts);
     a.merge = splitCirclesMerge(a.edges, std::max(leastMerge, mergeDistance(boundary.magnitude, boundary.largestRadius)));
     cutEdges(a);
     mergePoints(a);
     cutIntoPieces(a);
     std::vector<RingSet> rings = regionsOfPieces(a, regions.size());
-    const UnionBoundary united = unionBoundary(a, sortedPieceKeys(a), rings);
-    std::vector<InnerOuterPolygon> result = regionsOfLoops(walkedLoops(united, a.points.size(), a.merge));
+    const PackedBoxes regionTree = regionBoxTree(rings);
+    const UnionBoundary united = unionBoundary(a, sortedPieceKeys(a), rings, regionTree);
+    UnionLoops loops = walkedLoops(united, a.points.size(), a.merge);
+    addPassingLoops(a, rings, regionTree, loops);
+    std::vector<InnerOuterPolygon> result = regionsOfLoops(std::move(loops));
     // Too small to be a region: judged on the union, so that a sliver which joins a larger
     // region (a spike that a boolean cut off beside its piece) adds its area to it.
     std::erase_if(result, [](const InnerOuterPolygon &r) { return std::abs(r.outerPolygon.signedArea()) < smallestRegionArea; });
