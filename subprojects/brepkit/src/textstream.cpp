@@ -12,6 +12,7 @@
 // reads them.
 
 #include "brepkitinternal.hpp"
+#include "shapebytes.hpp"
 #include "textcodec.hpp"
 
 #include <BRep_CurveRepresentation.hxx>
@@ -78,10 +79,7 @@ std::string binaryOf(const TopoDS_Shape &shape)
 
 TopoDS_Shape shapeOf(const std::string &bytes)
 {
-    std::istringstream binary(bytes, std::ios::in | std::ios::binary);
-    TopoDS_Shape shape;
-    BinTools::Read(shape, binary);
-    return shape;
+    return Internal::readShapeBytes(bytes);
 }
 
 } // namespace
