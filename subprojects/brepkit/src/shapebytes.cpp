@@ -92,6 +92,7 @@ struct Damaged {
     const char *what;
 };
 
+constexpr std::string_view versionPrefix = "\nOpen CASCADE Topology V";
 constexpr std::string_view versionLine = "\nOpen CASCADE Topology V4, (c) Open Cascade\n";
 
 // How deep trimmed curves, swept and trimmed surfaces may nest, and how many pairs a
@@ -297,7 +298,11 @@ public:
     TopoDS_Shape read()
     {
         if (!in.skip(versionLine)) {
-            throw Unknown{};
+            // Other versions of the form are read by Open CASCADE; anything else is no shape.
+            if (in.skip(versionPrefix)) {
+                throw Unknown{};
+            }
+            throw Damaged{"no shape form"};
         }
         readLocations();
         const int curves2dCount = in.heading("Curve2ds", smallestGeometry);
@@ -644,7 +649,7 @@ private:
             TopoDS_Shape shape = geometryOfShape(in.byte());
             const bool isFree = in.flag();
             const bool modified = in.flag();
-            const bool checked = in.flag();
+            in.flag(); // checked: Open CASCADE's reader of this version checks every shape anew
             const bool orientable = in.flag();
             const bool closed = in.flag();
             const bool infinite = in.flag();
@@ -654,7 +659,7 @@ private:
             }
             shape.Free(isFree);
             shape.Modified(modified);
-            shape.Checked(checked);
+            shape.Checked(false);
             shape.Orientable(orientable);
             shape.Closed(closed);
             shape.Infinite(infinite);
