@@ -74,6 +74,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -141,7 +142,17 @@ public:
         return b == 1;
     }
 
-    double real() { return number<double>(); }
+    // The writer writes finite numbers only (Open CASCADE's infinity is 2e100); a NaN or
+    // infinity is damage, and would send the trimming of periodic geometry into endless
+    // recursion.
+    double real()
+    {
+        const double v = number<double>();
+        if (!std::isfinite(v)) {
+            throw Damaged{"a number that is not finite"};
+        }
+        return v;
+    }
     int integer() { return number<std::int32_t>(); }
     int degree() { return number<std::uint16_t>(); }
 
@@ -829,12 +840,10 @@ private:
         const double tolerance = in.real();
         const Handle(Geom_Surface) &s = entry(surfaces, in.integer());
         const TopLoc_Location &l = location(in.integer());
+        // A face without a surface keeps its tolerance and restriction flag as well.
         TopoDS_Face f;
-        builder.MakeFace(f);
-        if (!s.IsNull()) {
-            builder.UpdateFace(f, s, l, tolerance);
-            builder.NaturalRestriction(f, natural);
-        }
+        builder.MakeFace(f, s, l, tolerance);
+        builder.NaturalRestriction(f, natural);
         const std::uint8_t triangulation = in.byte();
         if (triangulation == 2) {
             throw Unknown{};

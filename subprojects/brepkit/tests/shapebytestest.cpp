@@ -56,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +337,15 @@ TopoDS_Shape placedSolids()
     return outer;
 }
 
+// A face that holds no surface, of a tolerance below the least an update would give.
+TopoDS_Shape faceWithoutSurface()
+{
+    BRep_Builder builder;
+    TopoDS_Face f;
+    builder.MakeFace(f, Handle(Geom_Surface)(), TopLoc_Location(), 1e-300);
+    return f;
+}
+
 TEST(ShapeBytes, ReadsEveryKindOfGeometryAndPlacement)
 {
     const std::vector<std::pair<const char *, std::function<TopoDS_Shape()>>> shapes = {
@@ -343,6 +353,7 @@ TEST(ShapeBytes, ReadsEveryKindOfGeometryAndPlacement)
         {"surfaces of every kind", surfacesOfEveryKind},
         {"pcurves of every kind", pcurvesOfEveryKind},
         {"solids placed by composed locations", placedSolids},
+        {"a face without a surface", faceWithoutSurface},
     };
     for (const auto &[name, make] : shapes) {
         const std::string bytes = written(make());
@@ -392,6 +403,13 @@ std::string integerBytes(std::int32_t v)
     return s;
 }
 
+std::string realBytes(double v)
+{
+    std::string s(8, '\0');
+    std::memcpy(s.data(), &v, 8);
+    return s;
+}
+
 TEST(ShapeBytes, DamagedBytesGiveAnErrorBeforeAnyAllocationTheyAskFor)
 {
     const std::string box = written(BRepPrimAPI_MakeBox(1, 2, 3).Shape());
@@ -405,6 +423,9 @@ TEST(ShapeBytes, DamagedBytesGiveAnErrorBeforeAnyAllocationTheyAskFor)
         {"a count of more digits than an integer holds", replaced(box, "Curves", "Curves 12", "Curves 99999999999999")},
         {"pole count beyond the bytes", replaced(curves, "Curves", bspline, bspline.substr(0, 5) + integerBytes(0x7fffffff))},
         {"negative pole count", replaced(curves, "Curves", bspline, bspline.substr(0, 5) + integerBytes(-4))},
+        // A trimming of periodic geometry by NaN recurses without end in Open CASCADE.
+        {"a bound that is not a number", replaced(written(surfacesOfEveryKind()), "Surfaces", '\x0a' + realBytes(-1) + realBytes(2),
+                                                  '\x0a' + realBytes(-1) + realBytes(std::nan("")))},
         {"truncated in the shapes", box.substr(0, box.size() - 40)},
         {"truncated in the geometry", box.substr(0, box.find("Surfaces") + 20)},
         {"no final shape", box.substr(0, box.size() - 9)},
