@@ -26,12 +26,16 @@ struct ShapeBytesDamaged {
 using ShapeBytesOutcome = std::variant<TopoDS_Shape, ShapeBytesUnknown, ShapeBytesDamaged>;
 
 // The kit's own reader alone. It never throws; every count read from the bytes is checked
-// against the bytes left before anything is allocated for it.
-ShapeBytesOutcome readOwnShapeBytes(std::string_view bytes);
+// against the bytes left before anything is allocated for it. `settled`, when given, is
+// set where the reader saw the bytes are what BinTools::Write writes of the shape it made
+// (every number held bit for bit, everything numbered and ordered as the writer does, no
+// locations): writing the shape gives the bytes again. False says only that the reader
+// cannot tell.
+ShapeBytesOutcome readOwnShapeBytes(std::string_view bytes, bool *settled = nullptr);
 
 // The shape the bytes hold: the kit's own reader, or BinTools::Read for a form it does not
 // know. Throws Standard_Failure for damaged bytes. `fellBack`, when given, tells whether
-// BinTools::Read read them.
-TopoDS_Shape readShapeBytes(std::string_view bytes, bool *fellBack = nullptr);
+// BinTools::Read read them; `settled` is as above (false where BinTools::Read read them).
+TopoDS_Shape readShapeBytes(std::string_view bytes, bool *fellBack = nullptr, bool *settled = nullptr);
 
 } // namespace brepkit::Internal

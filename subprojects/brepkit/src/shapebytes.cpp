@@ -23,6 +23,9 @@
 #include "shapebytes.hpp"
 
 #include <BRep_Builder.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_Tool.hxx>
 #include <BinTools.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_BezierCurve.hxx>
@@ -73,6 +76,7 @@
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -115,6 +119,35 @@ public:
     explicit Bytes(std::string_view bytes) : begin(bytes.data()), at(bytes.data()), end(bytes.data() + bytes.size()) {}
 
     [[nodiscard]] std::size_t offset() const { return static_cast<std::size_t>(at - begin); }
+
+    // Whether every number read so far is held by what was made of it bit for bit, and
+    // every flag, count and heading is as the writer writes it (cleared, never set again).
+    bool settled = true;
+
+    void expectSame(double read, double held)
+    {
+        if (std::bit_cast<std::uint64_t>(read) != std::bit_cast<std::uint64_t>(held)) {
+            settled = false;
+        }
+    }
+
+    void expectSame(const gp_XYZ &read, const gp_XYZ &held)
+    {
+        expectSame(read.X(), held.X());
+        expectSame(read.Y(), held.Y());
+        expectSame(read.Z(), held.Z());
+    }
+
+    void expectSame(const gp_XY &read, const gp_XY &held)
+    {
+        expectSame(read.X(), held.X());
+        expectSame(read.Y(), held.Y());
+    }
+
+    void expect(bool holds)
+    {
+        settled = settled && holds;
+    }
 
     [[nodiscard]] std::size_t left() const { return static_cast<std::size_t>(end - at); }
 
@@ -174,6 +207,7 @@ public:
         return gp_Pnt(x, y, z);
     }
 
+    // Directions are normalised as they are made, which can move their last bits.
     gp_Dir direction()
     {
         const double x = real();
@@ -181,6 +215,9 @@ public:
         const double z = real();
         gp_Dir d;
         d.SetCoord(x, y, z);
+        expectSame(x, d.X());
+        expectSame(y, d.Y());
+        expectSame(z, d.Z());
         return d;
     }
 
@@ -197,15 +234,22 @@ public:
         const double y = real();
         gp_Dir2d d;
         d.SetCoord(x, y);
+        expectSame(x, d.X());
+        expectSame(y, d.Y());
         return d;
     }
 
     // A list's heading: "<word> <count>\n" after any line breaks; the count bounded by
     // the bytes left at `entryBytes` an entry.
-    int heading(std::string_view word, std::size_t entryBytes)
+    int heading(std::string_view word, std::size_t entryBytes, int lineBreaks = 0)
     {
+        int breaks = 0;
         while (left() > 0 && *at == '\n') {
             ++at;
+            ++breaks;
+        }
+        if (breaks != lineBreaks) {
+            settled = false;
         }
         if (!skip(word) || !skip(" ")) {
             throw Damaged{"a list heading is missing"};
@@ -217,6 +261,9 @@ public:
         }
         if (at == digits || !skip("\n") || n > left() / entryBytes) {
             throw Damaged{"a list heading is broken"};
+        }
+        if (*digits == '0' && n != 0) {
+            settled = false;
         }
         return static_cast<int>(n);
     }
@@ -268,8 +315,11 @@ struct Space3d {
         const gp_Pnt p = in.point();
         const gp_Dir main = in.direction();
         const gp_Dir x = in.direction();
-        in.direction();
-        return gp_Ax2(p, main, x);
+        const gp_Dir y = in.direction();
+        const gp_Ax2 a(p, main, x);
+        in.expectSame(x.XYZ(), a.XDirection().XYZ());
+        in.expectSame(y.XYZ(), a.YDirection().XYZ());
+        return a;
     }
 };
 
@@ -293,7 +343,10 @@ struct Space2d {
         const gp_Pnt2d p = in.point2d();
         const gp_Dir2d x = in.direction2d();
         const gp_Dir2d y = in.direction2d();
-        return gp_Ax22d(p, x, y);
+        const gp_Ax22d a(p, x, y);
+        in.expectSame(x.XY(), a.XDirection().XY());
+        in.expectSame(y.XY(), a.YDirection().XY());
+        return a;
     }
 };
 
@@ -338,7 +391,76 @@ public:
             throw Unknown{};
         }
         readShapes();
-        return reference();
+        TopoDS_Shape shape = reference();
+        in.expect(in.left() == 0 && locations.empty() && !shape.IsNull() && numberedAsWritten());
+        return shape;
+    }
+
+    // Whether the bytes are as the writer writes this shape: no bytes after it, no
+    // locations (their numbering is left to the write itself), every number held bit for
+    // bit, and the sub-shapes and geometry numbered as the writer numbers them: the shapes
+    // in the order a depth-first walk from the shape finishes them, each curve and surface
+    // in the order the walk first meets it (a shape's own geometry before its sub-shapes').
+    [[nodiscard]] bool settled() const { return in.settled; }
+
+    static unsigned flagsOf(const TopoDS_Shape &s)
+    {
+        return unsigned(s.Free()) | unsigned(s.Modified()) << 1 | unsigned(s.Checked()) << 2 |
+               unsigned(s.Orientable()) << 3 | unsigned(s.Closed()) << 4 | unsigned(s.Infinite()) << 5 |
+               unsigned(s.Convex()) << 6;
+    }
+
+    bool numberedAsWritten()
+    {
+        usesStart.push_back(uses.size());
+        subShapesStart.push_back(subShapes.size());
+        std::array<int, 3> numbered{};
+        std::array<std::vector<bool>, 3> met{std::vector<bool>(curves2d.size() + 1),
+                                             std::vector<bool>(curves.size() + 1),
+                                             std::vector<bool>(surfaces.size() + 1)};
+        std::vector<bool> visited(shapes.size());
+        int finished = 0;
+        // (shape, next sub-shape to walk) pairs: the walk without recursion.
+        std::vector<std::pair<int, std::size_t>> walk;
+        const auto enter = [&](int shape) {
+            visited[static_cast<std::size_t>(shape)] = true;
+            for (std::size_t u = usesStart[static_cast<std::size_t>(shape)]; u < usesStart[static_cast<std::size_t>(shape) + 1]; ++u) {
+                const auto [list, index] = uses[u];
+                if (!met[list][static_cast<std::size_t>(index)]) {
+                    met[list][static_cast<std::size_t>(index)] = true;
+                    if (index != ++numbered[list]) {
+                        return false;
+                    }
+                }
+            }
+            walk.emplace_back(shape, subShapesStart[static_cast<std::size_t>(shape)]);
+            return true;
+        };
+        if (!enter(referenced)) {
+            return false;
+        }
+        while (!walk.empty()) {
+            auto &[shape, next] = walk.back();
+            if (next == subShapesStart[static_cast<std::size_t>(shape) + 1]) {
+                if (shape != finished++) {
+                    return false;
+                }
+                walk.pop_back();
+                continue;
+            }
+            const int sub = subShapes[next++];
+            if (!visited[static_cast<std::size_t>(sub)] && !enter(sub)) {
+                return false;
+            }
+        }
+        // Adding a shape to another one changes its flags (it is no longer free).
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            if (flagsOf(shapes[i]) != flagsRead[i]) {
+                return false;
+            }
+        }
+        return finished == count && numbered[0] == static_cast<int>(curves2d.size()) &&
+               numbered[1] == static_cast<int>(curves.size()) && numbered[2] == static_cast<int>(surfaces.size());
     }
 
 private:
@@ -415,6 +537,17 @@ private:
         return list[static_cast<std::size_t>(index) - 1];
     }
 
+    // A curve or surface that a shape names, noted for numberedAsWritten; the writer never
+    // names none.
+    template <typename T>
+    const T &used(std::uint8_t list, const std::vector<T> &entries, int index)
+    {
+        const T &e = entry(entries, index);
+        in.expect(!e.IsNull());
+        uses.emplace_back(list, index);
+        return e;
+    }
+
     static void deeper(int depth)
     {
         if (depth >= maxNesting) {
@@ -453,6 +586,8 @@ private:
         if (y.DotCross(main, x) < 0) {
             a.YReverse();
         }
+        in.expectSame(x.XYZ(), a.XDirection().XYZ());
+        in.expectSame(y.XYZ(), a.YDirection().XYZ());
         return a;
     }
 
@@ -502,7 +637,10 @@ private:
             Points points(1, degree + 1);
             TColStd_Array1OfReal weights(1, degree + 1);
             poles(degree + 1, rational, points, weights, point);
-            return rational ? new typename Space::Bezier(points, weights) : new typename Space::Bezier(points);
+            const opencascade::handle<typename Space::Bezier> c =
+                rational ? new typename Space::Bezier(points, weights) : new typename Space::Bezier(points);
+            in.expect(c->IsRational() == rational); // equal weights make a polynomial curve
+            return opencascade::handle<typename Space::Curve>(c);
         }
         case 7: {
             const bool rational = in.flag();
@@ -516,14 +654,22 @@ private:
             TColStd_Array1OfReal values(1, k);
             TColStd_Array1OfInteger multiplicities(1, k);
             knots(k, values, multiplicities);
-            return rational ? new typename Space::BSpline(points, weights, values, multiplicities, degree, periodic)
-                            : new typename Space::BSpline(points, values, multiplicities, degree, periodic);
+            const opencascade::handle<typename Space::BSpline> c =
+                rational ? new typename Space::BSpline(points, weights, values, multiplicities, degree, periodic)
+                         : new typename Space::BSpline(points, values, multiplicities, degree, periodic);
+            in.expect(c->IsRational() == rational);
+            return opencascade::handle<typename Space::Curve>(c);
         }
         case 8: {
             const double u1 = in.real();
             const double u2 = in.real();
             const opencascade::handle<typename Space::Curve> basis = curveOf<Space>(depth + 1);
-            return new typename Space::Trimmed(basis, u1, u2);
+            const opencascade::handle<typename Space::Trimmed> c = new typename Space::Trimmed(basis, u1, u2);
+            // A trimmed basis is taken apart, and a periodic one's bounds move into its period.
+            in.expect(!basis->IsKind(Space::Trimmed::get_type_descriptor()));
+            in.expectSame(u1, c->FirstParameter());
+            in.expectSame(u2, c->LastParameter());
+            return opencascade::handle<typename Space::Curve>(c);
         }
         case 9:
             throw Unknown{}; // offset curves
@@ -587,7 +733,10 @@ private:
             TColgp_Array2OfPnt points(1, uDegree + 1, 1, vDegree + 1);
             TColStd_Array2OfReal weights(1, uDegree + 1, 1, vDegree + 1);
             surfacePoles(uDegree + 1, vDegree + 1, rational, points, weights);
-            return rational ? new Geom_BezierSurface(points, weights) : new Geom_BezierSurface(points);
+            const Handle(Geom_BezierSurface) s =
+                rational ? new Geom_BezierSurface(points, weights) : new Geom_BezierSurface(points);
+            in.expect(s->IsURational() == uRational && s->IsVRational() == vRational);
+            return Handle(Geom_Surface)(s);
         }
         case 9: {
             const bool uRational = in.flag();
@@ -617,10 +766,13 @@ private:
             TColStd_Array1OfReal vKnots(1, kv);
             TColStd_Array1OfInteger vMultiplicities(1, kv);
             knots(kv, vKnots, vMultiplicities);
-            return rational ? new Geom_BSplineSurface(points, weights, uKnots, vKnots, uMultiplicities, vMultiplicities,
-                                                      uDegree, vDegree, uPeriodic, vPeriodic)
-                            : new Geom_BSplineSurface(points, uKnots, vKnots, uMultiplicities, vMultiplicities, uDegree,
-                                                      vDegree, uPeriodic, vPeriodic);
+            const Handle(Geom_BSplineSurface) s =
+                rational ? new Geom_BSplineSurface(points, weights, uKnots, vKnots, uMultiplicities, vMultiplicities,
+                                                   uDegree, vDegree, uPeriodic, vPeriodic)
+                         : new Geom_BSplineSurface(points, uKnots, vKnots, uMultiplicities, vMultiplicities, uDegree,
+                                                   vDegree, uPeriodic, vPeriodic);
+            in.expect(s->IsURational() == uRational && s->IsVRational() == vRational);
+            return Handle(Geom_Surface)(s);
         }
         case 10: {
             const double u1 = in.real();
@@ -628,7 +780,15 @@ private:
             const double v1 = in.real();
             const double v2 = in.real();
             const Handle(Geom_Surface) basis = surface(depth + 1);
-            return new Geom_RectangularTrimmedSurface(basis, u1, u2, v1, v2);
+            const Handle(Geom_RectangularTrimmedSurface) s = new Geom_RectangularTrimmedSurface(basis, u1, u2, v1, v2);
+            in.expect(!basis->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface)));
+            double bounds[4];
+            s->Bounds(bounds[0], bounds[1], bounds[2], bounds[3]);
+            in.expectSame(u1, bounds[0]);
+            in.expectSame(u2, bounds[1]);
+            in.expectSame(v1, bounds[2]);
+            in.expectSame(v2, bounds[3]);
+            return Handle(Geom_Surface)(s);
         }
         case 11:
             throw Unknown{}; // offset surfaces
@@ -653,20 +813,24 @@ private:
 
     void readShapes()
     {
-        const int n = in.heading("TShapes", smallestShape);
+        const int n = in.heading("TShapes", smallestShape, 1);
         count = n;
         shapes.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
+            usesStart.push_back(uses.size());
             TopoDS_Shape shape = geometryOfShape(in.byte());
             const bool isFree = in.flag();
             const bool modified = in.flag();
-            in.flag(); // checked: Open CASCADE's reader of this version checks every shape anew
+            // Open CASCADE's reader of this version checks every shape anew.
+            in.expect(!in.flag());
             const bool orientable = in.flag();
             const bool closed = in.flag();
             const bool infinite = in.flag();
             const bool convex = in.flag();
+            subShapesStart.push_back(subShapes.size());
             for (TopoDS_Shape sub = reference(); !sub.IsNull(); sub = reference()) {
                 builder.Add(shape, sub);
+                subShapes.push_back(referenced);
             }
             shape.Free(isFree);
             shape.Modified(modified);
@@ -675,6 +839,7 @@ private:
             shape.Closed(closed);
             shape.Infinite(infinite);
             shape.Convex(convex);
+            flagsRead.push_back(flagsOf(shape));
             shapes.push_back(shape);
         }
     }
@@ -696,6 +861,7 @@ private:
         if (index < 0 || index >= static_cast<std::int64_t>(shapes.size())) {
             throw Damaged{"a shape index is out of range"};
         }
+        referenced = static_cast<int>(index);
         TopoDS_Shape shape = shapes[static_cast<std::size_t>(index)];
         shape.Orientation(static_cast<TopAbs_Orientation>(orientation));
         shape.Location(location(l));
@@ -747,6 +913,7 @@ private:
         const gp_Pnt p = in.point();
         TopoDS_Vertex v;
         builder.MakeVertex(v, p, tolerance);
+        in.expectSame(tolerance, BRep_Tool::Tolerance(v)); // a vertex keeps at least the least tolerance
         const std::uint8_t points = in.byte();
         if (points != 0) {
             if (points <= 3) {
@@ -765,10 +932,12 @@ private:
         builder.SameParameter(e, in.flag());
         builder.SameRange(e, in.flag());
         builder.Degenerated(e, in.flag());
+        representations.clear();
         for (std::uint8_t kind = in.byte(); kind != 0; kind = in.byte()) {
+            representations.emplace_back(kind, -1);
             switch (kind) {
             case 1: {
-                const Handle(Geom_Curve) &c = entry(curves, in.integer());
+                const Handle(Geom_Curve) &c = used(1, curves, in.integer());
                 const TopLoc_Location &l = location(in.integer());
                 const double first = in.real();
                 const double last = in.real();
@@ -781,14 +950,15 @@ private:
             case 2:
             case 3: {
                 const bool closed = kind == 3;
-                const Handle(Geom2d_Curve) &c1 = entry(curves2d, in.integer());
+                const Handle(Geom2d_Curve) &c1 = used(0, curves2d, in.integer());
                 Handle(Geom2d_Curve) c2;
                 GeomAbs_Shape continuity = GeomAbs_C0;
                 if (closed) {
-                    c2 = entry(curves2d, in.integer());
+                    c2 = used(0, curves2d, in.integer());
                     continuity = regularity(in.byte());
+                    representations.back().second = continuity;
                 }
-                const Handle(Geom_Surface) &s = entry(surfaces, in.integer());
+                const Handle(Geom_Surface) &s = used(2, surfaces, in.integer());
                 const TopLoc_Location &l = location(in.integer());
                 const double first = in.real();
                 const double last = in.real();
@@ -806,9 +976,10 @@ private:
             }
             case 4: {
                 const GeomAbs_Shape continuity = regularity(in.byte());
-                const Handle(Geom_Surface) &s1 = entry(surfaces, in.integer());
+                representations.back().second = continuity;
+                const Handle(Geom_Surface) &s1 = used(2, surfaces, in.integer());
                 const TopLoc_Location &l1 = location(in.integer());
-                const Handle(Geom_Surface) &s2 = entry(surfaces, in.integer());
+                const Handle(Geom_Surface) &s2 = used(2, surfaces, in.integer());
                 const TopLoc_Location &l2 = location(in.integer());
                 if (!s1.IsNull() && !s2.IsNull()) {
                     builder.Continuity(e, s1, s2, l1, l2, continuity);
@@ -823,7 +994,35 @@ private:
                 throw Damaged{"an edge representation of no known kind"};
             }
         }
+        in.expect(heldAsRead(e, tolerance));
         return e;
+    }
+
+    // Whether the edge holds its representations as read, in their order, and the
+    // tolerance read: a representation of a surface met again replaces the first, and an
+    // edge keeps at least the least tolerance.
+    bool heldAsRead(const TopoDS_Edge &e, double tolerance) const
+    {
+        const auto *edge = static_cast<const BRep_TEdge *>(e.TShape().get());
+        if (std::bit_cast<std::uint64_t>(edge->Tolerance()) != std::bit_cast<std::uint64_t>(tolerance)) {
+            return false;
+        }
+        std::size_t i = 0;
+        for (const Handle(BRep_CurveRepresentation) &r : edge->Curves()) {
+            if (i == representations.size()) {
+                return false;
+            }
+            const auto [kind, continuity] = representations[i++];
+            const std::uint8_t held = r->IsCurve3D()                 ? 1
+                                      : r->IsCurveOnClosedSurface() ? 3
+                                      : r->IsCurveOnSurface()       ? 2
+                                      : r->IsRegularity()           ? 4
+                                                                    : 0;
+            if (held != kind || (continuity >= 0 && r->Continuity() != continuity)) {
+                return false;
+            }
+        }
+        return i == representations.size();
     }
 
     static GeomAbs_Shape regularity(std::uint8_t value)
@@ -838,7 +1037,8 @@ private:
     {
         const bool natural = in.flag();
         const double tolerance = in.real();
-        const Handle(Geom_Surface) &s = entry(surfaces, in.integer());
+        const int surfaceIndex = in.integer();
+        const Handle(Geom_Surface) &s = surfaceIndex == 0 ? entry(surfaces, 0) : used(2, surfaces, surfaceIndex);
         const TopLoc_Location &l = location(in.integer());
         // A face without a surface keeps its tolerance and restriction flag as well.
         TopoDS_Face f;
@@ -851,6 +1051,7 @@ private:
         if (triangulation > 2) {
             throw Damaged{"a face's triangulation mark of no known kind"};
         }
+        in.expect(triangulation == (s.IsNull() ? 1 : 0));
         return f;
     }
 
@@ -863,16 +1064,36 @@ private:
     std::vector<Handle(Geom_Surface)> surfaces;
     std::vector<TopoDS_Shape> shapes;
     int count = 0;
+    // The shape the last reference named (from 0).
+    int referenced = -1;
+    // What each shape refers to, for numberedAsWritten: its curves and surfaces in the
+    // order of its representations (list 0 the 2-D curves, 1 the curves, 2 the surfaces),
+    // and its sub-shapes; shape i's from start[i] to start[i + 1].
+    std::vector<std::size_t> usesStart;
+    std::vector<std::pair<std::uint8_t, int>> uses;
+    std::vector<std::size_t> subShapesStart;
+    std::vector<int> subShapes;
+    // Each shape's flags as read (flagsOf).
+    std::vector<unsigned> flagsRead;
+    // The representations of the edge being read: kind and continuity (-1 for none).
+    std::vector<std::pair<std::uint8_t, int>> representations;
 };
 
 } // namespace
 
-ShapeBytesOutcome readOwnShapeBytes(std::string_view bytes)
+ShapeBytesOutcome readOwnShapeBytes(std::string_view bytes, bool *settled)
 {
     Reader reader(bytes);
     const auto at = [&] { return " at byte " + std::to_string(reader.offset()); };
+    if (settled) {
+        *settled = false;
+    }
     try {
-        return reader.read();
+        TopoDS_Shape shape = reader.read();
+        if (settled) {
+            *settled = reader.settled();
+        }
+        return shape;
     } catch (const Unknown &) {
         return ShapeBytesUnknown{};
     } catch (const Damaged &damaged) {
@@ -886,9 +1107,9 @@ ShapeBytesOutcome readOwnShapeBytes(std::string_view bytes)
     }
 }
 
-TopoDS_Shape readShapeBytes(std::string_view bytes, bool *fellBack)
+TopoDS_Shape readShapeBytes(std::string_view bytes, bool *fellBack, bool *settled)
 {
-    ShapeBytesOutcome outcome = readOwnShapeBytes(bytes);
+    ShapeBytesOutcome outcome = readOwnShapeBytes(bytes, settled);
     if (auto *shape = std::get_if<TopoDS_Shape>(&outcome)) {
         if (fellBack) {
             *fellBack = false;

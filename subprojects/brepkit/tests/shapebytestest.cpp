@@ -162,7 +162,8 @@ std::vector<Sample> stepSamples()
 void expectReadAsOpenCascadeReads(const Sample &sample)
 {
     SCOPED_TRACE(sample.name);
-    const Internal::ShapeBytesOutcome outcome = Internal::readOwnShapeBytes(sample.bytes);
+    bool settled = false;
+    const Internal::ShapeBytesOutcome outcome = Internal::readOwnShapeBytes(sample.bytes, &settled);
     const auto *shape = std::get_if<TopoDS_Shape>(&outcome);
     ASSERT_NE(shape, nullptr) << (std::holds_alternative<ShapeBytesDamaged>(outcome)
                                       ? std::get<ShapeBytesDamaged>(outcome).what
@@ -173,6 +174,9 @@ void expectReadAsOpenCascadeReads(const Sample &sample)
     EXPECT_TRUE(ours == *theirs);
     if (*theirs == sample.bytes) {
         EXPECT_TRUE(ours == sample.bytes);
+    }
+    if (settled) {
+        EXPECT_TRUE(ours == sample.bytes) << "bytes that the shape read does not write were taken as settled";
     }
 }
 
@@ -187,6 +191,15 @@ TEST(ShapeBytes, ReadsEverySolidAndAreaOfTheSampleDocumentsAndStepParts)
     EXPECT_GT(samples.size() - fromDocuments, 20u);
     for (const Sample &sample : samples) {
         expectReadAsOpenCascadeReads(sample);
+    }
+    // Areas are taken as settled without a write where the reader sees it: every area of
+    // the documents that writes back to its bytes.
+    for (const Sample &sample : samples) {
+        if (sample.name.find(" area ") != std::string::npos && openCascadeRewritten(sample.bytes) == sample.bytes) {
+            bool settled = false;
+            Internal::readOwnShapeBytes(sample.bytes, &settled);
+            EXPECT_TRUE(settled) << sample.name;
+        }
     }
 }
 
@@ -439,9 +452,45 @@ TEST(ShapeBytes, DamagedBytesGiveAnErrorBeforeAnyAllocationTheyAskFor)
     }
 }
 
+// Bytes that read to the shape Open CASCADE reads, but are not what the writer writes of
+// it: the reader does not take them as settled (the shape writes other bytes).
+TEST(ShapeBytes, BytesTheWriterWouldWriteOtherwiseAreNotTakenAsSettled)
+{
+    // A box as read once: the bytes of a settled shape (the box as made has checked faces).
+    const std::string box = *openCascadeRewritten(written(BRepPrimAPI_MakeBox(1, 2, 3).Shape()));
+    // The first shape is a vertex: kind, tolerance, point, the end of its points, then
+    // its flags (free first, checked third).
+    const std::size_t firstShape = box.find('\n', box.find("TShapes")) + 1;
+    const std::size_t flags = firstShape + 1 + 8 + 24 + 1;
+    std::string freeVertex = box;
+    freeVertex[flags] = 1;
+    std::string checkedVertex = box;
+    checkedVertex[flags + 2] = 1;
+    const std::vector<std::pair<const char *, std::string>> unsettled = {
+        {"a sub-shape marked free", freeVertex},
+        {"a shape marked checked", checkedVertex},
+        {"a count with a leading zero", replaced(box, "TShapes", "TShapes 34", "TShapes 034")},
+        {"a line break too many", replaced(box, "Surfaces", "Surfaces", "\nSurfaces")},
+        {"bytes after the shape", box + "\n"},
+    };
+    ASSERT_EQ(box[flags + 2], 0);
+    for (const auto &[name, bytes] : unsettled) {
+        SCOPED_TRACE(name);
+        bool settled = true;
+        const Internal::ShapeBytesOutcome outcome = Internal::readOwnShapeBytes(bytes, &settled);
+        ASSERT_TRUE(std::holds_alternative<TopoDS_Shape>(outcome));
+        EXPECT_FALSE(settled);
+        EXPECT_TRUE(written(std::get<TopoDS_Shape>(outcome)) == *openCascadeRewritten(bytes));
+    }
+    bool settled = false;
+    Internal::readOwnShapeBytes(box, &settled);
+    EXPECT_TRUE(settled);
+}
+
 // Bit flips, truncations and huge integers over the bytes of sample shapes: the reader never
-// ends the program, and a shape it reads is the shape Open CASCADE reads from the same
-// bytes (unless Open CASCADE refuses them).
+// ends the program, a shape it reads is the shape Open CASCADE reads from the same bytes
+// (unless Open CASCADE refuses them), and bytes it takes as settled are the bytes the
+// shape writes.
 TEST(ShapeBytes, MutatedBytesReadAsOpenCascadeReadsThemOrNotAtAll)
 {
     const std::vector<std::string> samples = {
@@ -470,12 +519,16 @@ TEST(ShapeBytes, MutatedBytesReadAsOpenCascadeReadsThemOrNotAtAll)
             break;
         }
         }
-        const Internal::ShapeBytesOutcome outcome = Internal::readOwnShapeBytes(bytes);
+        bool settled = false;
+        const Internal::ShapeBytesOutcome outcome = Internal::readOwnShapeBytes(bytes, &settled);
         if (const auto *shape = std::get_if<TopoDS_Shape>(&outcome)) {
             ++read;
             const std::optional<std::string> theirs = openCascadeRewritten(bytes);
             if (theirs) {
                 EXPECT_TRUE(written(*shape) == *theirs) << "round " << round;
+            }
+            if (settled) {
+                EXPECT_TRUE(written(*shape) == bytes) << "round " << round << " taken as settled";
             }
         } else if (std::holds_alternative<ShapeBytesDamaged>(outcome)) {
             ++refused;
