@@ -2,14 +2,16 @@
 // binary shape writer and reader (BinTools) on the very solids of a document file. The
 // document is inflated and its solids (text or packed forms) give the binary shapes they hold
 // (not timed); then every shape is read from its bytes, and every shape read is written
-// again, in rounds. Prints one JSON line: the solids, their binary bytes, and the median
-// milliseconds of reading and of writing them all.
+// again, in rounds; beside Open CASCADE's reader, the kit's own reader of the same bytes.
+// Prints one JSON line: the solids, their binary bytes, and the median milliseconds of
+// reading and of writing them all (kitReadMs: the kit's reader).
 // Usage: docsolidspeer DOCUMENT-FILE [ROUNDS]
 
 #include <BinTools.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "documentshapebytes.hpp"
+#include "shapebytes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -60,6 +62,7 @@ int main(int argc, char **argv)
         total += s.size();
     }
     std::vector<double> reads;
+    std::vector<double> kitReads;
     std::vector<double> writes;
     std::size_t written = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -70,6 +73,14 @@ int main(int argc, char **argv)
             BinTools::Read(shapes[i], bytes);
         }
         reads.push_back(milliseconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        for (const std::string &s : solids) {
+            if (!std::holds_alternative<TopoDS_Shape>(brepkit::Internal::readOwnShapeBytes(s))) {
+                std::fprintf(stderr, "docsolidspeer: the kit's reader does not read a solid of %s\n", argv[1]);
+                return 1;
+            }
+        }
+        kitReads.push_back(milliseconds(std::chrono::steady_clock::now() - start));
         start = std::chrono::steady_clock::now();
         written = 0;
         for (const TopoDS_Shape &shape : shapes) {
@@ -85,7 +96,8 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("{\"solids\": %zu, \"bytes\": %zu, \"written\": %zu, \"readMs\": %.3f, \"writeMs\": %.3f}\n",
-                solids.size(), total, written, median(reads), median(writes));
+    std::printf("{\"solids\": %zu, \"bytes\": %zu, \"written\": %zu, \"readMs\": %.3f, \"writeMs\": %.3f, "
+                "\"kitReadMs\": %.3f}\n",
+                solids.size(), total, written, median(reads), median(writes), median(kitReads));
     return 0;
 }
