@@ -16,6 +16,7 @@
 // the entities are numbered alike after reading. Every count is checked against the
 // bytes the stream still holds before anything is allocated for it.
 
+#include "shapebytes.hpp"
 #include "solidinternal.hpp"
 #include "textcodec.hpp"
 
@@ -300,8 +301,7 @@ Result<Solid> Solid::read(std::istream &stream)
         }
         TopoDS_Shape shape;
         if (!bytes.empty()) {
-            std::istringstream binary(bytes, std::ios::binary);
-            BinTools::Read(shape, binary);
+            shape = Internal::readShapeBytes(bytes);
         }
         Solid solid;
         if (!shape.IsNull()) {

@@ -12,6 +12,7 @@
 // reads them.
 
 #include "brepkitinternal.hpp"
+#include "shapebytes.hpp"
 #include "textcodec.hpp"
 
 #include <BRep_CurveRepresentation.hxx>
@@ -81,10 +82,7 @@ std::string binaryOf(const TopoDS_Shape &shape)
 
 TopoDS_Shape shapeOf(const std::string &bytes)
 {
-    std::istringstream binary(bytes, std::ios::in | std::ios::binary);
-    TopoDS_Shape shape;
-    BinTools::Read(shape, binary);
-    return shape;
+    return Internal::readShapeBytes(bytes);
 }
 
 } // namespace
@@ -438,16 +436,18 @@ Result<Brep> Brep::read(std::istream &stream)
         if (Internal::checksumText(bytes) != checksum) {
             return textError("the checksum does not match the data");
         }
-        const TopoDS_Shape shape = shapeOf(bytes);
+        bool vouched = false;
+        const TopoDS_Shape shape = Internal::readShapeBytes(bytes, nullptr, &vouched);
         if (shape.IsNull()) {
             return textError("the data holds no shape");
         }
         // Bytes that the shape read from them writes back to exactly are settled: the
         // reader is deterministic, so the shape survives any further write and read bit
         // for bit and settling it would change nothing. That is the common case (the
-        // program writes settled shapes); one write checks it, where settling writes,
-        // reads and writes every curve and surface.
-        if (binaryOf(shape) == bytes) {
+        // program writes settled shapes); the kit's reader sees it as it reads, and one
+        // write checks it where the reader cannot tell, where settling writes, reads and
+        // writes every curve and surface.
+        if (vouched || binaryOf(shape) == bytes) {
             return Access::settledBrep(shape, tolerance);
         }
         return Access::brep(shape, tolerance);
