@@ -106,27 +106,53 @@ QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 // a plain member there (the point made from the drawing's numbers, or the value written);
 // the segment keeps its place among the numbers under a member keyed by a symbol, which
 // JSON text, Object.keys, for...in and the conversion to variants never see. A segment
-// frozen before its points are read makes a new point at each read.
+// sealed or frozen before its points are read cannot take the plain members: it keeps each
+// point aside once made or written, so that a point read twice is one object and changes to
+// it stay, and a write to a frozen segment's point throws a TypeError, as on a plain object.
 constexpr const char *makersSource = R"JS((function() {
 "use strict";
 var segmentAt = Symbol("segment");
 var place = {value: 0, writable: true, enumerable: false, configurable: true};
+// Per sealed or frozen segment, its points made or written since.
+var keptAside = new WeakMap();
 // The getters and setters of the points of the segments whose numbers c holds.
 function lazyPoints(c) {
     function point(name, offset) {
+        // Whether the point took its place as a plain member.
         function settle(o, value) {
             try {
                 Object.defineProperty(o, name, {value: value, writable: true, enumerable: true, configurable: true});
+                return true;
             } catch (e) {
+                return false;
             }
-            return value;
+        }
+        function keep(o, value) {
+            var kept = keptAside.get(o);
+            if (kept === undefined) {
+                kept = Object.create(null);
+                keptAside.set(o, kept);
+            }
+            kept[name] = value;
         }
         return {
             get: function() {
+                var kept = keptAside.get(this);
+                if (kept !== undefined && name in kept)
+                    return kept[name];
                 var k = this[segmentAt] + offset;
-                return settle(this, {entries: [c[k], c[k + 1]]});
+                var value = {entries: [c[k], c[k + 1]]};
+                if (!settle(this, value))
+                    keep(this, value);
+                return value;
             },
-            set: function(value) { settle(this, value); },
+            set: function(value) {
+                if (settle(this, value))
+                    return;
+                if (Object.isFrozen(this))
+                    throw new TypeError("Cannot assign to read-only property \"" + name + "\" of a frozen segment");
+                keep(this, value);
+            },
             enumerable: true, configurable: true};
     }
     return {center: point("center", 0), from: point("from", 2), to: point("to", 6)};
