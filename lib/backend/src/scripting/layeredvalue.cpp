@@ -47,12 +47,30 @@ constexpr std::size_t reserveCharacters = 8;
 // arc).
 constexpr std::size_t segmentNumbers = 9;
 
+double typeNumber(const vngeo::d2::Segment &s)
+{
+    return static_cast<double>(static_cast<std::int32_t>(s.type));
+}
+
 void writeSegment(double *at, const vngeo::d2::Segment &s)
 {
     const double numbers[segmentNumbers] = {s.center.x(), s.center.y(), s.from.x(), s.from.y(), s.length, s.radius,
-                                            s.to.x(), s.to.y(), static_cast<double>(static_cast<std::int32_t>(s.type))};
+                                            s.to.x(), s.to.y(), typeNumber(s)};
     std::memcpy(at, numbers, sizeof numbers);
 }
+
+// The six numbers of a segment's points that a drawing's value keeps: center, from, to.
+constexpr std::size_t pointNumbers = 6;
+
+void writePoints(double *at, const vngeo::d2::Segment &s)
+{
+    const double numbers[pointNumbers] = {s.center.x(), s.center.y(), s.from.x(), s.from.y(), s.to.x(), s.to.y()};
+    std::memcpy(at, numbers, sizeof numbers);
+}
+
+// The numbers of a chunk of paths handed to the engine at once, some 1.5 MB: per path its
+// layer and segment count, per segment its length, radius and type.
+constexpr std::size_t chunkNumbers = std::size_t(3) << 16;
 
 // The segments of the paths, nine numbers each, written straight into the bytes of an
 // ArrayBuffer (which shares them).
@@ -155,12 +173,13 @@ function lazyPoints(c) {
             },
             enumerable: true, configurable: true};
     }
-    return {center: point("center", 0), from: point("from", 2), to: point("to", 6)};
+    return {center: point("center", 0), from: point("from", 2), to: point("to", 4)};
 }
-// The segment of nine numbers from position k of c on, in the archive form; `points` are
-// lazyPoints(c).
-function archiveSegment(c, k, points) {
-    var o = {center: null, from: null, length: c[k + 4], radius: c[k + 5], to: null, type: c[k + 8]};
+// The segment whose length, radius and type are n[at] to n[at + 2] and whose points are
+// the six numbers from position k on of the buffer of `points` (lazyPoints), in the archive
+// form.
+function archiveSegment(n, at, k, points) {
+    var o = {center: null, from: null, length: n[at], radius: n[at + 1], to: null, type: n[at + 2]};
     // The place before the points: with the place added after them (62 bytes less a segment),
     // the engine lost the setters of points once segments of several drawings had points
     // settled, and writing a point threw a TypeError.
@@ -180,42 +199,53 @@ function scriptSegment(c, k) {
 // A list grown by push keeps room for at least eight elements, a list literal for its
 // elements only: 64 bytes less for a list of one or two (a segment's own objects take 672),
 // and most paths of a drawing are a single segment, most layers of a drawing of many
-// layers a single path. Longer lists grow by push.
-function segmentList(make, c, k, count) {
+// layers a single path. Longer lists grow by push. The segments are make(a, b), make(a +
+// da, b + db) and so on.
+function segmentList(make, a, b, count, da, db) {
     if (count === 1)
-        return [make(c, k)];
+        return [make(a, b)];
     if (count === 2)
-        return [make(c, k), make(c, k + 9)];
+        return [make(a, b), make(a + da, b + db)];
     var list = [];
-    for (var i = 0; i < count; ++i, k += 9)
-        list.push(make(c, k));
+    for (var i = 0; i < count; ++i, a += da, b += db)
+        list.push(make(a, b));
     return list;
 }
 return {
     // counts: per path its segment count; the paths of script segments.
     scriptPaths: function(buffer, counts) {
         var c = new Float64Array(buffer);
+        var make = function(k) { return scriptSegment(c, k); };
         var paths = [];
         for (var p = 0, k = 0; p < counts.length; k += 9 * (counts[p] | 0), ++p)
-            paths.push(segmentList(scriptSegment, c, k, counts[p] | 0));
+            paths.push(segmentList(make, k, 0, counts[p] | 0, 9, 0));
         return paths;
     },
-    // structure: per path its layer and segment count; then per layer its path count and
-    // path indices.
-    parts: function(buffer, structureBuffer, pathCount, names, numbers) {
-        var c = new Float64Array(buffer);
-        var s = new Float64Array(structureBuffer);
-        var points = lazyPoints(c);
-        var segment = function(c, k) { return archiveSegment(c, k, points); };
-        var paths = [];
-        var k = 0;
-        for (var p = 0; p < pathCount; ++p) {
+    // The making of a drawing's parts: begin with the buffer of the segments' points (six
+    // numbers each: center, from, to), which the points' getters keep; add the paths a
+    // chunk at a time, each chunk per path its layer and segment count and then per segment
+    // its length, radius and type; finish with the layers.
+    begin: function(pointsBuffer) {
+        return {paths: [], k: 0, points: lazyPoints(new Float64Array(pointsBuffer))};
+    },
+    add: function(state, chunkBuffer, pathCount) {
+        var n = new Float64Array(chunkBuffer);
+        var paths = state.paths, k = state.k, points = state.points;
+        var make = function(at, k) { return archiveSegment(n, at, k, points); };
+        for (var p = 0, at = 0; p < pathCount; ++p) {
             // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
-            var count = s[2 * p + 1] | 0;
-            paths.push({first: s[2 * p], second: segmentList(segment, c, k, count)});
-            k += 9 * count;
+            var count = n[at + 1] | 0;
+            paths.push({first: n[at], second: segmentList(make, at + 2, k, count, 3, 6)});
+            at += 2 + 3 * count;
+            k += 6 * count;
         }
-        var at = 2 * pathCount;
+        state.k = k;
+    },
+    // structure: per layer its path count and path indices.
+    finish: function(state, structureBuffer, names, numbers) {
+        var s = new Float64Array(structureBuffer);
+        var paths = state.paths;
+        var at = 0;
         var index = [];
         var layers = [];
         for (var l = 0; l < names.length; ++l) {
@@ -318,16 +348,33 @@ private:
         // native form would otherwise stay until the engine collects this holder.
         std::shared_ptr<const vngeo::d2::Layered> held = std::exchange(drawing, nullptr);
         const vngeo::d2::Layered &d = *held;
-        std::size_t count = d.layeredPaths.size();
+        std::size_t segmentCount = 0;
         for (const auto &layeredPath : d.layeredPaths)
-            count += layeredPath.second.size();
+            segmentCount += layeredPath.second.size();
+        const std::size_t count = d.layeredPaths.size() + segmentCount;
         reserveLength = count * reserveCharacters;
-        std::vector<double> structure;
-        structure.reserve(2 * d.layeredPaths.size() + d.layers.size() + d.layeredPaths.size());
+        // The points stay with the value; the paths' other numbers go to the engine a chunk
+        // at a time, each let go of once its segments are made.
+        QByteArray points(static_cast<int>(segmentCount * pointNumbers * sizeof(double)), Qt::Uninitialized);
+        auto *point = reinterpret_cast<double *>(points.data());
+        std::vector<std::vector<double>> chunks;
+        std::vector<int> chunkPaths;
         for (const auto &[layer, path] : d.layeredPaths) {
-            structure.push_back(layer);
-            structure.push_back(static_cast<double>(path.size()));
+            if (chunks.empty() || chunks.back().size() >= chunkNumbers) {
+                chunks.emplace_back().reserve(chunkNumbers + 2 + 3 * path.size());
+                chunkPaths.push_back(0);
+            }
+            std::vector<double> &chunk = chunks.back();
+            chunk.push_back(layer);
+            chunk.push_back(static_cast<double>(path.size()));
+            for (const vngeo::d2::Segment &segment : path) {
+                writePoints(point, segment);
+                point += pointNumbers;
+                chunk.insert(chunk.end(), {segment.length, segment.radius, typeNumber(segment)});
+            }
+            ++chunkPaths.back();
         }
+        std::vector<double> structure;
         QJSValue names = e.newArray(static_cast<quint32>(d.layers.size()));
         QJSValue layerNumbers = e.newArray(static_cast<quint32>(d.layers.size()));
         for (std::size_t l = 0; l < d.layers.size(); ++l) {
@@ -339,11 +386,6 @@ private:
             names.setProperty(index, QString::fromUtf8(d.layers[l].name.data(), static_cast<int>(d.layers[l].name.size())));
             layerNumbers.setProperty(index, d.layers[l].number);
         }
-        const QJSValue segments =
-            segmentBuffer(e, d.layeredPaths, [](const vngeo::d2::LayeredPath &entry) -> const vngeo::d2::Path & {
-                return entry.second;
-            });
-        const int pathCount = static_cast<int>(d.layeredPaths.size());
         if (held.use_count() == 1) {
             held.reset();
             // Its paths were allocated piece by piece on the reader's threads, whose heaps keep
@@ -352,8 +394,20 @@ private:
             if (count >= trimmedDrawingSize)
                 releaseFreedMemory();
         }
-        return makers(e).property(QStringLiteral("parts"))
-            .call({segments, numberBuffer(e, structure), QJSValue(pathCount), names, layerNumbers});
+        const QJSValue m = makers(e);
+        const QJSValue state = m.property(QStringLiteral("begin")).call({e.toScriptValue(points)});
+        points = QByteArray();
+        if (state.isError())
+            return state;
+        QJSValue add = m.property(QStringLiteral("add"));
+        for (std::size_t c = 0; c < chunks.size(); ++c) {
+            const QJSValue chunk = numberBuffer(e, chunks[c]);
+            std::vector<double>().swap(chunks[c]);
+            const QJSValue added = add.call({state, chunk, QJSValue(chunkPaths[c])});
+            if (added.isError())
+                return added;
+        }
+        return m.property(QStringLiteral("finish")).call({state, numberBuffer(e, structure), names, layerNumbers});
     }
 };
 
