@@ -38,9 +38,12 @@ const QString holderKey = QStringLiteral("__zorvLayeredDrawing");
 // script's for...of over an array makes texts at every step (about 18 bytes), so over the
 // paths of a large drawing, millions of objects with hardly any text alive, it collected
 // every 7,000 steps: 604,000 lines took 53 s and grew as n^1.8. With a text alive that
-// grows with the drawing's objects, a collection comes once in about a million steps.
+// grows with the drawing's objects, a collection comes after about as many steps as the
+// drawing has paths and segments. Twice that text (8 characters) made the collections so
+// rare that a for...of over every segment of 1.14 million left some 70 MB more garbage at
+// its peak, in the same time; half of it (2) took 4 % longer.
 const QString reserveKey = QStringLiteral("__zorvCollectionReserve");
-constexpr std::size_t reserveCharacters = 8;
+constexpr std::size_t reserveCharacters = 4;
 
 // The nine numbers of the archive form of a segment, in the order that the script makers
 // below read them: center, from, length, radius, to, type (1 a line, 2 a counter-clockwise
