@@ -16,6 +16,7 @@ import glob
 import json
 import math
 import os
+import random
 import sys
 import tempfile
 
@@ -69,9 +70,64 @@ export function run() {
     const answers = {};
     for (const name in cases)
         answers[name] = [JSON.stringify(cases[name](value)), JSON.stringify(cases[name](copy))];
-    return {answers: answers, later: later, untouched: JSON.stringify(g.createLayered(zorv.io.fs.readFile(FILE)))};
+    // The random steps on the segments of every drawing at once, the values against plain
+    // copies from readings of their own (a copy of the value itself would read every point).
+    const files = [FILE].concat(SAMPLES);
+    const values = files.map(f => g.createLayered(zorv.io.fs.readFile(f)));
+    const copies = files.map(f => JSON.parse(JSON.stringify(g.createLayered(zorv.io.fs.readFile(f)))));
+    const step = (d, op) => {
+        const paths = d.layeredPaths;
+        const path = paths[op.path % paths.length].second;
+        const s = path[op.segment % path.length];
+        const name = op.name;
+        switch (op.kind) {
+        case "read": return s[name];
+        case "same": return s[name] === s[name];
+        case "write": s[name] = {entries: [op.x, op.y]}; return s;
+        case "number": s[name] = op.x; return s;
+        case "change": s[name].entries[op.index] = op.x; return s[name];
+        case "delete": return [delete s[name], Object.keys(s), s[name]];
+        case "members": return [Object.keys(s), Object.getOwnPropertyNames(s), name in s, s.hasOwnProperty(name)];
+        case "copy": { const b = Object.assign({}, s); return [b, b[name] === s[name]]; }
+        case "seal": Object.seal(s); return [Object.isSealed(s), Object.isFrozen(s)];
+        case "freeze": Object.freeze(s); return [Object.isSealed(s), Object.isFrozen(s)];
+        case "text": return JSON.stringify(s);
+        }
+        throw new Error("no step " + op.kind);
+    };
+    const answer = (d, op) => {
+        try {
+            const a = step(d, op);
+            return a === undefined ? "undefined" : JSON.stringify(a);
+        } catch (e) {
+            return e instanceof TypeError ? "TypeError" : "error: " + String(e);
+        }
+    };
+    const random = STEPS.map(op => [answer(values[op.drawing], op), answer(copies[op.drawing], op)]);
+    random.push([JSON.stringify(values), JSON.stringify(copies)]);
+    return {answers: answers, later: later, random: random,
+            untouched: JSON.stringify(g.createLayered(zorv.io.fs.readFile(FILE)))};
 }
 """
+
+
+def random_steps(drawings, count, seed):
+    """Reads, writes, deletions, copies, seals and freezes of the points and numbers of
+    segments chosen at random among the drawings; a segment is met again often."""
+    rng = random.Random(seed)
+    points = ["center", "from", "to"]
+    members = points + ["length", "radius", "type", "extra"]
+    kinds = ["read"] * 6 + ["same"] * 3 + ["write"] * 3 + ["change"] * 3 + ["number", "delete", "delete", "members",
+             "members", "copy", "copy", "text", "text", "seal", "freeze"]
+    steps = []
+    for _ in range(count):
+        kind = rng.choice(kinds)
+        steps.append({"kind": kind, "drawing": rng.randrange(drawings), "path": rng.randrange(6),
+                      "segment": rng.randrange(4),
+                      "name": rng.choice(members if kind in ("number", "delete", "members") else points),
+                      "x": rng.choice([0.5, -3, 1e-9, 12345.678]), "y": rng.choice([2, -0.25]),
+                      "index": rng.randrange(2)})
+    return steps
 
 
 def drawing(folder):
@@ -101,10 +157,15 @@ def main(zorvcli):
     with tempfile.TemporaryDirectory() as home:
         path, ends = drawing(home)
         samples = sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "dxf", "*.[dD][xX][fF]")))
+        steps = random_steps(1 + len(samples), 1500, 61)
         out, _ = run_module(zorvcli, home, home,
-                            MODULE.replace("FILE", json.dumps(path)).replace("SAMPLES", json.dumps(samples)))
+                            MODULE.replace("FILE", json.dumps(path)).replace("SAMPLES", json.dumps(samples))
+                            .replace("STEPS", json.dumps(steps)))
     for name, (ours, plain) in out["answers"].items():
         check(name, json.loads(ours), json.loads(plain))
+    wrong = [(i, steps[i] if i < len(steps) else "the whole values", ours, plain)
+             for i, (ours, plain) in enumerate(out["random"]) if ours != plain]
+    check("random steps whose answers differ from a plain copy's (the first three)", wrong[:3], [])
     value = json.loads(out["untouched"])
     check("a point read and another written in each sample drawing", [ours for ours, _ in out["later"]],
           [plain for _, plain in out["later"]])

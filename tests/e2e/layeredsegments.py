@@ -3,7 +3,8 @@
 entities: a small drawing that ezdxf writes, with paths of one segment (a line, an arc, a
 circle), of two (an open polyline), of a few (a closed polyline with bulges) and of some
 thousands (polylines of 4,096 and 5,000 segments); lists of one and two elements are made
-otherwise than longer ones. The JSON text of createLayered's value and layerPaths' lists
+otherwise than longer ones; 3,500 polylines of 19 segments with bulges and one of 70,000
+segments make more segments than the value makes in one step. The JSON text of createLayered's value and layerPaths' lists
 give, path by path, every segment's ends, kind, centre and radius as ezdxf computes them
 from the entities.
 
@@ -70,6 +71,12 @@ def drawing(folder):
     space.add_lwpolyline([(-10, -10, 0.75), (-7, -9, 0), (-5, -12, 0)], format="xyb")
     for count in (4097, 5001):
         space.add_lwpolyline([(0.5 * k, 20 + math.sin(0.3 * k) + count) for k in range(count)])
+    # More segments than the value's making takes at once (some 65,000): paths of 19
+    # segments over the boundaries between its steps, then one longer than a step.
+    for p in range(3500):
+        space.add_lwpolyline([(40.0 * (p % 100) + 1.5 * k, -40.0 * (p // 100) + math.cos(0.7 * (k + p)), 0.1 * (k % 3))
+                              for k in range(20)], format="xyb")
+    space.add_lwpolyline([(0.25 * k, -2000 + math.sin(0.1 * k)) for k in range(70001)])
     path = os.path.join(folder, "drawing.dxf")
     doc.saveas(path)
     paths = []

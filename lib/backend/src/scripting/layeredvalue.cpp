@@ -38,21 +38,42 @@ const QString holderKey = QStringLiteral("__zorvLayeredDrawing");
 // script's for...of over an array makes texts at every step (about 18 bytes), so over the
 // paths of a large drawing, millions of objects with hardly any text alive, it collected
 // every 7,000 steps: 604,000 lines took 53 s and grew as n^1.8. With a text alive that
-// grows with the drawing's objects, a collection comes once in about a million steps.
+// grows with the drawing's objects, a collection comes after about as many steps as the
+// drawing has paths and segments. Twice that text (8 characters) made the collections so
+// rare that a for...of over every segment of 1.14 million left some 70 MB more garbage at
+// its peak, in the same time; half of it (2) took 4 % longer.
 const QString reserveKey = QStringLiteral("__zorvCollectionReserve");
-constexpr std::size_t reserveCharacters = 8;
+constexpr std::size_t reserveCharacters = 4;
 
 // The nine numbers of the archive form of a segment, in the order that the script makers
 // below read them: center, from, length, radius, to, type (1 a line, 2 a counter-clockwise
 // arc).
 constexpr std::size_t segmentNumbers = 9;
 
+double typeNumber(const vngeo::d2::Segment &s)
+{
+    return static_cast<double>(static_cast<std::int32_t>(s.type));
+}
+
 void writeSegment(double *at, const vngeo::d2::Segment &s)
 {
     const double numbers[segmentNumbers] = {s.center.x(), s.center.y(), s.from.x(), s.from.y(), s.length, s.radius,
-                                            s.to.x(), s.to.y(), static_cast<double>(static_cast<std::int32_t>(s.type))};
+                                            s.to.x(), s.to.y(), typeNumber(s)};
     std::memcpy(at, numbers, sizeof numbers);
 }
+
+// The six numbers of a segment's points that a drawing's value keeps: center, from, to.
+constexpr std::size_t pointNumbers = 6;
+
+void writePoints(double *at, const vngeo::d2::Segment &s)
+{
+    const double numbers[pointNumbers] = {s.center.x(), s.center.y(), s.from.x(), s.from.y(), s.to.x(), s.to.y()};
+    std::memcpy(at, numbers, sizeof numbers);
+}
+
+// The numbers of a chunk of paths handed to the engine at once, some 1.5 MB: per path its
+// layer and segment count, per segment its length, radius and type.
+constexpr std::size_t chunkNumbers = std::size_t(3) << 16;
 
 // The segments of the paths, nine numbers each, written straight into the bytes of an
 // ArrayBuffer (which shares them).
@@ -106,35 +127,62 @@ QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 // a plain member there (the point made from the drawing's numbers, or the value written);
 // the segment keeps its place among the numbers under a member keyed by a symbol, which
 // JSON text, Object.keys, for...in and the conversion to variants never see. A segment
-// frozen before its points are read makes a new point at each read.
+// sealed or frozen before its points are read cannot take the plain members: it keeps each
+// point aside once made or written, so that a point read twice is one object and changes to
+// it stay, and a write to a frozen segment's point throws a TypeError, as on a plain object.
 constexpr const char *makersSource = R"JS((function() {
 "use strict";
 var segmentAt = Symbol("segment");
 var place = {value: 0, writable: true, enumerable: false, configurable: true};
+// Per sealed or frozen segment, its points made or written since.
+var keptAside = new WeakMap();
 // The getters and setters of the points of the segments whose numbers c holds.
 function lazyPoints(c) {
     function point(name, offset) {
+        // Whether the point took its place as a plain member.
         function settle(o, value) {
             try {
                 Object.defineProperty(o, name, {value: value, writable: true, enumerable: true, configurable: true});
+                return true;
             } catch (e) {
+                return false;
             }
-            return value;
+        }
+        function keep(o, value) {
+            var kept = keptAside.get(o);
+            if (kept === undefined) {
+                kept = Object.create(null);
+                keptAside.set(o, kept);
+            }
+            kept[name] = value;
         }
         return {
             get: function() {
+                var kept = keptAside.get(this);
+                if (kept !== undefined && name in kept)
+                    return kept[name];
                 var k = this[segmentAt] + offset;
-                return settle(this, {entries: [c[k], c[k + 1]]});
+                var value = {entries: [c[k], c[k + 1]]};
+                if (!settle(this, value))
+                    keep(this, value);
+                return value;
             },
-            set: function(value) { settle(this, value); },
+            set: function(value) {
+                if (settle(this, value))
+                    return;
+                if (Object.isFrozen(this))
+                    throw new TypeError("Cannot assign to read-only property \"" + name + "\" of a frozen segment");
+                keep(this, value);
+            },
             enumerable: true, configurable: true};
     }
-    return {center: point("center", 0), from: point("from", 2), to: point("to", 6)};
+    return {center: point("center", 0), from: point("from", 2), to: point("to", 4)};
 }
-// The segment of nine numbers from position k of c on, in the archive form; `points` are
-// lazyPoints(c).
-function archiveSegment(c, k, points) {
-    var o = {center: null, from: null, length: c[k + 4], radius: c[k + 5], to: null, type: c[k + 8]};
+// The segment whose length, radius and type are n[at] to n[at + 2] and whose points are
+// the six numbers from position k on of the buffer of `points` (lazyPoints), in the archive
+// form.
+function archiveSegment(n, at, k, points) {
+    var o = {center: null, from: null, length: n[at], radius: n[at + 1], to: null, type: n[at + 2]};
     // The place before the points: with the place added after them (62 bytes less a segment),
     // the engine lost the setters of points once segments of several drawings had points
     // settled, and writing a point threw a TypeError.
@@ -154,42 +202,54 @@ function scriptSegment(c, k) {
 // A list grown by push keeps room for at least eight elements, a list literal for its
 // elements only: 64 bytes less for a list of one or two (a segment's own objects take 672),
 // and most paths of a drawing are a single segment, most layers of a drawing of many
-// layers a single path. Longer lists grow by push.
-function segmentList(make, c, k, count) {
+// layers a single path. Longer lists are made at their length and filled: grown by push,
+// a list of 19 segments took about 24 bytes an element, made at its length 19. The
+// segments are make(a, b), make(a + da, b + db) and so on.
+function segmentList(make, a, b, count, da, db) {
     if (count === 1)
-        return [make(c, k)];
+        return [make(a, b)];
     if (count === 2)
-        return [make(c, k), make(c, k + 9)];
-    var list = [];
-    for (var i = 0; i < count; ++i, k += 9)
-        list.push(make(c, k));
+        return [make(a, b), make(a + da, b + db)];
+    var list = new Array(count);
+    for (var i = 0; i < count; ++i, a += da, b += db)
+        list[i] = make(a, b);
     return list;
 }
 return {
     // counts: per path its segment count; the paths of script segments.
     scriptPaths: function(buffer, counts) {
         var c = new Float64Array(buffer);
+        var make = function(k) { return scriptSegment(c, k); };
         var paths = [];
         for (var p = 0, k = 0; p < counts.length; k += 9 * (counts[p] | 0), ++p)
-            paths.push(segmentList(scriptSegment, c, k, counts[p] | 0));
+            paths.push(segmentList(make, k, 0, counts[p] | 0, 9, 0));
         return paths;
     },
-    // structure: per path its layer and segment count; then per layer its path count and
-    // path indices.
-    parts: function(buffer, structureBuffer, pathCount, names, numbers) {
-        var c = new Float64Array(buffer);
-        var s = new Float64Array(structureBuffer);
-        var points = lazyPoints(c);
-        var segment = function(c, k) { return archiveSegment(c, k, points); };
-        var paths = [];
-        var k = 0;
-        for (var p = 0; p < pathCount; ++p) {
+    // The making of a drawing's parts: begin with the buffer of the segments' points (six
+    // numbers each: center, from, to), which the points' getters keep; add the paths a
+    // chunk at a time, each chunk per path its layer and segment count and then per segment
+    // its length, radius and type; finish with the layers.
+    begin: function(pointsBuffer) {
+        return {paths: [], k: 0, points: lazyPoints(new Float64Array(pointsBuffer))};
+    },
+    add: function(state, chunkBuffer, pathCount) {
+        var n = new Float64Array(chunkBuffer);
+        var paths = state.paths, k = state.k, points = state.points;
+        var make = function(at, k) { return archiveSegment(n, at, k, points); };
+        for (var p = 0, at = 0; p < pathCount; ++p) {
             // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
-            var count = s[2 * p + 1] | 0;
-            paths.push({first: s[2 * p], second: segmentList(segment, c, k, count)});
-            k += 9 * count;
+            var count = n[at + 1] | 0;
+            paths.push({first: n[at], second: segmentList(make, at + 2, k, count, 3, 6)});
+            at += 2 + 3 * count;
+            k += 6 * count;
         }
-        var at = 2 * pathCount;
+        state.k = k;
+    },
+    // structure: per layer its path count and path indices.
+    finish: function(state, structureBuffer, names, numbers) {
+        var s = new Float64Array(structureBuffer);
+        var paths = state.paths;
+        var at = 0;
         var index = [];
         var layers = [];
         for (var l = 0; l < names.length; ++l) {
@@ -292,16 +352,33 @@ private:
         // native form would otherwise stay until the engine collects this holder.
         std::shared_ptr<const vngeo::d2::Layered> held = std::exchange(drawing, nullptr);
         const vngeo::d2::Layered &d = *held;
-        std::size_t count = d.layeredPaths.size();
+        std::size_t segmentCount = 0;
         for (const auto &layeredPath : d.layeredPaths)
-            count += layeredPath.second.size();
+            segmentCount += layeredPath.second.size();
+        const std::size_t count = d.layeredPaths.size() + segmentCount;
         reserveLength = count * reserveCharacters;
-        std::vector<double> structure;
-        structure.reserve(2 * d.layeredPaths.size() + d.layers.size() + d.layeredPaths.size());
+        // The points stay with the value; the paths' other numbers go to the engine a chunk
+        // at a time, each let go of once its segments are made.
+        QByteArray points(static_cast<int>(segmentCount * pointNumbers * sizeof(double)), Qt::Uninitialized);
+        auto *point = reinterpret_cast<double *>(points.data());
+        std::vector<std::vector<double>> chunks;
+        std::vector<int> chunkPaths;
         for (const auto &[layer, path] : d.layeredPaths) {
-            structure.push_back(layer);
-            structure.push_back(static_cast<double>(path.size()));
+            if (chunks.empty() || chunks.back().size() >= chunkNumbers) {
+                chunks.emplace_back().reserve(chunkNumbers + 2 + 3 * path.size());
+                chunkPaths.push_back(0);
+            }
+            std::vector<double> &chunk = chunks.back();
+            chunk.push_back(layer);
+            chunk.push_back(static_cast<double>(path.size()));
+            for (const vngeo::d2::Segment &segment : path) {
+                writePoints(point, segment);
+                point += pointNumbers;
+                chunk.insert(chunk.end(), {segment.length, segment.radius, typeNumber(segment)});
+            }
+            ++chunkPaths.back();
         }
+        std::vector<double> structure;
         QJSValue names = e.newArray(static_cast<quint32>(d.layers.size()));
         QJSValue layerNumbers = e.newArray(static_cast<quint32>(d.layers.size()));
         for (std::size_t l = 0; l < d.layers.size(); ++l) {
@@ -313,11 +390,6 @@ private:
             names.setProperty(index, QString::fromUtf8(d.layers[l].name.data(), static_cast<int>(d.layers[l].name.size())));
             layerNumbers.setProperty(index, d.layers[l].number);
         }
-        const QJSValue segments =
-            segmentBuffer(e, d.layeredPaths, [](const vngeo::d2::LayeredPath &entry) -> const vngeo::d2::Path & {
-                return entry.second;
-            });
-        const int pathCount = static_cast<int>(d.layeredPaths.size());
         if (held.use_count() == 1) {
             held.reset();
             // Its paths were allocated piece by piece on the reader's threads, whose heaps keep
@@ -326,8 +398,20 @@ private:
             if (count >= trimmedDrawingSize)
                 releaseFreedMemory();
         }
-        return makers(e).property(QStringLiteral("parts"))
-            .call({segments, numberBuffer(e, structure), QJSValue(pathCount), names, layerNumbers});
+        const QJSValue m = makers(e);
+        const QJSValue state = m.property(QStringLiteral("begin")).call({e.toScriptValue(points)});
+        points = QByteArray();
+        if (state.isError())
+            return state;
+        QJSValue add = m.property(QStringLiteral("add"));
+        for (std::size_t c = 0; c < chunks.size(); ++c) {
+            const QJSValue chunk = numberBuffer(e, chunks[c]);
+            std::vector<double>().swap(chunks[c]);
+            const QJSValue added = add.call({state, chunk, QJSValue(chunkPaths[c])});
+            if (added.isError())
+                return added;
+        }
+        return m.property(QStringLiteral("finish")).call({state, numberBuffer(e, structure), names, layerNumbers});
     }
 };
 
