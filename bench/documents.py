@@ -268,12 +268,15 @@ def main():
         kind, n = d
         last = statistics.median(imports[d][-5:])
         half = n // 2
-        # What a turned bracket holds, of some 0.9 MB of heap in use a part (heaptrack, 100
-        # parts, before the first save): the flat part's extruded solid 0.27 MB, the imported
-        # solid 0.17, the flat part's areas 0.12, the solid's mesh 0.10, the sheet detection's
-        # faces and distances 0.07, work steps, bend data, nestings and script values under
-        # 0.05 together, malloc's own headers the rest; the first save adds the solids'
-        # packed forms (0.12) and the areas' texts (0.07), kept for later saves.
+        # What a turned bracket holds, of some 0.83 MB of heap in use a part (heaptrack with
+        # the kit on malloc, MMGT_OPT=0: what is still held at the end of 100 imports, before
+        # any save): the flat part's extruded solid 0.27 MB, the imported solid 0.18, the
+        # flat part's areas and bend data 0.13, the solids' meshes 0.09, the sheet
+        # detection's faces and distances 0.07, the kept texts (the solids' packed forms and
+        # the areas' texts, written and deflated on the pool at the import) 0.035, work
+        # steps, nestings, the graph and script values under 0.05 together. As they are,
+        # the kept texts took 0.17 (0.13 the packed forms, 0.04 the areas' texts); a load
+        # keeps them as read, not deflated.
         per_part_memory[d] = (resident[d][n] - resident[d][half]) / (n - half) if n > half else 0.0
         print(f"{kind:>6} {n:>6} {imports[d][min(9, n - 1)]:>10} ms {last:>10} ms {median[d]['import']:>5} ms "
               f"{median[d]['change']:>5} ms {median[d]['save']:>5} ms {median[d]['load']:>5} ms "
