@@ -219,6 +219,7 @@ def main():
     for d in docs:
         saved = servers[d].call("save", files[d])
         first_save[d] = (saved["ms"], saved["bytes"])
+        resident[d]["saved"] = servers[d].resident_mb()
     for d in docs:
         servers[d].call("keepSteps", 2)
 
@@ -241,6 +242,9 @@ def main():
             peer_times[d]["save"].append(answer["writeMs"])
             peer_times[d]["load"].append(answer["readMs"])
             peer_solids[d] = (answer["solids"], answer["bytes"])
+    # Every round ends with a load: what the document holds as loaded.
+    for d in docs:
+        resident[d]["loaded"] = servers[d].resident_mb()
     document_bytes = {d: os.path.getsize(files[d]) for d in docs}
     for server in servers.values():
         server.close()
@@ -264,19 +268,24 @@ def main():
         kind, n = d
         last = statistics.median(imports[d][-5:])
         half = n // 2
-        # What a turned bracket holds, of some 0.9 MB of heap in use a part (heaptrack, 100
-        # parts, before the first save): the flat part's extruded solid 0.27 MB, the imported
-        # solid 0.17, the flat part's areas 0.12, the solid's mesh 0.10, the sheet detection's
-        # faces and distances 0.07, work steps, bend data, nestings and script values under
-        # 0.05 together, malloc's own headers the rest; the first save adds the solids'
-        # packed forms (0.12) and the areas' texts (0.07), kept for later saves.
+        # What a turned bracket holds, of some 0.83 MB of heap in use a part (heaptrack with
+        # the kit on malloc, MMGT_OPT=0: what is still held at the end of 100 imports, before
+        # any save): the flat part's extruded solid 0.27 MB, the imported solid 0.18, the
+        # flat part's areas and bend data 0.13, the solids' meshes 0.09, the sheet
+        # detection's faces and distances 0.07, the kept texts (the solids' packed forms and
+        # the areas' texts, written and deflated on the pool at the import) 0.035, work
+        # steps, nestings, the graph and script values under 0.05 together. As they are,
+        # the kept texts took 0.17 (0.13 the packed forms, 0.04 the areas' texts); a load
+        # keeps them as read, not deflated.
         per_part_memory[d] = (resident[d][n] - resident[d][half]) / (n - half) if n > half else 0.0
         print(f"{kind:>6} {n:>6} {imports[d][min(9, n - 1)]:>10} ms {last:>10} ms {median[d]['import']:>5} ms "
               f"{median[d]['change']:>5} ms {median[d]['save']:>5} ms {median[d]['load']:>5} ms "
               f"{document_bytes[d] / 1048576:>6.1f} MB {per_part_memory[d]:>8.2f} {rate[d]['save']:>10.1f} "
               f"{rate[d]['load']:>10.1f} {gaps[d][1]:>8.0f} ms (#{gaps[d][0]}) / {gaps[d][2]:.0f} ms"
               f" {peer_median[d]['save']:>8.0f} ms {peer_median[d]['load']:>7.0f} ms"
-              f" {first_save[d][0]:>8.0f} ms {first_rate(d):>6.1f}")
+              f" {first_save[d][0]:>8.0f} ms {first_rate(d):>6.1f}"
+              f"  resident {resident[d][n]:.0f} / {resident[d]['saved']:.0f} / {resident[d]['loaded']:.0f} MB"
+              f" (imported / first save / loaded)")
 
     what = {
         "import": ("one more STEP part imported into a document of n parts (zorv.graphManipulator.add of the motor "
@@ -302,6 +311,12 @@ def main():
                         figure += (f"; while filling the document the {n}th import took {statistics.median(imports[d][-5:]):.0f} ms"
                                    f" (median of the last 5), the 10th {imports[d][min(9, n - 1)]:.0f} ms; resident memory "
                                    f"{resident[d][n]:.0f} MB, {per_part_memory[d]:.2f} MB per part over the second half")
+                        # After the first save and after a load, per part against the
+                        # document of the smallest size.
+                        for state, said in (("saved", "after the first save"), ("loaded", "after a load")):
+                            figure += (f"; {said} {resident[d][state]:.0f} MB, "
+                                       f"{(resident[d][state] - resident[s][state]) / (n - small):.2f} MB per part"
+                                       f" against the document of {small} parts")
                     if op in ("save", "load"):
                         figure += (f"; {document_bytes[d] / 1e6:.1f} MB at {rate[d][op]:.1f} MB/s of document "
                                    f"({rate[s][op]:.1f} MB/s at {small} parts)")

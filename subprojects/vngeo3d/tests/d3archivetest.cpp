@@ -20,6 +20,8 @@
 #include <map>
 #include <new>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 using namespace vngeo::d3;
 
@@ -560,4 +562,162 @@ TEST(SolidText, DamagedTextsAreRejected)
     EXPECT_EQ(brepkit::solidTextLength("brepkit-solid 3\n"), 0u);
     EXPECT_EQ(brepkit::solidTextLength("brepkit-sol"), std::nullopt);
     EXPECT_EQ(brepkit::solidTextLength("brepkit-solid 2\nnot a line of the form\n"), 0u);
+}
+
+// Texts kept deflated until the saves read them (as imports keep the texts of their solids
+// and areas) give back their very bytes: an area read from a text that differs from what it
+// would write anew saves that text again, deflated or not, copied or not, in the archive's
+// bytes too; a solid gives back any kept text, those that deflate well and those that do
+// not; and a changed area is written anew.
+TEST(StoredForm, TextsKeptDeflatedAreTheTextsKept)
+{
+    using vngeo::d2::Area;
+    const auto textOf = [](const Area &area) {
+        std::ostringstream out;
+        area.save(out);
+        return out.str();
+    };
+    const auto archived = [](const std::vector<Area> &areas) {
+        std::ostringstream out;
+        {
+            cereal::PortableBinaryOutputArchive archive(out);
+            for (const Area &area : areas) {
+                archive(area);
+            }
+        }
+        return out.str();
+    };
+    std::vector<Area> areas;
+    std::vector<std::string> stored;
+    Area holed = vngeo::d2::createAreaFromBox({{0, 0}, {40, 30}});
+    for (int i = 0; i < 12; ++i) {
+        vngeo::d2::booleanOperation(holed, vngeo::d2::createAreaFromCircle(1, {3.0 + 3 * i, 15}),
+                                    vngeo::d2::BooleanOperationType::subtract);
+    }
+    for (const Area &fresh : {vngeo::d2::createAreaFromBox({{0, 0}, {3, 2}}), vngeo::d2::createAreaFromCircle(1, {5, 5}), holed}) {
+        // The tolerance line as another writer would put it: not what the area writes.
+        std::string text = textOf(fresh);
+        const std::size_t line = text.find("\ntolerance ") + 11;
+        char decimal[40];
+        std::snprintf(decimal, sizeof decimal, "%.17g", fresh.tolerance());
+        text.replace(line, text.find('\n', line) - line, decimal);
+        ASSERT_NE(text, textOf(fresh));
+        stored.push_back(text);
+        areas.emplace_back().load(std::move(text));
+    }
+    const std::string before = archived(areas);
+    for (const Area &area : areas) {
+        area.keepTextDeflated();
+        area.keepTextDeflated();
+    }
+    EXPECT_EQ(archived(areas), before);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        EXPECT_EQ(textOf(areas[i]), stored[i]);
+        EXPECT_EQ(textOf(Area(areas[i])), stored[i]) << "a copy keeps it";
+        Area moved = areas[i];
+        vngeo::CoordinateSystem<double, 2> shift;
+        shift.origin = vngeo::Vector2d(5, 0);
+        moved.transform(shift);
+        EXPECT_NE(textOf(moved), stored[i]) << "a changed area is written anew";
+        EXPECT_EQ(textOf(areas[i]), stored[i]) << "and the one it was copied from keeps its text";
+    }
+
+    const auto box = d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 2, 3}));
+    std::string noise(70000, '\0');
+    std::uint32_t state = 12345;
+    for (char &c : noise) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    for (const std::string &text : {*box->sharedData()->kitBrepText(), noise, std::string(3 << 20, 'x'), std::string()}) {
+        SCOPED_TRACE(text.size());
+        BrepSharedData data;
+        data.setKitBrepText(text);
+        data.keepKitBrepTextDeflated();
+        EXPECT_EQ(*data.kitBrepText(), text);
+        EXPECT_EQ(*data.kitBrepText(), text) << "read again";
+    }
+}
+
+// A save whose helpers inflate the texts held deflated ahead of its own pass (as a document's
+// save does: a pass that gathers them, the helpers on threads, then the pass that writes)
+// writes the bytes that the same solids and areas wrote before they were deflated, save
+// after save, and with helpers that did not get to every text.
+TEST(StoredForm, TextsInflatedAheadOfASaveAreTheBytesSaved)
+{
+    using vngeo::d2::Area;
+    std::vector<std::shared_ptr<const Brep>> solids;
+    std::vector<Area> areas;
+    for (int i = 1; i <= 6; ++i) {
+        solids.push_back(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1.0 * i, 2, 3})));
+        areas.push_back(vngeo::d2::createAreaFromCircle(0.5 * i, {5, 5}));
+    }
+    const auto archived = [&] {
+        std::ostringstream out;
+        {
+            cereal::PortableBinaryOutputArchive archive(out);
+            for (std::size_t i = 0; i < solids.size(); ++i) {
+                archive(*solids[i]->sharedData(), areas[i]);
+            }
+        }
+        return out.str();
+    };
+    const std::string before = archived();
+    for (std::size_t i = 0; i < solids.size(); ++i) {
+        solids[i]->sharedData()->keepKitBrepTextDeflated();
+        areas[i].keepTextDeflated();
+    }
+    // Helpers that take every text, every other one, or none.
+    for (const std::size_t stride : {1, 2, 0}) {
+        SCOPED_TRACE(stride);
+        TextsWrittenAhead texts;
+        {
+            std::ostringstream discarded;
+            const TextsWrittenAhead::Gathering gathering(texts);
+            cereal::PortableBinaryOutputArchive archive(discarded);
+            for (std::size_t i = 0; i < solids.size(); ++i) {
+                archive(*solids[i]->sharedData(), areas[i]);
+            }
+        }
+        EXPECT_EQ(texts.size(), 2 * solids.size()) << "every deflated text is met";
+        texts.write([&](std::size_t count, const std::function<void(std::size_t)> &body) {
+            std::vector<std::thread> helpers;
+            for (std::size_t i = 0; stride > 0 && i < count; i += stride) {
+                helpers.emplace_back(body, i);
+            }
+            for (auto &helper : helpers) {
+                helper.join();
+            }
+        });
+        EXPECT_EQ(archived(), before);
+    }
+    EXPECT_EQ(archived(), before) << "a save without helpers";
+}
+
+// A solid's packed form written and deflated on some threads while saves on others read it:
+// every reader gets the same bytes, which are those of the solid written alone.
+TEST(StoredForm, SolidTextsDeflatedWhileReadAreOneText)
+{
+    const auto alone = d3test::brepOf(brepkit::makeBox({0, 0, 0}, {4, 5, 6}));
+    const std::string expected = *alone->sharedData()->kitBrepText();
+    for (int round = 0; round < 20; ++round) {
+        const auto solid = d3test::brepOf(brepkit::makeBox({0, 0, 0}, {4, 5, 6}));
+        const BrepSharedData &data = *solid->sharedData();
+        std::vector<std::string> read(8);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < read.size(); ++t) {
+            threads.emplace_back([&, t] {
+                if (t % 2 == 0) {
+                    data.keepKitBrepTextDeflated();
+                }
+                read[t] = *data.kitBrepText();
+            });
+        }
+        for (auto &thread : threads) {
+            thread.join();
+        }
+        for (const std::string &text : read) {
+            ASSERT_EQ(text, expected);
+        }
+    }
 }

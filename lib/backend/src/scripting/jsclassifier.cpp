@@ -118,11 +118,12 @@ void finishStepSolids(const vngeo::d3::Assembly &root, const brepkit::ParallelFo
                 (void)brep->polyBrep();
             } catch (...) {
             }
-            // Then the packed kit form that a save writes and keeps: a save right after
-            // the import finds it written (a failure stays for the save to meet).
+            // Then the packed kit form that a save writes and keeps, held deflated until
+            // the saves read it: a save right after the import finds it written (a failure
+            // stays for the save to meet).
             try {
                 if (const auto *data = brep->sharedData()) {
-                    (void)data->kitBrepText();
+                    data->keepKitBrepTextDeflated();
                 }
             } catch (...) {
             }

@@ -282,7 +282,8 @@ std::shared_ptr<const vngeo::d3::Assembly> flatAssembly(const bg::DeductionBendG
     // The texts that a save writes and keeps of the part, the solid's packed kit form and
     // the areas of the bend graph (which the document stores), are written on the pool
     // behind the part's own work, so that a save right after the import finds them
-    // written; what nobody holds by then is left alone, and a failure stays for the save.
+    // written, and held deflated until the saves read them; what nobody holds by then is
+    // left alone, and a failure stays for the save.
     QThreadPool::globalInstance()->start([weakSolid = std::weak_ptr<const vngeo::d3::Brep>(coloured->brep()),
                                           weakGraph = std::weak_ptr<const bg::BendGraph>(deductionBendGraph.bendGraph())] {
         const auto kept = [](const auto &write) {
@@ -292,18 +293,18 @@ std::shared_ptr<const vngeo::d3::Assembly> flatAssembly(const bg::DeductionBendG
             }
         };
         if (const std::shared_ptr<const vngeo::d3::Brep> solid = weakSolid.lock(); solid && solid->sharedData()) {
-            kept([&] { (void)solid->sharedData()->kitBrepText(); });
+            kept([&] { solid->sharedData()->keepKitBrepTextDeflated(); });
         }
         const std::shared_ptr<const bg::BendGraph> graph = weakGraph.lock();
         if (!graph) {
             return;
         }
         for (const auto v : boost::make_iterator_range(boost::vertices(*graph))) {
-            kept([&] { (*graph)[v].area.keepText(); });
+            kept([&] { (*graph)[v].area.keepTextDeflated(); });
         }
         for (const auto e : boost::make_iterator_range(boost::edges(*graph))) {
             if (const auto *bend = std::get_if<bg::BendDataStandard>(&(*graph)[e].data)) {
-                kept([&] { bend->area.keepText(); });
+                kept([&] { bend->area.keepTextDeflated(); });
             }
         }
     });

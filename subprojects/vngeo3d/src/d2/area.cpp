@@ -5,6 +5,7 @@
 
 #include "d2/areainternal.hpp"
 #include "d2/areakit.hpp"
+#include "d3/kepttext.hpp"
 
 #include "vnstd/vnexception.hpp"
 #include "vnstd/vnmeasure.hpp"
@@ -40,7 +41,7 @@ struct Area::Impl
     {
     }
 
-    std::shared_ptr<const std::string> keptText() const
+    std::shared_ptr<const d3::detail::KeptText> keptText() const
     {
         const std::lock_guard lock(textMutex);
         return text;
@@ -50,7 +51,7 @@ struct Area::Impl
     // The text save() wrote for the B-rep, kept until the B-rep changes: an area saved
     // again (every save of a document holds all its flat parts) is not written anew.
     mutable std::mutex textMutex;
-    mutable std::shared_ptr<const std::string> text;
+    mutable std::shared_ptr<const d3::detail::KeptText> text;
 };
 
 // ---- ownership -------------------------------------------------------------------------
@@ -70,7 +71,7 @@ Area::Area(brepkit::Brep &&brep)
 Area::Area(brepkit::Brep &&brep, std::string text)
     : impl(std::make_unique<Impl>(std::move(brep)))
 {
-    impl->text = std::make_shared<const std::string>(std::move(text));
+    impl->text = d3::detail::KeptText::raw(std::move(text));
 }
 
 Area::Area(const Area &other)
@@ -340,7 +341,11 @@ bool operator==(const Area &a, const Area &b)
 
 bool Area::keepsText() const
 {
-    return !impl || impl->keptText() != nullptr;
+    if (!impl) {
+        return true;
+    }
+    const std::shared_ptr<const d3::detail::KeptText> kept = impl->keptText();
+    return kept != nullptr && !kept->isDeflated();
 }
 
 void Area::keepText() const
@@ -350,9 +355,39 @@ void Area::keepText() const
     }
     std::ostringstream written;
     kitCheck(impl->brep.write(written), "Writing the area failed");
-    auto text = std::make_shared<const std::string>(std::move(written).str());
+    auto text = d3::detail::KeptText::raw(std::move(written).str());
     const std::lock_guard lock(impl->textMutex);
-    impl->text = std::move(text);
+    if (!impl->text) {
+        impl->text = std::move(text);
+    }
+}
+
+void Area::keepTextDeflated() const
+{
+    if (!impl) {
+        return;
+    }
+    keepText();
+    const std::shared_ptr<const d3::detail::KeptText> kept = impl->keptText();
+    if (kept->isDeflated()) {
+        return;
+    }
+    auto packed = d3::detail::KeptText::deflated(*kept->shared());
+    const std::lock_guard lock(impl->textMutex);
+    // Unless the text was replaced meanwhile.
+    if (impl->text == kept) {
+        impl->text = std::move(packed);
+    }
+}
+
+std::shared_ptr<const std::string> Area::savedText() const
+{
+    if (!impl) {
+        static const auto none = std::make_shared<const std::string>();
+        return none;
+    }
+    keepText();
+    return impl->keptText()->shared();
 }
 
 void Area::save(std::ostream &stream) const
@@ -360,8 +395,7 @@ void Area::save(std::ostream &stream) const
     if (!impl) {
         return;
     }
-    keepText();
-    const std::shared_ptr<const std::string> text = impl->keptText();
+    const std::shared_ptr<const std::string> text = savedText();
     stream.write(text->data(), static_cast<std::streamsize>(text->size()));
     if (!stream) {
         throw VNexception("Writing the area failed: the output stream failed");
@@ -406,7 +440,7 @@ void Area::load(std::string text)
     // A second B-rep threw above; a text of one B-rep as a save writes it (no space around
     // it) is kept, so that saving a loaded document does not write every area anew.
     if (impl && text.starts_with(brepkit::brepTextHeader) && text.ends_with("\nend\n")) {
-        impl->text = std::make_shared<const std::string>(std::move(text));
+        impl->text = d3::detail::KeptText::raw(std::move(text));
     }
 }
 

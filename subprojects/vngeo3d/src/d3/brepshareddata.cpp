@@ -2,6 +2,8 @@
 
 #include "vngeo3d/d3/prepolybrep.hpp"
 
+#include "d3/kepttext.hpp"
+
 #include "vnstd/vnexception.hpp"
 
 #include <atomic>
@@ -108,33 +110,69 @@ void BrepSharedData::writeKitBrep(std::ostream &stream) const
     }
 }
 
+namespace {
+
+std::string packedKitText(const BrepSharedData &data)
+{
+    std::ostringstream text;
+    const brepkit::Solid empty;
+    if (!(data.topology ? data.topology->kitBrep() : empty).writePacked(text)) {
+        text.setstate(std::ios::failbit);
+    }
+    if (!text) {
+        throw VNCerealException("BrepSharedData: the kit B-rep could not be written");
+    }
+    return std::move(text).str();
+}
+
+} // namespace
+
 std::shared_ptr<const std::string> BrepSharedData::kitBrepText() const
 {
-    const std::lock_guard lock(kitTextMutex);
-    if (!kitText) {
-        std::ostringstream text;
-        const brepkit::Solid empty;
-        if (!(topology ? topology->kitBrep() : empty).writePacked(text)) {
-            text.setstate(std::ios::failbit);
+    std::shared_ptr<const detail::KeptText> kept;
+    {
+        const std::lock_guard lock(kitTextMutex);
+        if (!kitText) {
+            kitText = detail::KeptText::raw(packedKitText(*this));
         }
-        if (!text) {
-            throw VNCerealException("BrepSharedData: the kit B-rep could not be written");
-        }
-        kitText = std::make_shared<const std::string>(std::move(text).str());
+        kept = kitText;
     }
-    return kitText;
+    // A deflated text is inflated outside the lock: saves on several threads read it at once.
+    return kept->shared();
+}
+
+void BrepSharedData::keepKitBrepTextDeflated() const
+{
+    std::shared_ptr<const detail::KeptText> kept;
+    {
+        const std::lock_guard lock(kitTextMutex);
+        if (!kitText) {
+            kitText = detail::KeptText::raw(packedKitText(*this));
+        }
+        if (kitText->isDeflated()) {
+            return;
+        }
+        kept = kitText;
+    }
+    // Deflated outside the lock, and held in place of the text it was made from unless
+    // that was replaced meanwhile.
+    auto packed = detail::KeptText::deflated(*kept->shared());
+    const std::lock_guard lock(kitTextMutex);
+    if (kitText == kept) {
+        kitText = std::move(packed);
+    }
 }
 
 bool BrepSharedData::keepsKitBrepText() const
 {
     const std::lock_guard lock(kitTextMutex);
-    return kitText != nullptr;
+    return kitText != nullptr && !kitText->isDeflated();
 }
 
 void BrepSharedData::setKitBrepText(std::string text)
 {
     const std::lock_guard lock(kitTextMutex);
-    kitText = std::make_shared<const std::string>(std::move(text));
+    kitText = detail::KeptText::raw(std::move(text));
 }
 
 std::uint64_t meshComputations()

@@ -95,6 +95,14 @@ PolyBrep PrePolyBrep::polyBrep(const brepkit::ParallelFor &parallel)
         mesh.polyNormals.push_back(PolyNormal{{c[0], c[1], c[2]}});
     }
     const std::vector<std::vector<std::uint32_t>> &nodeVertex = vertices.index;
+    // Held at their size (less the slivers) while the document holds the mesh: grown one
+    // by one they would keep up to as much room again.
+    std::size_t triangleCount = 0;
+    for (const brepkit::FaceMesh &face : result.faces) {
+        triangleCount += face.triangles.size();
+    }
+    mesh.polyTriangles.reserve(triangleCount);
+    mesh.polyTriangleDescriptorToFaceDescriptor.reserve(triangleCount);
     for (std::size_t f = 0; f < result.faces.size(); ++f) {
         const brepkit::FaceMesh &face = result.faces[f];
         const auto &toVertex = nodeVertex[f];
@@ -121,6 +129,7 @@ PolyBrep PrePolyBrep::polyBrep(const brepkit::ParallelFor &parallel)
         if (line.face == brepkit::noIndex) {
             continue;
         }
+        mesh.polyEdges[e].polyVertexDescriptors.reserve(line.nodes.size());
         for (const auto node : line.nodes) {
             mesh.polyEdges[e].polyVertexDescriptors.push_back(nodeVertex[line.face][node]);
         }

@@ -3,6 +3,8 @@
 #include "vngeo3d/d2/area.hpp"
 #include "vngeo3d/d3/brepshareddata.hpp"
 
+#include "d3/kepttext.hpp"
+
 namespace vngeo::d3 {
 
 namespace {
@@ -12,6 +14,7 @@ thread_local TextsWrittenAhead *gathering = nullptr;
 TextsWrittenAhead::Gathering::Gathering(TextsWrittenAhead &texts)
     : outer(gathering)
 {
+    detail::KeptText::startSave();
     gathering = &texts;
 }
 
@@ -42,11 +45,13 @@ void TextsWrittenAhead::add(const d2::Area &area)
 void TextsWrittenAhead::write(
     const std::function<void(std::size_t, const std::function<void(std::size_t)> &)> &loop) const
 {
+    // Texts held deflated are inflated here for the save's pass, which takes each once.
     loop(size(), [this](std::size_t i) {
+        const detail::KeptText::InflatingAhead ahead;
         if (i < solids.size()) {
             (void)solids[i]->kitBrepText();
         } else {
-            areas[i - solids.size()]->keepText();
+            (void)areas[i - solids.size()]->savedText();
         }
     });
 }

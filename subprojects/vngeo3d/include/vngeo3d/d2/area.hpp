@@ -69,10 +69,15 @@ public:
 
     // Writes the kit's lossless text of the B-rep; nothing for an empty Area.
     void save(std::ostream &stream) const;
-    // Whether the text that save() writes is kept already (an empty Area writes none).
+    // The text that save() writes (empty for an empty Area), kept as keepText() keeps it.
+    [[nodiscard]] std::shared_ptr<const std::string> savedText() const;
+    // Whether that text is kept ready to copy, not deflated (an empty Area writes none).
     [[nodiscard]] bool keepsText() const;
     // Writes that text and keeps it for save(), which then only copies it.
     void keepText() const;
+    // Likewise, and holds the kept text deflated, for an area that waits for its saves
+    // (save() inflates it, or a save's helpers).
+    void keepTextDeflated() const;
     // Replaces the content from what save() wrote: an empty text gives the empty Area.
     // Throws VNexception "Broken istream" when the stream has failed or is at its end
     // (the Area keeps its content), "Broken area text: ..." when the text is damaged

@@ -25,10 +25,8 @@ void save(Archive &archive, const Area &area, std::uint32_t /*version*/)
         archive(cereal::make_nvp("text", std::string()));
         return;
     }
-    std::ostringstream text;
-    text.precision(19);
-    area.save(text);
-    archive(cereal::make_nvp("text", text.str()));
+    // The kept text itself, not a copy of it made through a stream.
+    archive(cereal::make_nvp("text", *area.savedText()));
 }
 
 template <typename Archive>

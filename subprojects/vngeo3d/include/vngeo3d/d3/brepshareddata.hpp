@@ -20,6 +20,10 @@
 
 namespace vngeo::d3 {
 
+namespace detail {
+class KeptText;
+}
+
 class BrepSharedData
 {
 public:
@@ -61,8 +65,12 @@ public:
     [[nodiscard]] std::shared_ptr<const std::string> kitBrepText() const;
     // Keeps the packed form from which the topology was just read (only while not shared).
     void setKitBrepText(std::string text);
-    // Whether the packed form is written and kept already.
+    // Whether the packed form is kept ready to copy (one held deflated is inflated first).
     [[nodiscard]] bool keepsKitBrepText() const;
+    // Writes the packed form where it is not kept yet and keeps it deflated, for a solid
+    // that waits for its saves (read back from the deflated form at each). Throws as
+    // kitBrepText does.
+    void keepKitBrepTextDeflated() const;
 
     std::unique_ptr<detail::BrepTopology> topology;
     std::shared_future<PolyBrep> polyBrep;
@@ -72,7 +80,7 @@ public:
 
 private:
     mutable std::mutex kitTextMutex;
-    mutable std::shared_ptr<const std::string> kitText;
+    mutable std::shared_ptr<const detail::KeptText> kitText;
 };
 
 // A shared future that holds the value already.
