@@ -693,6 +693,11 @@ bool polygonKeeps(const Path &loop)
 
 } // namespace
 
+bool narrowStrip(const Polygon &loop)
+{
+    return std::abs(loop.signedArea()) < usualTolerance * loop.length() / 2;
+}
+
 std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 {
     if (!(d > 0) || !std::isfinite(d)) {
@@ -706,11 +711,7 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
             if (polygon.path.empty() || polygon.orientation() == 0) {
                 continue;
             }
-            // A strip narrower than the coincidence distance all along its length (what
-            // stays of a stroke shrunk by nearly its half width): its sides' cut points
-            // lie nearer than the snapping, so its ends and crossings are not where they
-            // are, and cleaning its polygon again may leave two points of it. It goes.
-            if (std::abs(polygon.signedArea()) < usualTolerance * polygon.length() / 2) {
+            if (narrowStrip(polygon)) {
                 continue;
             }
             // A side that enters a circle of the other buffers by less than the snapping
