@@ -3,10 +3,12 @@
 // case of a size drawn from its seed, and now and then one seed at four doubling sizes
 // for the cost beside GEOS and its growth. Every finding is printed with its family,
 // operation, seed and size, which `--family NAME --seed S --size N` runs again alone.
-// Exits with 1 when something was found.
+// Exits with 1 when something was found. With --strips: glyph strokes of 18 seeds from
+// --seed (13 unless given) at --size (300 unless given), each shrunk to strips by its half
+// width less 22 excesses log-spaced from 1e-4 to 1e-6, every case with a finding printed.
 //
 // Usage: vngeo_differential_check [--seconds S] [--seed S] [--family NAME] [--size N]
-//                                 [--growth] [--quiet] [--verbose]
+//                                 [--growth] [--quiet] [--verbose] [--strips]
 
 #include "differentialcheck.hpp"
 
@@ -25,7 +27,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: vngeo_differential_check [--seconds S] [--seed S] [--family NAME] [--size N] [--growth] [--quiet] [--verbose]\n"
+    std::cerr << "usage: vngeo_differential_check [--seconds S] [--seed S] [--family NAME] [--size N] [--growth] [--quiet] [--verbose] [--strips]\n"
                  "families:";
     for (const geomcheck::FamilyName &f : geomcheck::families()) {
         std::cerr << " " << f.name;
@@ -41,6 +43,25 @@ int sizeOf(unsigned seed)
     return static_cast<int>(50 * std::pow(40.0, std::uniform_real_distribution<double>(0, 1)(random)));
 }
 
+// The strips sweep: the count of cases with findings.
+int stripsSweep(unsigned first, int size)
+{
+    constexpr int seeds = 18, excesses = 22;
+    int withFindings = 0;
+    for (unsigned seed = first; seed < first + seeds; ++seed) {
+        for (int k = 0; k < excesses; ++k) {
+            const double excess = -1e-4 * std::pow(1e-2, k / double(excesses - 1));
+            const geomcheck::CaseResult result = geomcheck::narrowStrokesCase(seed, size, excess);
+            for (const geomcheck::Finding &finding : result.findings) {
+                std::cout << "STRIP seed=" << seed << " excess=" << excess << " " << finding << "\n";
+            }
+            withFindings += result.findings.empty() ? 0 : 1;
+        }
+    }
+    std::cout << "strips " << seeds * excesses << ", with findings " << withFindings << std::endl;
+    return withFindings;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,6 +73,7 @@ int main(int argc, char **argv)
     bool growth = false;
     bool quiet = false;
     bool verbose = false;
+    bool strips = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -72,9 +94,14 @@ int main(int argc, char **argv)
             quiet = true;
         } else if (arg == "--verbose") {
             verbose = true;
+        } else if (arg == "--strips") {
+            strips = true;
         } else {
             return usage();
         }
+    }
+    if (strips) {
+        return stripsSweep(firstSeed.value_or(13), onlySize.value_or(300)) > 0 ? 1 : 0;
     }
     const unsigned base = firstSeed ? *firstSeed : std::random_device()();
     std::cout << "first seed " << base << std::endl;

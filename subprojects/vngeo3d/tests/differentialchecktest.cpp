@@ -10,6 +10,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,8 @@ struct StrokeRow
 {
     unsigned seed;
     int size;
+    // Excesses checked for this row beyond the common ones.
+    std::vector<double> more = {};
 };
 
 class NarrowStrokes : public testing::TestWithParam<StrokeRow>
@@ -97,7 +100,9 @@ TEST_P(NarrowStrokes, shrunkToStripsAgreeWithGeos)
 {
     static constexpr double excesses[] = {-2e-3, -6e-4, -5.2e-4, -4e-4, -2e-4, -1.1e-4, 1e-6, 1e-3};
     const StrokeRow &row = GetParam();
-    for (const double excess : excesses) {
+    std::vector<double> all(std::begin(excesses), std::end(excesses));
+    all.insert(all.end(), row.more.begin(), row.more.end());
+    for (const double excess : all) {
         const geomcheck::CaseResult result = geomcheck::narrowStrokesCase(row.seed, row.size, excess);
         EXPECT_EQ(result.comparisons, 1) << "excess " << excess;
         for (const geomcheck::Finding &f : result.findings) {
@@ -107,9 +112,19 @@ TEST_P(NarrowStrokes, shrunkToStripsAgreeWithGeos)
 }
 
 // Seed 5 at 1000 has strokes of arcs (a 3 and an S) and of lines (a T); seed 12 a letter
-// whose hole's grown offset runs within rounding of the shrunk outline.
+// whose hole's grown offset runs within rounding of the shrunk outline. The rows after
+// them shrink to strips narrower than the tolerance: in seeds 13, 20 and 23 a strip's
+// side passes less than the snapping inside the circle of a junction's arc, which cuts
+// it off there, and their loops crossed themselves; in seeds 26 and 29 the loops of
+// every excess but the widest crossed themselves; in seed 30 a strip 9.3e-6 wide was a
+// hole of three lines whose polygon kept two.
 INSTANTIATE_TEST_SUITE_P(Glyphs, NarrowStrokes,
-                         testing::Values(StrokeRow{5, 1000}, StrokeRow{9, 300}, StrokeRow{12, 300}),
+                         testing::Values(StrokeRow{5, 1000}, StrokeRow{9, 300}, StrokeRow{12, 300},
+                                         StrokeRow{13, 300, {-1e-5, -1.9307e-6}},
+                                         StrokeRow{20, 300, {-1.7302e-5, -1e-6}},
+                                         StrokeRow{23, 300, {-4.64159e-6}},
+                                         StrokeRow{26, 300, {-2.15443e-5}},
+                                         StrokeRow{30, 300, {-4.64159e-6, -2.4041e-6}}),
                          [](const testing::TestParamInfo<StrokeRow> &info) {
                              return "seed" + std::to_string(info.param.seed) + "_" + std::to_string(info.param.size);
                          });

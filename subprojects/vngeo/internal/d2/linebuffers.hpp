@@ -32,6 +32,13 @@ namespace vngeo::d2::Internal {
 // circle, and a line takes it to the moved end.
 [[nodiscard]] std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d);
 
+// Whether the loop is a strip narrower than the coincidence distance all along its length
+// (its area under that distance times half its length: what stays of a stroke shrunk by
+// nearly its half width). Its sides' ends and crossings lie nearer than the snapping, and
+// cleaning its polygon again may leave two points of it or sides that cross: such a loop
+// is left out of the union's boundary.
+[[nodiscard]] bool narrowStrip(const Polygon &loop);
+
 // The bytes of work arrays that the calling thread keeps from one offset to the next,
 // at most a few MiB whatever the paths were.
 [[nodiscard]] std::size_t keptWorkBytes();

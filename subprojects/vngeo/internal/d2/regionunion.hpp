@@ -27,6 +27,8 @@ namespace vngeo::d2 {
 // from the lines at the distance beside the segments and the circles around their ends
 // alone, which gives the same loops exactly where no two boundary points lie nearer than
 // the loop extraction's snapping distance of 1e-3, and within that distance elsewhere.
+// Loops that are strips narrower than the coincidence distance (Internal::narrowStrip)
+// are left out; where a found loop would cross itself the buffers are united instead.
 [[nodiscard]] std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d);
 
 // Regions from loops: counter-clockwise loops are outer loops, of nested ones only the

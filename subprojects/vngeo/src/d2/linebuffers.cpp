@@ -693,26 +693,44 @@ bool polygonKeeps(const Path &loop)
 
 } // namespace
 
+bool narrowStrip(const Polygon &loop)
+{
+    return std::abs(loop.signedArea()) < usualTolerance * loop.length() / 2;
+}
+
 std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 {
     if (!(d > 0) || !std::isfinite(d)) {
         return std::nullopt;
     }
-    const auto loopsOf = [](Builder &builder) {
+    const auto loopsOf = [](Builder &builder) -> std::optional<std::vector<Polygon>> {
         std::vector<Polygon> loops;
         for (std::size_t k = 0; k < builder.loopCount(); ++k) {
             // As the loop extraction makes its polygons: merged, then joined and cleaned.
             Polygon polygon(builder.loopPath(k));
-            if (!polygon.path.empty() && polygon.orientation() != 0) {
-                loops.push_back(std::move(polygon));
+            if (polygon.path.empty() || polygon.orientation() == 0) {
+                continue;
             }
+            if (narrowStrip(polygon)) {
+                continue;
+            }
+            // A side that enters a circle of the other buffers by less than the snapping
+            // distance keeps its stretch inside it, and the loop crosses itself there:
+            // the buffers themselves are united instead.
+            if (!simpleClosedArea(polygon.path)) {
+                return std::nullopt;
+            }
+            loops.push_back(std::move(polygon));
         }
         return loops;
     };
     {
         Builder builder(path, d, Sides::both, 0);
         if (builder.build(cutsPerCurve)) {
-            return loopsOf(builder);
+            if (auto loops = loopsOf(builder)) {
+                return loops;
+            }
+            return std::nullopt;
         }
     }
     // Arcs, cycles crossing in ways the cutting cannot follow, and cycles crowded with

@@ -1731,7 +1731,14 @@ std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d)
     for (Polygon &buffer : segmentBuffers(path, d)) {
         buffers.push_back(InnerOuterPolygon{std::move(buffer), {}});
     }
-    return uniteRegions(buffers);
+    // As from the loops: strips narrower than the coincidence distance go, a region's
+    // holes with it.
+    std::vector<InnerOuterPolygon> united = uniteRegions(buffers);
+    std::erase_if(united, [](const InnerOuterPolygon &r) { return Internal::narrowStrip(r.outerPolygon); });
+    for (InnerOuterPolygon &r : united) {
+        std::erase_if(r.innerPolygons, [](const Polygon &h) { return Internal::narrowStrip(h); });
+    }
+    return united;
 }
 
 } // namespace vngeo::d2
