@@ -727,10 +727,7 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
     {
         Builder builder(path, d, Sides::both, 0);
         if (builder.build(cutsPerCurve)) {
-            if (auto loops = loopsOf(builder)) {
-                return loops;
-            }
-            return std::nullopt;
+            return loopsOf(builder);
         }
     }
     // Arcs, cycles crossing in ways the cutting cannot follow, and cycles crowded with
