@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #ifdef ZORV_SANITIZER_DEFAULTS
 // Open CASCADE and FreeImage, built without the sanitizers, give back with free() what
 // inlined code of the C++ library took with new in them: a mismatch that is not this
@@ -30,6 +32,13 @@ int main(int argc, char **argv)
     (void)zorvtest::testHome();
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
+    // Work that a case left on the pool (the texts a part keeps for later saves, written
+    // behind its import) ends before the exit handlers take down what it uses: a task still
+    // writing a solid while they run ends the process on a signal after every case passed.
+    // Cases that made and ended an application of their own have taken the pool with it.
+    if (QThreadPool *pool = QThreadPool::globalInstance()) {
+        pool->waitForDone();
+    }
     // A run whose every case was skipped (an outside reference missing on a developer's
     // machine) says so by its status, so that ctest, which runs one case a process, shows
     // the case as skipped and not as passed. A run with a failure or a passing case keeps
