@@ -249,7 +249,13 @@ function(zorv_add_benchmark name)
   endforeach()
   find_package(benchmark REQUIRED)
   # Every benchmark process takes the program's malloc settings (bench/processmemory.cpp).
-  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/processmemory.cpp)
+  # Those of the program's libraries, whose calls leave work on Qt's pool, take the main
+  # that waits for it (bench/poolmain.cpp).
+  set(main)
+  if(zorvbase IN_LIST A_DEPS OR zorvbackend IN_LIST A_DEPS)
+    set(main ${CMAKE_SOURCE_DIR}/bench/poolmain.cpp)
+  endif()
+  add_executable(${name} ${A_SOURCES} ${main} ${CMAKE_SOURCE_DIR}/bench/processmemory.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} vnstd ${peers} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE ZORV_PYTHON="${ZORV_PYTHON}")
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})

@@ -145,5 +145,3 @@ void selectDieGroups(benchmark::State &state)
 BENCHMARK(selectDieGroups)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -61,5 +61,3 @@ void ExtractInnerOuterPolygons(benchmark::State &state)
 BENCHMARK(ExtractInnerOuterPolygons)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -70,5 +70,3 @@ void BM_CoverDrawingsOnThePool(benchmark::State &state)
 BENCHMARK(BM_CoverDrawingsOnThePool)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

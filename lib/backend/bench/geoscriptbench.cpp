@@ -135,5 +135,3 @@ BENCHMARK(pathsIsomorphic)
     ->Args({100, 100})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-
-BENCHMARK_MAIN();

@@ -196,5 +196,3 @@ void SceneAppendsOneCall(benchmark::State &state)
 BENCHMARK(SceneAppendsOneCall)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

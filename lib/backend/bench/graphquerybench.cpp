@@ -115,5 +115,3 @@ BENCHMARK(reaching)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicroseco
 BENCHMARK(networkxAncestors)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(vertexFromRootId)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(vertexFromRootIdLoop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-
-BENCHMARK_MAIN();

@@ -319,5 +319,3 @@ void nlohmannNestingInput(benchmark::State &state)
 BENCHMARK(nlohmannNestingInput)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

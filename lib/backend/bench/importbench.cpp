@@ -188,5 +188,3 @@ void BM_AddDocumentGraph(benchmark::State &state)
 BENCHMARK(BM_AddDocumentGraph)->RangeMultiplier(2)->Range(100, 5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -150,5 +150,3 @@ void BM_curlBulkWrite(benchmark::State &state)
 BENCHMARK(BM_curlBulkWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -193,5 +193,3 @@ BENCHMARK(createLstContent)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5
 BENCHMARK(createLstContent)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

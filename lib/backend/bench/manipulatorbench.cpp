@@ -157,5 +157,3 @@ BENCHMARK(changeNodeUserData)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMil
 BENCHMARK(historyMemory)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(addStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(occtReadStep)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-BENCHMARK_MAIN();

@@ -330,5 +330,3 @@ BENCHMARK(asyncNestAtItsLimit)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(3)->U
 BENCHMARK(waitTheLimit)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(nest3AsyncNest)->Arg(100)->Arg(1000)->Arg(4000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(directPack)->Arg(100)->Arg(1000)->Arg(4000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();

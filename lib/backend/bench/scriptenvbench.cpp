@@ -225,5 +225,3 @@ void BM_pythonSqlite100k(benchmark::State &state)
 BENCHMARK(BM_pythonSqlite100k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

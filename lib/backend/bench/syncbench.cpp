@@ -156,5 +156,3 @@ void BM_sha256sum(benchmark::State &state)
 BENCHMARK(BM_sha256sum)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -172,5 +172,3 @@ void BM_pythonStructDecode(benchmark::State &state)
 BENCHMARK(BM_pythonStructDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -90,5 +90,3 @@ BENCHMARK(parseCsv)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Ite
     benchmark::kMillisecond);
 BENCHMARK(pythonCsvReader)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1)->Unit(
     benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

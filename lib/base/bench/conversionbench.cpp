@@ -256,5 +256,3 @@ BENCHMARK(legacyConversion)->Apply(sizes);
 BENCHMARK(cerealLegacyConversion)->Apply(sizes);
 BENCHMARK(blobToTables)->Apply(sizes);
 BENCHMARK(cerealBlobToTables)->Apply(sizes);
-
-BENCHMARK_MAIN();

@@ -102,5 +102,3 @@ BENCHMARK(defaultBendDeductions)->Unit(benchmark::kMillisecond);
 BENCHMARK(nlohmannBendDeductions)->Unit(benchmark::kMillisecond);
 BENCHMARK(defaultBendDeductionsAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(allDefaultTables)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -448,5 +448,3 @@ BENCHMARK(save)->Apply(fixtures);
 BENCHMARK(gzipBesideSave)->Apply(fixtures)->UseManualTime()->Iterations(1);
 BENCHMARK(load)->Apply(fixtures);
 BENCHMARK(gzipBesideLoad)->Apply(fixtures)->UseManualTime()->Iterations(1);
-
-BENCHMARK_MAIN();

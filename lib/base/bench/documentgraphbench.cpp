@@ -195,5 +195,3 @@ BENCHMARK(articles)->Apply(families);
 BENCHMARK(isConsistent)->Apply(families);
 BENCHMARK(removeVertices)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 BENCHMARK(removeUnconnectedSheetNodes)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -71,5 +71,3 @@ BENCHMARK(BM_JoiningSourceQuery)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

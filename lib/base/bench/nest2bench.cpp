@@ -239,13 +239,7 @@ void registerAll()
     }
 }
 
-} // namespace
+// The cases are registered as the process starts, before the shared main runs them.
+[[maybe_unused]] const bool registered = (registerAll(), true);
 
-int main(int argc, char **argv)
-{
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace

@@ -101,5 +101,3 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(findErrorsOfLargeTables)->Apply(sizes);
 BENCHMARK(sqliteChecksOfLargeTables)->Apply(sizes)->UseManualTime()->Iterations(1);
-
-BENCHMARK_MAIN();

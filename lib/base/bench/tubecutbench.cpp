@@ -91,5 +91,3 @@ void BM_OutlineRebuild(benchmark::State &state)
 BENCHMARK(BM_OutlineRebuild)->Arg(10)->Arg(50)->Arg(200)->ArgName("cutOuts")->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -162,5 +162,3 @@ const bool registered = [] {
 }();
 
 } // namespace
-
-BENCHMARK_MAIN();
