@@ -587,10 +587,11 @@ using namespace buffers;
 
 namespace {
 
-// Whether two segments of the path meet other than at the vertex that neighbours share;
+// Whether two segments of the path meet other than at the vertex that neighbours share
+// (both ends where they are all the path: a line and an arc, or two arcs, close a lens);
 // on doubt they do. Distances from the other's line within the rounding of the
 // coordinates count as touching.
-bool meet(const Segment &a, const Segment &b, bool neighbours)
+bool meet(const Segment &a, const Segment &b, bool neighbours, bool bothEnds = false)
 {
     if (isArc(a) || isArc(b)) {
         // Within the rounding of the coordinates (the arcs' own, which is coarser); apart
@@ -608,7 +609,10 @@ bool meet(const Segment &a, const Segment &b, bool neighbours)
         const double radius = std::max(isArc(a) ? a.radius : 0.0, isArc(b) ? b.radius : 0.0);
         const double reach = shortest + 4 * std::sqrt(radius * tolerance);
         const auto [first, second] = intersections(a, b, tolerance);
-        return (first && !within(*first, vertex, reach)) || (second && !within(*second, vertex, reach));
+        const auto apart = [&](const std::optional<Point2d> &p) {
+            return p && !within(*p, vertex, reach) && !(bothEnds && within(*p, a.to == b.from ? a.from : a.to, reach));
+        };
+        return apart(first) || apart(second);
     }
     const Xy p = xy(a.from), q = xy(a.to), r = xy(b.from), s = xy(b.to);
     const double scale = std::max({std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y), std::abs(r.x),
@@ -668,7 +672,7 @@ std::optional<double> simpleClosedArea(const Path &path)
     const CurveTree tree(boxes, order, chains);
     const bool simple = tree.overlappingPairs([&](std::uint32_t a, std::uint32_t b) {
         const bool neighbours = (a + 1) % n == b || (b + 1) % n == a;
-        return !meet(path[a], path[b], neighbours);
+        return !meet(path[a], path[b], neighbours, n == 2);
     });
     if (!simple) {
         return std::nullopt;
@@ -707,17 +711,21 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
         std::vector<Polygon> loops;
         for (std::size_t k = 0; k < builder.loopCount(); ++k) {
             // As the loop extraction makes its polygons: merged, then joined and cleaned.
-            Polygon polygon(builder.loopPath(k));
+            bool moved = false;
+            const Path made = builder.loopPath(k, &moved);
+            Polygon polygon(made);
             if (polygon.path.empty() || polygon.orientation() == 0) {
                 continue;
             }
             if (narrowStrip(polygon)) {
                 continue;
             }
-            // A side that enters a circle of the other buffers by less than the snapping
-            // distance keeps its stretch inside it, and the loop crosses itself there:
-            // the buffers themselves are united instead.
-            if (!simpleClosedArea(polygon.path)) {
+            // Where the path left the pieces towards the outside of the union (a side that
+            // enters a circle of the other buffers by less than the snapping distance
+            // keeps its stretch inside it), or the polygon dropped segments of it, the
+            // loop may cross itself: then the buffers themselves are united instead.
+            const bool mayCross = moved || polygon.path.size() != made.size();
+            if (mayCross && !simpleClosedArea(polygon.path)) {
                 return std::nullopt;
             }
             loops.push_back(std::move(polygon));
