@@ -710,10 +710,10 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
     const auto loopsOf = [](Builder &builder) -> std::optional<std::vector<Polygon>> {
         std::vector<Polygon> loops;
         for (std::size_t k = 0; k < builder.loopCount(); ++k) {
-            // As the loop extraction makes its polygons: merged, then joined and cleaned.
+            // As the loop extraction makes its polygons: merged; they chain exactly and
+            // have no degenerate segment, and are taken as they are.
             bool moved = false;
-            const Path made = builder.loopPath(k, &moved);
-            Polygon polygon(made);
+            Polygon polygon(builder.loopPath(k, &moved));
             if (polygon.path.empty() || polygon.orientation() == 0) {
                 continue;
             }
@@ -722,10 +722,9 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
             }
             // Where the path left the pieces towards the outside of the union (a side that
             // enters a circle of the other buffers by less than the snapping distance
-            // keeps its stretch inside it), or the polygon dropped segments of it, the
-            // loop may cross itself: then the buffers themselves are united instead.
-            const bool mayCross = moved || polygon.path.size() != made.size();
-            if (mayCross && !simpleClosedArea(polygon.path)) {
+            // keeps its stretch inside it), the loop may cross itself: then the buffers
+            // themselves are united instead.
+            if (moved && !simpleClosedArea(polygon.path)) {
                 return std::nullopt;
             }
             loops.push_back(std::move(polygon));
