@@ -710,10 +710,13 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
     const auto loopsOf = [](Builder &builder) -> std::optional<std::vector<Polygon>> {
         std::vector<Polygon> loops;
         for (std::size_t k = 0; k < builder.loopCount(); ++k) {
-            // As the loop extraction makes its polygons: merged; they chain exactly and
-            // have no degenerate segment, and are taken as they are.
+            // As the loop extraction makes its polygons: merged, then joined and cleaned.
+            // A path that keeps to the pieces chains exactly and holds no segment shorter
+            // than the snapping, and is taken over as it is; one that left them may hold
+            // lines that the cleaning drops (a strip's ends), which it is checked without.
             bool moved = false;
-            Polygon polygon(builder.loopPath(k, &moved));
+            Path made = builder.loopPath(k, &moved);
+            Polygon polygon = moved ? Polygon(made) : Polygon(std::move(made));
             if (polygon.path.empty() || polygon.orientation() == 0) {
                 continue;
             }
