@@ -695,6 +695,40 @@ bool polygonKeeps(const Path &loop)
     return true;
 }
 
+// A closed path without the segments shorter than the builder takes (lines as unions of
+// discs give them where two circles cross, fillets of corners that hardly turn): each such
+// segment's end joins its start, and the next segment starts there (an arc refitted about
+// its centre), which moves the path by less than 1e-4, well within the loop extraction's
+// snapping. The path's start stays. Absent where no segment is that short.
+std::optional<Path> withoutShortSegments(const Path &path)
+{
+    // An arc whose ends meet but that is long is a full circle.
+    const auto isShort = [](const Segment &s) { return within(s.from, s.to, shortest) && !(isArc(s) && s.length >= shortest); };
+    if (std::none_of(path.begin(), path.end(), isShort)) {
+        return std::nullopt;
+    }
+    Path merged;
+    merged.reserve(path.size());
+    Point2d corner = path.front().from;
+    for (const Segment &s : path) {
+        if (within(corner, s.to, shortest) && !(isArc(s) && s.length >= shortest)) {
+            continue;
+        }
+        merged.push_back(s.from == corner ? s : isArc(s) ? withStart(s, corner) : Segment(corner, s.to));
+        corner = merged.back().to;
+    }
+    // The last corner is the start again, or one short of it.
+    if (!merged.empty() && !(merged.back().to == path.front().from)) {
+        if (merged.size() > 1 && within(merged.back().from, path.front().from, shortest)) {
+            merged.pop_back();
+        }
+        const Segment &last = merged.back();
+        merged.back() = isArc(last) ? reversed(Path{withStart(reversed(Path{last}).front(), path.front().from)}).front()
+                                    : Segment(last.from, path.front().from);
+    }
+    return merged;
+}
+
 } // namespace
 
 bool narrowStrip(const Polygon &loop)
@@ -734,8 +768,15 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
         }
         return loops;
     };
+    // A closed path's segments shorter than the builder takes (a line of 1e-6 between the
+    // arcs of a glyph's offset outline) go as they do for the closed offsets: else the
+    // builder refused the whole path, and the union of its buffers kept a strip's hole
+    // that crosses itself there.
+    const std::optional<Path> merged =
+        !path.empty() && path.back().to == path.front().from ? withoutShortSegments(path) : std::nullopt;
+    const Path &taken = merged && merged->size() >= 2 ? *merged : path;
     {
-        Builder builder(path, d, Sides::both, 0);
+        Builder builder(taken, d, Sides::both, 0);
         if (builder.build(cutsPerCurve)) {
             return loopsOf(builder);
         }
@@ -743,7 +784,7 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
     // Arcs, cycles crossing in ways the cutting cannot follow, and cycles crowded with
     // crossings (whose cuts would grow with the square of the segments within the distance
     // of each other) are left to the clipping of both sides.
-    Builder clipped(path, d, Sides::both, 0);
+    Builder clipped(taken, d, Sides::both, 0);
     if (!clipped.buildClipped()) {
         return std::nullopt;
     }
@@ -751,40 +792,6 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 }
 
 namespace {
-
-// A closed path without the segments shorter than the builder takes (lines as unions of
-// discs give them where two circles cross, fillets of corners that hardly turn): each such
-// segment's end joins its start, and the next segment starts there (an arc refitted about
-// its centre), which moves the path by less than 1e-4, well within the loop extraction's
-// snapping. The path's start stays. Absent where no segment is that short.
-std::optional<Path> withoutShortSegments(const Path &path)
-{
-    // An arc whose ends meet but that is long is a full circle.
-    const auto isShort = [](const Segment &s) { return within(s.from, s.to, shortest) && !(isArc(s) && s.length >= shortest); };
-    if (std::none_of(path.begin(), path.end(), isShort)) {
-        return std::nullopt;
-    }
-    Path merged;
-    merged.reserve(path.size());
-    Point2d corner = path.front().from;
-    for (const Segment &s : path) {
-        if (within(corner, s.to, shortest) && !(isArc(s) && s.length >= shortest)) {
-            continue;
-        }
-        merged.push_back(s.from == corner ? s : isArc(s) ? withStart(s, corner) : Segment(corner, s.to));
-        corner = merged.back().to;
-    }
-    // The last corner is the start again, or one short of it.
-    if (!merged.empty() && !(merged.back().to == path.front().from)) {
-        if (merged.size() > 1 && within(merged.back().from, path.front().from, shortest)) {
-            merged.pop_back();
-        }
-        const Segment &last = merged.back();
-        merged.back() = isArc(last) ? reversed(Path{withStart(reversed(Path{last}).front(), path.front().from)}).front()
-                                    : Segment(last.from, path.front().from);
-    }
-    return merged;
-}
 
 // The offset of a closed path from the loops of its side's cycle: outwards the outer loop,
 // inwards the first hole; in the path's direction from the sample of loopSectionAlongPath.
