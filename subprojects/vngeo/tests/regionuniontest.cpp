@@ -546,8 +546,9 @@ Path tangledWalk(std::mt19937 &random, double d, int segments, double minRadius)
 // Paths with arcs whose segments' buffers are united by clipping each side of the path
 // (and each cap) by the buffers near it: seeded walks that cross themselves and crowd
 // their buffers, paths ending in an arc whose inner side shrinks to its centre or
-// vanishes (the cap beside it is clipped by the arc's own buffer), and a closed path of
-// lines and arcs that crosses itself. Walks with arcs whose inner side vanishes at a
+// vanishes (the cap beside it is clipped by the arc's own buffer), a closed path of
+// lines and arcs that crosses itself, and a glyph's outline with a line far shorter than
+// the builder takes. Walks with arcs whose inner side vanishes at a
 // sharp corner may leave it to the union of the buffers, which must agree as well. The
 // regions against the union of the segments' buffers in GEOS (its buffer of the whole
 // path strays by up to a hundredth of the distance on these); an open path's offset of a
@@ -580,6 +581,25 @@ TEST(UniteRegionsOracle, BuffersOfPathsWithArcsFromTheirClippedSides)
     cases.push_back({Path{Segment(Point2d(0, 0), Point2d(8, 8)), Segment(Point2d(8, 8), Point2d(8, 0), Point2d(4, 4), cw),
                           Segment(Point2d(8, 0), Point2d(0, 8)), Segment(Point2d(0, 8), Point2d(0, 0), Point2d(4, 4), ccw)},
                      1.2, true});
+    // A glyph's outline as its stroke buffers give it, with a line of 1.1e-6 where two
+    // circles cross, shorter than the builder takes: it refused the whole ring.
+    const Path glyphOutline{
+        Segment(Point2d(10.379788268742816, 8.0000003202034797), Point2d(11.620211731257184, 7.9999996797965212), Point2d(11, 8), ccw),
+        Segment(Point2d(11.620211731257184, 7.9999996797965212), Point2d(14.190235152445315, 7.3020193897522665),
+                Point2d(13.000003801992504, 7.9999989674362117), cw),
+        Segment(Point2d(14.190235152445315, 7.3020193897522665), Point2d(10.533686058657779, 1.0666668887698285)),
+        Segment(Point2d(10.533686058657779, 1.0666668887698285), Point2d(10.53368551503471, 1.0666659617514556)),
+        Segment(Point2d(10.53368551503471, 1.0666659617514556), Point2d(11.499999948178862, -0.62021173125726503),
+                Point2d(11.500000041776968, 0.49999992707070712), ccw),
+        Segment(Point2d(11.499999948178862, -0.62021173125726503), Point2d(15, -0.62021173125726725)),
+        Segment(Point2d(15, -0.62021173125726725), Point2d(15, 0.62021173125726725), Point2d(15, 0), ccw),
+        Segment(Point2d(15, 0.62021173125726725), Point2d(11.709852023336266, 0.62021173125726725)),
+        Segment(Point2d(11.709852023336266, 0.62021173125726725), Point2d(15.260244847554684, 6.6745406102477327)),
+        Segment(Point2d(15.260244847554684, 6.6745406102477327), Point2d(10.379788268742816, 8.0000003202034797),
+                Point2d(13.000003801992506, 7.9999989674362109), ccw)};
+    for (const double d : {0.3, 0.62}) {
+        cases.push_back({glyphOutline, d, true});
+    }
     std::vector<std::string> requests;
     std::vector<std::vector<InnerOuterPolygon>> results;
     for (const auto &[path, d, clipped] : cases) {

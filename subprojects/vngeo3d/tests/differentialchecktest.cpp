@@ -117,13 +117,22 @@ TEST_P(NarrowStrokes, shrunkToStripsAgreeWithGeos)
 // side passes less than the snapping inside the circle of a junction's arc, which cuts
 // it off there, and their loops crossed themselves; in seeds 26 and 29 the loops of
 // every excess but the widest crossed themselves; in seed 30 a strip 9.3e-6 wide was a
-// hole of three lines whose polygon kept two.
+// hole of three lines whose polygon kept two. In seeds 15 and 27 a hole of one line and
+// one arc, which meet at both their ends, was taken for a loop that touches itself, and
+// the union of the buffers that took the loops' place kept a hole that crosses itself.
+// In seed 29 an outline kept a line of 1.1e-6 between two arcs, shorter than the builder
+// takes: it refused the outline, and the union of its buffers kept such a hole.
 INSTANTIATE_TEST_SUITE_P(Glyphs, NarrowStrokes,
                          testing::Values(StrokeRow{5, 1000}, StrokeRow{9, 300}, StrokeRow{12, 300},
                                          StrokeRow{13, 300, {-1e-5, -1.9307e-6}},
+                                         StrokeRow{15, 300, {-1e-4}},
                                          StrokeRow{20, 300, {-1.7302e-5, -1e-6}},
                                          StrokeRow{23, 300, {-4.64159e-6}},
                                          StrokeRow{26, 300, {-2.15443e-5}},
+                                         StrokeRow{27, 300, {-1e-4}},
+                                         StrokeRow{29, 300,
+                                                   {-4.15956e-5, -3.34048e-5, -2.6827e-5, -2.15443e-5, -1.7302e-5,
+                                                    -1.3895e-5, -1.11588e-5, -8.96151e-6, -7.19686e-6}},
                                          StrokeRow{30, 300, {-4.64159e-6, -2.4041e-6}}),
                          [](const testing::TestParamInfo<StrokeRow> &info) {
                              return "seed" + std::to_string(info.param.seed) + "_" + std::to_string(info.param.size);

@@ -297,9 +297,11 @@ public:
     bool buildClipped();
 
     [[nodiscard]] std::size_t loopCount() const { return loopStarts.empty() ? 0 : loopStarts.size() - 1; }
-    // Twice a loop's signed area, and its path (bufferbuilder.cpp).
+    // Twice a loop's signed area, and its path (bufferbuilder.cpp). `moved`, where given, tells
+    // whether the path may lie off the union's boundary towards the outside of the union
+    // (see loopPath): only such a path can cross or touch itself.
     [[nodiscard]] double doubleArea(std::size_t loop, bool arcs = true) const;
-    [[nodiscard]] Path loopPath(std::size_t loop);
+    [[nodiscard]] Path loopPath(std::size_t loop, bool *moved = nullptr);
 
 private:
     // In the clipping: whether side s (of sideCount) is the right one; its point, radius and
@@ -488,6 +490,9 @@ private:
     WorkVector<std::uint32_t> &collapsedAt = work.arrays.collapsedAt;
     // The points of collapsedAt, sorted, made when the loops' paths first ask (and `none`).
     mutable std::vector<std::uint32_t> collapsedPoints;
+    // Whether the clipping moved a kept piece's start onto an end farther off than the
+    // rounding (a glancing crossing), which may move the loops either way.
+    bool endsMoved = false;
 };
 
 } // namespace vngeo::d2::Internal::buffers

@@ -24,9 +24,11 @@ namespace vngeo::d2::Internal {
 // with arcs, or one whose cycles the chaining cannot follow (crossings at the ends of
 // curves or at one point, curves along one line, vertices at one point), has each side
 // and cap clipped instead by the buffers of the segments near it, what stays chained at
-// the ends of the clipped stretches. Absent for a gap between segments, a segment shorter
-// than 1e-4 or a turn back onto itself, and wherever neither way finds the loops; the
-// caller then unites the buffers themselves. Kept pieces shorter than the loop
+// the ends of the clipped stretches. A closed path's segments shorter than 1e-4 are
+// merged into their neighbours first. Absent for a gap between segments, an open path's
+// segment shorter than 1e-4 or a turn back onto itself, wherever neither way finds the
+// loops, and where a loop that leaves the pieces would cross itself; the caller then
+// unites the buffers themselves. Kept pieces shorter than the loop
 // extraction's snapping distance of 1e-3 collapse as they would there; a piece beside
 // them whose end that moves off its line or circle by more than 1e-4 keeps its line or
 // circle, and a line takes it to the moved end.

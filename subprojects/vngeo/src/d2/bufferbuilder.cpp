@@ -44,14 +44,31 @@ double Builder::doubleArea(std::size_t loop, bool arcs) const
 // The loop from the lowest of its junctions (in the order of x, then y, where the loop
 // extraction's walk starts), its short pieces collapsed and its segments merged as the
 // loop extraction makes them; empty where fewer than two long pieces remain.
+//
+// The pieces bound the union exactly, and its boundary crosses and touches itself
+// nowhere; so does the path but where it leaves them towards the outside of the union.
+// Ends joined where the sides nearly meet or a round join hardly leaves its chord lie
+// inside the union, and so does the chord of two lines merged where the loop turns left
+// (the union lies on its left): the union's thin parts are holes, which that only
+// widens. `moved` tells the rest: a run of short pieces collapsed to its mean (a strip's
+// round end, a side entering a circle by less than the snapping), a piece bridged or
+// ending where an arc's side collapsed, lines merged where the loop turns right (a
+// corner of a hole, whose chord cuts across it), arcs merged, and ends that the clipping
+// joined beyond the rounding.
 // Each segment is made from its piece and merged as it comes, straight into the path: along
 // a finely divided ring the merge leaves a fraction of them (3,900 of the 100,000 pieces of
 // a wavy disc's offset), and an array of every piece wrote some 7 MB of pages that a
 // process's first offset took fresh from the system. The path keeps room for all of them,
 // of which it writes what it keeps; where that is less than half, it is copied into one
 // of its own size, so that a caller that keeps it holds no more.
-Path Builder::loopPath(std::size_t loop)
+Path Builder::loopPath(std::size_t loop, bool *moved)
 {
+    // Below the snapping distance the union's parts may be thinner than what the path
+    // moves by anywhere.
+    bool off = endsMoved || d < snapDistance;
+    if (moved != nullptr) {
+        *moved = true; // until the path is made
+    }
     const std::uint32_t first = loopStarts[loop];
     const std::size_t m = loopStarts[loop + 1] - first;
     const auto pieceAt = [&](std::size_t i) -> const Piece & { return kept[loopPieces[first + i]]; };
@@ -70,6 +87,11 @@ Path Builder::loopPath(std::size_t loop)
     // Fewer than two long pieces make no loop; two may merge into one, a whole circle.
     if (second >= m) {
         return {};
+    }
+    // A run of short pieces lies before `start`, between it and `second`, or after.
+    off = off || start > 0 || second > start + 1;
+    for (std::size_t i = second + 1; i < m && !off; ++i) {
+        off = isShort(i);
     }
     // Where the pieces run from a run of short ones to the next long one, that one's
     // start moves to the mean of the run's ends; the run that ends at `start` is the one
@@ -97,8 +119,15 @@ Path Builder::loopPath(std::size_t loop)
     // Room for one more: a loop that is to start inside a segment gains its split.
     Path segments;
     segments.reserve(m + 1);
+    // Merging a into b moves the loop off its pieces towards the outside of the union
+    // where the loop turns right at their junction, or where they are arcs.
+    const auto mergesOutwards = [](const Segment &a, const Segment &b) {
+        return a.type != Segment::Type::line ||
+               crossOf(a.to.x() - a.from.x(), a.to.y() - a.from.y(), b.to.x() - b.from.x(), b.to.y() - b.from.y()) < 0;
+    };
     const auto add = [&](Segment s) {
         if (!segments.empty() && canMerge(segments.back(), s, usualTolerance)) {
+            off = off || mergesOutwards(segments.back(), s);
             segments.back() = merged(segments.back(), s);
         } else {
             segments.push_back(s);
@@ -120,6 +149,7 @@ Path Builder::loopPath(std::size_t loop)
         // length, which thinned the strip and could make them cross. Such a piece keeps
         // its line or circle and a line takes it to the moved end.
         const Path bridged = bridgedPiece(pieceAt(i), s, from, to);
+        off = off || !bridged.empty() || collapsedPoint(pieceAt(i).from);
         // The line to the moved end stays a line of its own: merged into a neighbour that
         // runs nearly along it, it would turn that one by as much as it bridges.
         segments.insert(segments.end(), bridged.begin(), bridged.end());
@@ -134,8 +164,12 @@ Path Builder::loopPath(std::size_t loop)
     }
     // The last segment merges into the first, as mergeSegments closes a path.
     if (segments.size() >= 2 && canMerge(segments.back(), segments.front(), usualTolerance)) {
+        off = off || mergesOutwards(segments.back(), segments.front());
         segments.front() = merged(segments.back(), segments.front());
         segments.pop_back();
+    }
+    if (moved != nullptr) {
+        *moved = off;
     }
     if (2 * segments.size() >= segments.capacity()) {
         return segments;

@@ -781,6 +781,7 @@ bool Builder::matchedLooseEnds(double tolerance)
         }
         if (!found && withinReach == 1) {
             found = glancing;
+            endsMoved = true;
         }
         if (!found) {
             unmatched.push_back(e);
@@ -792,6 +793,7 @@ bool Builder::matchedLooseEnds(double tolerance)
         taken[*found] = true;
         kept[looseStarts[*found]].from = kept[e].to;
     }
+    endsMoved = endsMoved || !unmatched.empty();
     return unmatched.empty() || matchedNearest(taken);
 }
 

@@ -587,10 +587,11 @@ using namespace buffers;
 
 namespace {
 
-// Whether two segments of the path meet other than at the vertex that neighbours share;
+// Whether two segments of the path meet other than at the vertex that neighbours share
+// (both ends where they are all the path: a line and an arc, or two arcs, close a lens);
 // on doubt they do. Distances from the other's line within the rounding of the
 // coordinates count as touching.
-bool meet(const Segment &a, const Segment &b, bool neighbours)
+bool meet(const Segment &a, const Segment &b, bool neighbours, bool bothEnds = false)
 {
     if (isArc(a) || isArc(b)) {
         // Within the rounding of the coordinates (the arcs' own, which is coarser); apart
@@ -608,7 +609,10 @@ bool meet(const Segment &a, const Segment &b, bool neighbours)
         const double radius = std::max(isArc(a) ? a.radius : 0.0, isArc(b) ? b.radius : 0.0);
         const double reach = shortest + 4 * std::sqrt(radius * tolerance);
         const auto [first, second] = intersections(a, b, tolerance);
-        return (first && !within(*first, vertex, reach)) || (second && !within(*second, vertex, reach));
+        const auto apart = [&](const std::optional<Point2d> &p) {
+            return p && !within(*p, vertex, reach) && !(bothEnds && within(*p, a.to == b.from ? a.from : a.to, reach));
+        };
+        return apart(first) || apart(second);
     }
     const Xy p = xy(a.from), q = xy(a.to), r = xy(b.from), s = xy(b.to);
     const double scale = std::max({std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y), std::abs(r.x),
@@ -668,7 +672,7 @@ std::optional<double> simpleClosedArea(const Path &path)
     const CurveTree tree(boxes, order, chains);
     const bool simple = tree.overlappingPairs([&](std::uint32_t a, std::uint32_t b) {
         const bool neighbours = (a + 1) % n == b || (b + 1) % n == a;
-        return !meet(path[a], path[b], neighbours);
+        return !meet(path[a], path[b], neighbours, n == 2);
     });
     if (!simple) {
         return std::nullopt;
@@ -690,57 +694,6 @@ bool polygonKeeps(const Path &loop)
     }
     return true;
 }
-
-} // namespace
-
-bool narrowStrip(const Polygon &loop)
-{
-    return std::abs(loop.signedArea()) < usualTolerance * loop.length() / 2;
-}
-
-std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
-{
-    if (!(d > 0) || !std::isfinite(d)) {
-        return std::nullopt;
-    }
-    const auto loopsOf = [](Builder &builder) -> std::optional<std::vector<Polygon>> {
-        std::vector<Polygon> loops;
-        for (std::size_t k = 0; k < builder.loopCount(); ++k) {
-            // As the loop extraction makes its polygons: merged, then joined and cleaned.
-            Polygon polygon(builder.loopPath(k));
-            if (polygon.path.empty() || polygon.orientation() == 0) {
-                continue;
-            }
-            if (narrowStrip(polygon)) {
-                continue;
-            }
-            // A side that enters a circle of the other buffers by less than the snapping
-            // distance keeps its stretch inside it, and the loop crosses itself there:
-            // the buffers themselves are united instead.
-            if (!simpleClosedArea(polygon.path)) {
-                return std::nullopt;
-            }
-            loops.push_back(std::move(polygon));
-        }
-        return loops;
-    };
-    {
-        Builder builder(path, d, Sides::both, 0);
-        if (builder.build(cutsPerCurve)) {
-            return loopsOf(builder);
-        }
-    }
-    // Arcs, cycles crossing in ways the cutting cannot follow, and cycles crowded with
-    // crossings (whose cuts would grow with the square of the segments within the distance
-    // of each other) are left to the clipping of both sides.
-    Builder clipped(path, d, Sides::both, 0);
-    if (!clipped.buildClipped()) {
-        return std::nullopt;
-    }
-    return loopsOf(clipped);
-}
-
-namespace {
 
 // A closed path without the segments shorter than the builder takes (lines as unions of
 // discs give them where two circles cross, fillets of corners that hardly turn): each such
@@ -775,6 +728,70 @@ std::optional<Path> withoutShortSegments(const Path &path)
     }
     return merged;
 }
+
+} // namespace
+
+bool narrowStrip(const Polygon &loop)
+{
+    return std::abs(loop.signedArea()) < usualTolerance * loop.length() / 2;
+}
+
+std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
+{
+    if (!(d > 0) || !std::isfinite(d)) {
+        return std::nullopt;
+    }
+    const auto loopsOf = [](Builder &builder) -> std::optional<std::vector<Polygon>> {
+        std::vector<Polygon> loops;
+        for (std::size_t k = 0; k < builder.loopCount(); ++k) {
+            // As the loop extraction makes its polygons: merged, then joined and cleaned.
+            // A path that keeps to the pieces chains exactly and holds no segment shorter
+            // than the snapping, and is taken over as it is; one that left them may hold
+            // lines that the cleaning drops (a strip's ends), which it is checked without.
+            bool moved = false;
+            Path made = builder.loopPath(k, &moved);
+            Polygon polygon = moved ? Polygon(made) : Polygon(std::move(made));
+            if (polygon.path.empty() || polygon.orientation() == 0) {
+                continue;
+            }
+            if (narrowStrip(polygon)) {
+                continue;
+            }
+            // Where the path left the pieces towards the outside of the union (a side that
+            // enters a circle of the other buffers by less than the snapping distance
+            // keeps its stretch inside it), the loop may cross itself: then the buffers
+            // themselves are united instead.
+            if (moved && !simpleClosedArea(polygon.path)) {
+                return std::nullopt;
+            }
+            loops.push_back(std::move(polygon));
+        }
+        return loops;
+    };
+    // A closed path's segments shorter than the builder takes (a line of 1e-6 between the
+    // arcs of a glyph's offset outline) go as they do for the closed offsets: else the
+    // builder refused the whole path, and the union of its buffers kept a strip's hole
+    // that crosses itself there.
+    const std::optional<Path> merged =
+        !path.empty() && path.back().to == path.front().from ? withoutShortSegments(path) : std::nullopt;
+    const Path &taken = merged && merged->size() >= 2 ? *merged : path;
+    {
+        Builder builder(taken, d, Sides::both, 0);
+        if (builder.build(cutsPerCurve)) {
+            return loopsOf(builder);
+        }
+    }
+    // Arcs, cycles crossing in ways the cutting cannot follow, and cycles crowded with
+    // crossings (whose cuts would grow with the square of the segments within the distance
+    // of each other) are left to the clipping of both sides.
+    Builder clipped(taken, d, Sides::both, 0);
+    if (!clipped.buildClipped()) {
+        return std::nullopt;
+    }
+    return loopsOf(clipped);
+}
+
+namespace {
 
 // The offset of a closed path from the loops of its side's cycle: outwards the outer loop,
 // inwards the first hole; in the path's direction from the sample of loopSectionAlongPath.
