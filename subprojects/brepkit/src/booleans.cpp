@@ -577,7 +577,11 @@ constexpr double reversedCosine = 1 - 1e-9;
 bool runsBackOnItself(const std::vector<TopoDS_Edge> &loop, double tolerance)
 {
     const std::size_t n = loop.size();
-    for (std::size_t i = 0; n > 1 && i < n; ++i) {
+    if (n == 2) { // out and back: of no width along lines, a region between arcs
+        return std::all_of(loop.begin(), loop.end(),
+                           [](const TopoDS_Edge &e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; });
+    }
+    for (std::size_t i = 0; n > 2 && i < n; ++i) {
         const TopoDS_Edge &in = loop[i], &out = loop[(i + 1) % n];
         const gp_Pnt from = BRep_Tool::Pnt(walkStart(in)), tip = BRep_Tool::Pnt(walkEnd(in)),
                      back = BRep_Tool::Pnt(walkEnd(out));
