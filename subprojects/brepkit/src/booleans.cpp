@@ -1197,20 +1197,50 @@ Faces withEmptyOperand(const Faces &facesA, const Faces &facesB, BooleanOperatio
     return result;
 }
 
+// Whether two of the faces come within the tolerance of each other by their boxes, as
+// faces of one region that touch along a wall do.
+bool facesMayTouch(const Faces &faces, double tolerance)
+{
+    if (faces.size() < 2) {
+        return false;
+    }
+    std::vector<Bnd_Box> boxes;
+    boxes.reserve(faces.size());
+    for (const TopoDS_Face &f : faces) {
+        boxes.push_back(boxOf(f, tolerance));
+    }
+    std::vector<const Bnd_Box *> pointers;
+    pointers.reserve(boxes.size());
+    for (const Bnd_Box &b : boxes) {
+        pointers.push_back(&b);
+    }
+    const BoxGrid grid(pointers);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (const std::size_t j : grid.meeting(boxes[i])) {
+            if (j != i && !boxes[i].IsOut(boxes[j])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The boolean of faces with the boundaries split as given; without a choice, split at
 // the crossings where they are clear, else by operand, and should that fail, again with
 // every edge on its own. Each way first lets the fuse take edges that run within the
 // tolerance of each other as one; where that was so and no way closed the result's
 // boundary, the ways are tried again with the fuse finding only what the edges' own
-// tolerances allow. A result with a loop that runs back on itself (an operand's faces
-// that touch along a wall, whose edges only the split of every edge on its own takes onto
-// each other) is set aside for the next way; it answers only where no later way closes
-// the result's boundary.
+// tolerances allow. Where an operand's faces may touch, a result with a loop that runs
+// back on itself (faces that touch along a wall, whose edges only the split of every edge
+// on its own takes onto each other) is set aside for the next way; it answers only where
+// no later way closes the result's boundary. Needles of one face's own (spikes narrower
+// than the tolerance) are the same whichever way splits, and are not looked for.
 Result<Faces> planarBooleanOf(const Faces &facesA, const Faces &facesB, BooleanOperation operation, double tolerance,
                               std::optional<SplitMethod> method, std::unordered_set<const void *> &settledPieces)
 {
     const std::vector<SplitMethod> ways =
         method ? std::vector{*method} : std::vector{SplitMethod::crossingsOrByOperand, SplitMethod::eachEdge};
+    const bool touching = facesMayTouch(facesA, tolerance) || facesMayTouch(facesB, tolerance);
     bool tookAlong = false;
     std::optional<Result<Faces>> faces;
     std::optional<std::pair<Faces, std::unordered_set<const void *>>> needled; // the first result with needles
@@ -1223,7 +1253,7 @@ Result<Faces> planarBooleanOf(const Faces &facesA, const Faces &facesB, BooleanO
             bool needles = false;
             faces = Internal::guarded("boolean", [&] {
                 return planarBoolean(facesA, facesB, operation, tolerance, way, alongEachOther,
-                                     way != ways.back() ? &needles : nullptr, tookAlong, settledPieces);
+                                     touching && way != ways.back() ? &needles : nullptr, tookAlong, settledPieces);
             });
             if (*faces && !needles) {
                 return std::move(*faces);
