@@ -563,6 +563,39 @@ Result<std::vector<std::vector<TopoDS_Edge>>> tracedLoops(const std::vector<Topo
     return loops;
 }
 
+// Below minus this cosine, a piece that leaves a vertex turns back along the one arriving.
+constexpr double reversedCosine = 1 - 1e-9;
+
+// Whether the loop runs back on itself: a piece that leaves where the one before it
+// arrived and returns to within the tolerance of that one's start, along it or with
+// one of them longer than the tolerance (a needle narrower than the tolerance, its tip
+// at the turn). Split by operand, an operand's own edges are not split at each other, so
+// where two of its faces touch along a wall the wall stays two edges with vertices of
+// their own; where the other operand leaves a stretch of the wall uncovered, both edges'
+// pieces there are kept, one each way, and the loop passes from one face's corner out
+// along the one and back along the other to the other face's corner.
+bool runsBackOnItself(const std::vector<TopoDS_Edge> &loop, double tolerance)
+{
+    const std::size_t n = loop.size();
+    if (n == 2) { // out and back: of no width along lines, a region between arcs
+        return std::all_of(loop.begin(), loop.end(),
+                           [](const TopoDS_Edge &e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; });
+    }
+    for (std::size_t i = 0; n > 2 && i < n; ++i) {
+        const TopoDS_Edge &in = loop[i], &out = loop[(i + 1) % n];
+        const gp_Pnt from = BRep_Tool::Pnt(walkStart(in)), tip = BRep_Tool::Pnt(walkEnd(in)),
+                     back = BRep_Tool::Pnt(walkEnd(out));
+        if (from.Distance(back) > tolerance) {
+            continue;
+        }
+        if (std::max(from.Distance(tip), tip.Distance(back)) > tolerance ||
+            walkTangent(in, false).Dot(walkTangent(out, true)) < -reversedCosine) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Consecutive pieces of a loop that continue each other (split where the other
 // operand left no corner): lines on one line, arcs on one circle turning the same way,
 // meeting at a vertex no other kept piece touches.
@@ -1078,12 +1111,17 @@ ResultBoundary resultBoundary(const std::vector<Piece> &pieces, const std::vecto
 }
 
 // The faces that the pieces bound: traced into loops, with the runs of pieces that
-// continue each other joined.
-Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance, bool dropSlivers)
+// continue each other joined. Where `needles` is given, it is set to whether a loop runs
+// back on itself.
+Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance, bool dropSlivers, bool *needles)
 {
     auto traced = tracedLoops(boundary.pieces);
     if (!traced) {
         return traced.error();
+    }
+    if (needles) {
+        *needles = std::any_of(traced->begin(), traced->end(),
+                               [&](const auto &loop) { return runsBackOnItself(loop, tolerance); });
     }
     std::vector<std::vector<TopoDS_Edge>> joined;
     joined.reserve(traced->size());
@@ -1096,8 +1134,9 @@ Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance, b
 // `settledPieces` gets the pieces split from the curves: copies of operand edges with their
 // settled curves, which need no settling again.
 // `tookAlong` is set where the fuse took edges within the tolerance of each other as one.
+// `needles`: see facesBoundedBy.
 Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
-                            SplitMethod method, bool alongEachOther, bool &tookAlong,
+                            SplitMethod method, bool alongEachOther, bool *needles, bool &tookAlong,
                             std::unordered_set<const void *> &settledPieces)
 {
     const std::vector<BoundaryLoop> loops = boundaryLoopsOf(a, b, tolerance);
@@ -1107,7 +1146,8 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
     }
     tookAlong = tookAlong || split->alongEachOther;
     const std::vector<Piece> pieces = piecesOf(loops, split.value(), settledPieces);
-    return facesBoundedBy(resultBoundary(pieces, loops, operation, tolerance), tolerance, split->alongEachOther);
+    return facesBoundedBy(resultBoundary(pieces, loops, operation, tolerance), tolerance, split->alongEachOther,
+                          needles);
 }
 } // namespace
 
@@ -1157,32 +1197,75 @@ Faces withEmptyOperand(const Faces &facesA, const Faces &facesB, BooleanOperatio
     return result;
 }
 
+// Whether two of the faces come within the tolerance of each other by their boxes, as
+// faces of one region that touch along a wall do.
+bool facesMayTouch(const Faces &faces, double tolerance)
+{
+    if (faces.size() < 2) {
+        return false;
+    }
+    std::vector<Bnd_Box> boxes;
+    boxes.reserve(faces.size());
+    for (const TopoDS_Face &f : faces) {
+        boxes.push_back(boxOf(f, tolerance));
+    }
+    std::vector<const Bnd_Box *> pointers;
+    pointers.reserve(boxes.size());
+    for (const Bnd_Box &b : boxes) {
+        pointers.push_back(&b);
+    }
+    const BoxGrid grid(pointers);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (const std::size_t j : grid.meeting(boxes[i])) {
+            if (j != i && !boxes[i].IsOut(boxes[j])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The boolean of faces with the boundaries split as given; without a choice, split at
 // the crossings where they are clear, else by operand, and should that fail, again with
 // every edge on its own. Each way first lets the fuse take edges that run within the
 // tolerance of each other as one; where that was so and no way closed the result's
 // boundary, the ways are tried again with the fuse finding only what the edges' own
-// tolerances allow.
+// tolerances allow. Where an operand's faces may touch, a result with a loop that runs
+// back on itself (faces that touch along a wall, whose edges only the split of every edge
+// on its own takes onto each other) is set aside for the next way; it answers only where
+// no later way closes the result's boundary. Needles of one face's own (spikes narrower
+// than the tolerance) are the same whichever way splits, and are not looked for.
 Result<Faces> planarBooleanOf(const Faces &facesA, const Faces &facesB, BooleanOperation operation, double tolerance,
                               std::optional<SplitMethod> method, std::unordered_set<const void *> &settledPieces)
 {
     const std::vector<SplitMethod> ways =
         method ? std::vector{*method} : std::vector{SplitMethod::crossingsOrByOperand, SplitMethod::eachEdge};
+    const bool touching = facesMayTouch(facesA, tolerance) || facesMayTouch(facesB, tolerance);
     bool tookAlong = false;
     std::optional<Result<Faces>> faces;
+    std::optional<std::pair<Faces, std::unordered_set<const void *>>> needled; // the first result with needles
     for (const bool alongEachOther : {true, false}) {
         if (!alongEachOther && !tookAlong) {
             break;
         }
         for (const SplitMethod way : ways) {
             settledPieces.clear(); // a failed attempt's pieces are gone
+            bool needles = false;
             faces = Internal::guarded("boolean", [&] {
-                return planarBoolean(facesA, facesB, operation, tolerance, way, alongEachOther, tookAlong, settledPieces);
+                return planarBoolean(facesA, facesB, operation, tolerance, way, alongEachOther,
+                                     touching && way != ways.back() ? &needles : nullptr, tookAlong, settledPieces);
             });
-            if (*faces) {
+            if (*faces && !needles) {
                 return std::move(*faces);
             }
+            if (*faces && !needled) {
+                needled.emplace(std::move(*faces).value(), std::move(settledPieces));
+            }
         }
+    }
+    if (needled) { // the last way failed
+        settledPieces = std::move(needled->second);
+        return std::move(needled->first);
     }
     return std::move(*faces);
 }

@@ -5,7 +5,8 @@
 // the ones that broke that: slivers narrower than the tolerance between notches, specks
 // where jittered squares nearly meet, holes that touch each other and their outline at
 // single points, text outlines with short curve pieces, needles and sides narrower than
-// the tolerance against a copy moved by less than it.
+// the tolerance against a copy moved by less than it, faces that touch along walls
+// against a copy turned by a hair.
 
 #include "areatestshapes.hpp"
 #include "regionfamilies.hpp"
@@ -160,6 +161,17 @@ std::vector<Pair> pairs()
     all.push_back({"lettersTurnedAndMoved", glyphLine(3, 40, Point2d(0, 0)),
                    regionsOfRings(turnedBy(areaOf(glyphLine(3, 40, Point2d(0, 0))), 8.54e-5, vngeo::Vector2d(1.37e-4, 2.45e-4))),
                    1e-4});
+    // Houses along streets, each a face of one region (neighbours touch along their walls),
+    // against the region turned by a hair about the origin, and turned and moved by about
+    // the tolerance: where a wall that two faces share runs out beyond the other operand's
+    // walls, the result must not run out along the one face's edge and back along the
+    // other's (a needle of no width at the corner).
+    for (const auto &[seed, angle, dx, dy] : {std::tuple{1U, 2e-6, 0.0, 0.0}, std::tuple{2U, 8.54e-5, 1.37e-4, 2.45e-4}}) {
+        std::mt19937 random(seed);
+        const std::vector<InnerOuterPolygon> houses = vngeotest::footprints(random, 20, Point2d(0, 0));
+        all.push_back({"footprints" + std::to_string(seed) + "Turned", houses,
+                       regionsOfRings(turnedBy(areaOf(houses), angle, vngeo::Vector2d(dx, dy))), 1e-6});
+    }
     return all;
 }
 
