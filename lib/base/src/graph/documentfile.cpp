@@ -461,7 +461,19 @@ public:
 
     ArchivePipe(const ArchivePipe &) = delete;
     ArchivePipe &operator=(const ArchivePipe &) = delete;
-    ~ArchivePipe() override = default;
+    // The subclass has stopped its inflating threads; the solids' readers look at the
+    // buffer too and stop before it goes. Its pages go back to the system on the pool:
+    // tens of megabytes whose unmapping took some 7 % of a load's reading thread.
+    ~ArchivePipe() override
+    {
+        ahead.stop();
+        char *bytes = buffer.release();
+        try {
+            QThreadPool::globalInstance()->start([bytes] { delete[] bytes; });
+        } catch (...) {
+            delete[] bytes;
+        }
+    }
 
     // Waits for the inflating: true when the archive inflated to its length exactly; false
     // when it inflated to more; throws the inflating's failure.
