@@ -28,9 +28,10 @@ function sheetTestReport(vertex) {
     return isObject(data) && typeof data.testReportRequired === "boolean" ? data.testReportRequired : undefined;
 }
 
-function migratedUserData(vertex) {
+// The vertex's user data in its current form: `data`, a copy of the stored map, changed in
+// place and returned.
+function migratedUserData(vertex, data) {
     const type = zorv.node.workStepType(vertex);
-    const data = mapOf(zorv.node.userData(vertex));
     if (supportsEntry(type, "testReportRequired") && typeof data.testReportRequired !== "boolean") {
         const inherited = sheetTestReport(vertex);
         if (inherited !== undefined) {
@@ -71,9 +72,17 @@ function changed(vertex, before, after) {
 
 // Hook: the user data of every vertex in its current form.
 export function updateUserData() {
-    let result = [];
+    const result = [];
     zorv.graph.vertices().forEach(v => {
-        result = result.concat(changed(v, mapOf(zorv.node.userData(v)), migratedUserData(v)));
+        // Each vertex's map is asked for once and its JSON text made once: the text is what
+        // the migrated map is compared with, and the map migrated is read back from it (a
+        // load runs this hook over every vertex of the document).
+        const stored = zorv.node.userData(v);
+        const before = JSON.stringify(isObject(stored) ? stored : {});
+        const after = migratedUserData(v, JSON.parse(before));
+        if (JSON.stringify(after) !== before) {
+            result.push({vertex: v, userData: after});
+        }
     });
     return result;
 }

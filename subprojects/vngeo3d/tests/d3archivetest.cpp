@@ -17,9 +17,12 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,6 +85,47 @@ std::shared_ptr<Assembly> loaded(const std::string &bytes)
 }
 
 } // namespace
+
+// A solid that shared data refuses (a cube and a loose edge in one shape) is refused as
+// well when the threads that read ahead read it, and the box it takes is taken: the stored
+// tree with its box's text put in their place loads, or fails, alike with the reading
+// ahead and without it.
+TEST(StoredForm, SolidsReadAheadAreRefusedWhereReadInPlaceTheyAre)
+{
+    const std::string bytes = saved(rootWithOneBox());
+    const std::size_t at = bytes.find(brepkit::packedSolidHeader);
+    ASSERT_NE(at, std::string::npos);
+    const auto length = brepkit::solidTextLength(std::string_view(bytes).substr(at));
+    ASSERT_TRUE(length && *length > 0);
+    // The text's byte count stands in the eight bytes before it.
+    std::uint64_t stated = 0;
+    std::memcpy(&stated, bytes.data() + at - 8, 8);
+    ASSERT_EQ(stated, *length);
+    const auto withText = [&](const std::string &text) {
+        std::string out = bytes.substr(0, at - 8);
+        const std::uint64_t size = text.size();
+        out.append(reinterpret_cast<const char *>(&size), 8);
+        return out + text + bytes.substr(at + *length);
+    };
+    const struct
+    {
+        const char *name;
+        std::string text;
+        bool loads;
+    } rows[] = {
+        {"a cube and a loose edge", brepkit::testmodels::kitTextWithLooseEdge(true), false},
+        {"the box", bytes.substr(at, *length), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string stored = withText(row.text);
+        EXPECT_EQ(loaded(stored) != nullptr, row.loads) << "in place";
+        SolidsReadAhead ahead(2);
+        ahead.scan(stored);
+        const SolidsReadAhead::Scope scope(&ahead);
+        EXPECT_EQ(loaded(stored) != nullptr, row.loads) << "read ahead";
+    }
+}
 
 // Solids read ahead from the stored bytes while they arrive (in pieces of every size, so that
 // texts are cut anywhere) are the very solids the reader builds in place, each taken once;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,8 +117,39 @@ struct Mesh2
     }
 };
 
+// A triangle record of version 0: its corners' vertices alone.
+struct Triangle0
+{
+    std::array<std::uint32_t, 3> corners{};
+    template <typename Archive>
+    void serialize(Archive &archive, std::uint32_t /*version*/)
+    {
+        archive(corners);
+    }
+};
+
+// A mesh record of version 1: the solid it belonged to first (none here), and no lists of
+// each face's triangles (built from the triangles' faces on reading).
+struct Mesh1
+{
+    std::shared_ptr<const Brep> parent;
+    std::vector<PolyVertex> vertices;
+    std::vector<Triangle0> triangles;
+    std::vector<PolyEdge> edges;
+    std::vector<std::uint32_t> faces;
+    decltype(PolyBrep{}.boundingBox) box{};
+    std::vector<PolyNormal> normals;
+    template <typename Archive>
+    void serialize(Archive &archive, std::uint32_t /*version*/)
+    {
+        archive(parent, vertices, triangles, edges, faces, box, normals);
+    }
+};
+
 } // namespace old
 
+CEREAL_CLASS_VERSION(old::Triangle0, 0);
+CEREAL_CLASS_VERSION(old::Mesh1, 1);
 CEREAL_CLASS_VERSION(old::Mesh2, 2);
 CEREAL_CLASS_VERSION(old::Measures, 0);
 CEREAL_CLASS_VERSION(old::BrepText<0>, 0);
@@ -524,4 +556,34 @@ TEST(StoredRecords, LargeMeshesReadBackAsWritten)
     PolyBrep empty;
     EXPECT_EQ(readInto(written(PolyBrep{}), empty), "");
     EXPECT_EQ(empty, PolyBrep{});
+}
+
+// Triangles of record version 0 hold three numbers each where later ones hold six: a list
+// of them, written from plain records of the old layout with the archive library alone,
+// reads back corner by corner (the normals all the first), however the current layout's
+// lists are read.
+TEST(StoredRecords, OldTrianglesReadAsTheirCorners)
+{
+    old::Mesh1 stored;
+    PolyBrep expected;
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        const double x = 0.5 * i;
+        stored.vertices.push_back({{x, 1 - x, x * x}});
+        expected.polyVertices.push_back({{x, 1 - x, x * x}});
+    }
+    for (std::uint32_t t = 0; t + 2 < 7; ++t) {
+        stored.triangles.push_back({{t, t + 2, t + 1}});
+        stored.faces.push_back(t % 2);
+        expected.polyTriangles.push_back({{t, t + 2, t + 1}, {0, 0, 0}});
+        expected.polyTriangleDescriptorToFaceDescriptor.emplace_back(t % 2);
+    }
+    stored.normals.push_back({{0, 0, 1}});
+    expected.polyNormals.push_back({{0, 0, 1}});
+    expected.faceDescriptorToPolyTriangleDescriptors = {{0, 2, 4}, {1, 3}};
+    PolyBrep back;
+    EXPECT_EQ(readInto(written(stored), back), "");
+    EXPECT_EQ(back.polyVertices, expected.polyVertices);
+    EXPECT_EQ(back.polyTriangles, expected.polyTriangles);
+    EXPECT_EQ(back.polyNormals, expected.polyNormals);
+    EXPECT_EQ(back.faceDescriptorToPolyTriangleDescriptors, expected.faceDescriptorToPolyTriangleDescriptors);
 }

@@ -59,11 +59,12 @@ constexpr std::size_t inflateChunkBytes = 1 << 16;
 // The pieces in which the archive is deflated side by side, and the most threads that do it.
 constexpr std::size_t pipePieceBytes = std::size_t{1} << 18;
 constexpr unsigned pipeMaxThreads = 12;
-// The most threads that read a load's solids. Every shape the kit reads takes its error
-// handlers' one lock many times over; past a few readers they queue on it, and a load of
-// 100 parts on 12 readers took half as long again, at five times the processor time, as on
-// three to five.
-constexpr unsigned solidReaderMaxThreads = 4;
+// The most threads that read a load's solids. The program's own reader of the kit's binary
+// form takes no process-wide lock (the kit's reader took its error handlers' one lock for
+// every shape, and past four readers they queued on it); at 200 parts the four readers were
+// busy through most of a load while the archive's reader waited for them, and eight loaded
+// 200 turned brackets in 203 to 223 ms against 230 on four.
+constexpr unsigned solidReaderMaxThreads = 8;
 // The most pool threads that write a save's solid and area texts beside it: past two, the
 // kit's lock lets none of them go faster (800 texts took 109 ms on one, 57 on two or four,
 // 67 on eight or sixteen).
@@ -461,7 +462,19 @@ public:
 
     ArchivePipe(const ArchivePipe &) = delete;
     ArchivePipe &operator=(const ArchivePipe &) = delete;
-    ~ArchivePipe() override = default;
+    // The subclass has stopped its inflating threads; the solids' readers look at the
+    // buffer too and stop before it goes. Its pages go back to the system on the pool:
+    // tens of megabytes whose unmapping took some 7 % of a load's reading thread.
+    ~ArchivePipe() override
+    {
+        ahead.stop();
+        char *bytes = buffer.release();
+        try {
+            QThreadPool::globalInstance()->start([bytes] { delete[] bytes; });
+        } catch (...) {
+            delete[] bytes;
+        }
+    }
 
     // Waits for the inflating: true when the archive inflated to its length exactly; false
     // when it inflated to more; throws the inflating's failure.

@@ -197,14 +197,24 @@ bool BrepSharedData::readKitBrep(std::istream &stream)
 
 bool BrepSharedData::adoptKitSolid(brepkit::Result<brepkit::Solid> solid)
 {
-    if (!solid) {
-        return false;
-    }
+    return adoptAdmittedKitSolid(admitted(std::move(solid)));
+}
+
+brepkit::Result<brepkit::Solid> BrepSharedData::admitted(brepkit::Result<brepkit::Solid> solid)
+{
     // Nor curves beside its faces: that is a solid and a wire in one shape, which no
     // import makes (it keeps wire bodies apart) and the program never writes. A shape of
     // curves alone (such a wire body) and the empty shape that solids without geometry
     // are written as stay readable.
-    if (solid->faceCount() > 0 && solid->looseEdgeCount() > 0) {
+    if (solid && solid->faceCount() > 0 && solid->looseEdgeCount() > 0) {
+        return brepkit::Error{"a solid with curves beside its faces"};
+    }
+    return solid;
+}
+
+bool BrepSharedData::adoptAdmittedKitSolid(brepkit::Result<brepkit::Solid> solid)
+{
+    if (!solid) {
         return false;
     }
     topology = std::make_unique<detail::BrepTopology>(std::move(solid).value());

@@ -1,6 +1,9 @@
 #include "vngeo3d/d3/solidsreadahead.hpp"
 
+#include "vngeo3d/d3/brepshareddata.hpp"
+
 #include <algorithm>
+#include <functional>
 #include <istream>
 #include <streambuf>
 #include <string>
@@ -35,6 +38,11 @@ SolidsReadAhead::SolidsReadAhead(unsigned threads)
 
 SolidsReadAhead::~SolidsReadAhead()
 {
+    stop();
+}
+
+void SolidsReadAhead::stop()
+{
     {
         const std::lock_guard lock(mutex);
         stopped = true;
@@ -43,6 +51,7 @@ SolidsReadAhead::~SolidsReadAhead()
     for (std::thread &thread : threads) {
         thread.join();
     }
+    threads.clear();
 }
 
 void SolidsReadAhead::scan(std::string_view archive)
@@ -54,7 +63,7 @@ void SolidsReadAhead::scan(std::string_view archive)
     const std::string_view brepHeader = brepkit::brepTextHeader;
     const std::string_view prefix = "brepkit-";
     const std::size_t longest = std::max(textHeader.size(), brepHeader.size());
-    std::vector<std::tuple<std::uint64_t, std::string_view, bool>> found;
+    std::vector<std::tuple<std::uint64_t, Bytes, bool>> found;
     while (scanned < archive.size()) {
         const std::size_t start = archive.find(prefix, scanned);
         if (start == std::string_view::npos) {
@@ -100,7 +109,8 @@ void SolidsReadAhead::scan(std::string_view archive)
             }
             length = end + textEnd.size() - start;
         }
-        found.emplace_back(start, archive.substr(start, length), brep);
+        const std::string_view bytes = archive.substr(start, length);
+        found.emplace_back(start, Bytes{bytes, std::hash<std::string_view>{}(bytes)}, brep);
         scanned = start + length;
     }
     if (found.empty()) {
@@ -108,11 +118,14 @@ void SolidsReadAhead::scan(std::string_view archive)
     }
     {
         const std::lock_guard lock(mutex);
-        for (const auto &[offset, bytes, brep] : found) {
-            std::shared_ptr<Reading> &reading = readings[bytes];
+        if (stopped) {
+            return;
+        }
+        for (const auto &[offset, key, brep] : found) {
+            std::shared_ptr<Reading> &reading = readings[key];
             if (!reading) {
                 reading = std::make_shared<Reading>();
-                reading->bytes = bytes;
+                reading->key = key;
                 reading->brep = brep;
                 queue.push_back(reading);
             }
@@ -134,14 +147,14 @@ SolidsReadAhead::Read SolidsReadAhead::readText(std::string_view bytes, bool bre
     if (brep) {
         return brepkit::Brep::read(in);
     }
-    return brepkit::Solid::read(in);
+    return BrepSharedData::admitted(brepkit::Solid::read(in));
 }
 
 void SolidsReadAhead::readHere(Reading &reading, std::unique_lock<std::mutex> &lock)
 {
     reading.started = true;
     lock.unlock();
-    Read read = readText(reading.bytes, reading.brep);
+    Read read = readText(reading.key.bytes, reading.brep);
     lock.lock();
     reading.read = std::move(read);
     changed.notify_all();
@@ -168,7 +181,7 @@ std::optional<SolidsReadAhead::Read> SolidsReadAhead::taken(std::uint64_t offset
 {
     std::unique_lock lock(mutex);
     const auto found = texts.find(offset);
-    if (found == texts.end() || found->second->brep != brep || found->second->bytes != text) {
+    if (found == texts.end() || found->second->brep != brep || found->second->key.bytes != text) {
         return std::nullopt;
     }
     const std::shared_ptr<Reading> reading = std::move(found->second);
@@ -183,7 +196,7 @@ std::optional<SolidsReadAhead::Read> SolidsReadAhead::taken(std::uint64_t offset
         // Other texts of the same bytes take their copies later.
         return reading->read;
     }
-    const auto mapped = readings.find(reading->bytes);
+    const auto mapped = readings.find(reading->key);
     if (mapped != readings.end() && mapped->second == reading) {
         readings.erase(mapped);
     }

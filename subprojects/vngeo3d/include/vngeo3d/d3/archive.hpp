@@ -77,12 +77,20 @@ struct StoredList
 template <typename T>
 struct MeshElementNumbers;
 
+// The class version of the triangle record that the archive on this thread read last: a
+// list of triangles of version 0 (three numbers each) is read record by record.
+inline thread_local std::uint32_t readTriangleVersion = 1;
+
+// Each also makes an element of its numbers, and says whether the records of a list after
+// its first one are the bare numbers (the records as this program writes them).
 template <>
 struct MeshElementNumbers<std::uint32_t>
 {
     using Scalar = std::uint32_t;
     static constexpr std::size_t count = 1;
     static void copy(const std::uint32_t &v, Scalar *out) { *out = v; }
+    static std::uint32_t make(const Scalar *in) { return *in; }
+    static bool bareAfterFirst() { return true; }
 };
 
 template <>
@@ -91,6 +99,8 @@ struct MeshElementNumbers<PolyVertex>
     using Scalar = double;
     static constexpr std::size_t count = 3;
     static void copy(const PolyVertex &v, Scalar *out) { std::copy_n(v.point.entries.begin(), 3, out); }
+    static PolyVertex make(const Scalar *in) { return PolyVertex{{in[0], in[1], in[2]}}; }
+    static bool bareAfterFirst() { return true; }
 };
 
 template <>
@@ -99,6 +109,8 @@ struct MeshElementNumbers<PolyNormal>
     using Scalar = double;
     static constexpr std::size_t count = 3;
     static void copy(const PolyNormal &n, Scalar *out) { std::copy_n(n.normal.entries.begin(), 3, out); }
+    static PolyNormal make(const Scalar *in) { return PolyNormal{{in[0], in[1], in[2]}}; }
+    static bool bareAfterFirst() { return true; }
 };
 
 template <>
@@ -111,6 +123,14 @@ struct MeshElementNumbers<PolyTriangle>
         std::copy_n(t.polyVertexDescriptorTriangle.begin(), 3, out);
         std::copy_n(t.polyNormalDescriptorTriangle.begin(), 3, out + 3);
     }
+    static PolyTriangle make(const Scalar *in)
+    {
+        PolyTriangle t;
+        std::copy_n(in, 3, t.polyVertexDescriptorTriangle.begin());
+        std::copy_n(in + 3, 3, t.polyNormalDescriptorTriangle.begin());
+        return t;
+    }
+    static bool bareAfterFirst() { return readTriangleVersion >= 1; }
 };
 
 template <typename T, typename = void>
@@ -160,7 +180,48 @@ void save(Archive &archive, const StoredList<T> &stored)
 template <typename Archive, typename T>
 void load(Archive &archive, StoredList<T> &stored)
 {
-    loadCheckedVector(archive, static_cast<std::vector<T> &>(stored.list), stored.elementBytes);
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryInputArchive> && hasMeshElementNumbers<T>) {
+        // As written: the first element as a record (its class versions read where the
+        // archive first meets them), the rest as their bare numbers, read many at a time.
+        using Numbers = MeshElementNumbers<T>;
+        using Scalar = typename Numbers::Scalar;
+        auto &list = static_cast<std::vector<T> &>(stored.list);
+        cereal::size_type count = 0;
+        archive(cereal::make_size_tag(count));
+        StoredBytesBound::check(count, stored.elementBytes);
+        list.clear();
+        if (StoredBytesBound::bytesLeft()) {
+            list.reserve(static_cast<std::size_t>(count));
+        }
+        cereal::size_type from = 0;
+        if constexpr (!std::is_arithmetic_v<T>) {
+            if (count == 0) {
+                return;
+            }
+            archive(list.emplace_back());
+            from = 1;
+            if (!Numbers::bareAfterFirst()) {
+                for (; from < count; ++from) {
+                    archive(list.emplace_back());
+                }
+                return;
+            }
+        }
+        constexpr cereal::size_type elementsAtOnce = 4096;
+        std::vector<Scalar> numbers;
+        while (from < count) {
+            const auto n = static_cast<std::size_t>(std::min(count - from, elementsAtOnce));
+            numbers.resize(n * Numbers::count);
+            archive.template loadBinary<sizeof(Scalar)>(numbers.data(),
+                                                       static_cast<std::streamsize>(numbers.size() * sizeof(Scalar)));
+            for (std::size_t i = 0; i < n; ++i) {
+                list.push_back(Numbers::make(numbers.data() + i * Numbers::count));
+            }
+            from += n;
+        }
+    } else {
+        loadCheckedVector(archive, static_cast<std::vector<T> &>(stored.list), stored.elementBytes);
+    }
 }
 
 // A list of lists of descriptors: one stored list per entry.
@@ -211,6 +272,9 @@ template <typename Archive>
 void serialize(Archive &archive, PolyTriangle &t, std::uint32_t version)
 {
     archive(cereal::make_nvp("polyVertexDescriptorTriangle", t.polyVertexDescriptorTriangle));
+    if constexpr (Archive::is_loading::value) {
+        Internal::readTriangleVersion = version;
+    }
     if (version >= 1) {
         archive(cereal::make_nvp("polyNormalDescriptorTriangle", t.polyNormalDescriptorTriangle));
     } else {
@@ -379,7 +443,7 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
         }
     }
     std::istringstream in(ahead ? std::string() : text);
-    if (!(ahead ? data.adoptKitSolid(std::move(*ahead)) : data.readKitBrep(in))) {
+    if (!(ahead ? data.adoptAdmittedKitSolid(std::move(*ahead)) : data.readKitBrep(in))) {
         throw VNCerealException("BrepSharedData: the kit B-rep could not be read");
     }
     // A packed form is what a save writes again; a text form is written anew as packed.

@@ -56,6 +56,12 @@ public:
     bool readKitBrep(std::istream &stream);
     // Takes a solid read from such a text (its reading's result), as readKitBrep does.
     bool adoptKitSolid(brepkit::Result<brepkit::Solid> solid);
+    // The solid read from a kit text as shared data may hold it, else a failure: the test
+    // that adoptKitSolid makes, for readers that make it where they read the text (it
+    // walks every face's edges) and hand the result to adoptAdmittedKitSolid.
+    [[nodiscard]] static brepkit::Result<brepkit::Solid> admitted(brepkit::Result<brepkit::Solid> solid);
+    // Takes what admitted() gave; false on its failure.
+    bool adoptAdmittedKitSolid(brepkit::Result<brepkit::Solid> solid);
 
     // The kit's packed form of the solid, which binary archives hold: written once, on the
     // first request, and kept, since the solid never changes once it is shared; a solid

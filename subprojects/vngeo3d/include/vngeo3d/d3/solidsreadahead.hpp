@@ -35,12 +35,18 @@ public:
     // Stops the threads; solids not taken are dropped.
     ~SolidsReadAhead();
 
+    // Stops the threads, waiting for the readings under way: after it no thread looks at
+    // the archive's bytes, which may then go. Solids not taken are dropped, and nothing
+    // is read ahead any more.
+    void stop();
+
     // The archive's bytes so far (a prefix of the archive, which stays where it is while
     // this object lives): every whole solid or B-rep text in them not seen before is queued.
     void scan(std::string_view archive);
 
     // The solid read from `text`, when a text of those very bytes was queued at `offset`
-    // of the archive (waiting for its reading); nullopt otherwise. Each is taken once.
+    // of the archive (waiting for its reading); nullopt otherwise. Each is taken once. The
+    // solid comes as BrepSharedData::admitted gives it: the reading threads test it too.
     std::optional<brepkit::Result<brepkit::Solid>> take(std::uint64_t offset, std::string_view text);
     // Likewise the B-rep read from a B-rep text.
     std::optional<brepkit::Result<brepkit::Brep>> takeBrep(std::uint64_t offset, std::string_view text);
@@ -65,10 +71,28 @@ private:
     // What a text gives: nothing yet, a solid, or a B-rep.
     using Read = std::variant<std::monostate, brepkit::Result<brepkit::Solid>, brepkit::Result<brepkit::Brep>>;
 
+    // Some bytes of the archive with their hash, which the scan works out before it takes
+    // the lock: texts run to megabytes, and the archive's reader waits on that lock.
+    struct Bytes
+    {
+        std::string_view bytes;
+        std::size_t hash = 0;
+
+        bool operator==(const Bytes &other) const
+        {
+            return hash == other.hash && bytes.size() == other.bytes.size() &&
+                   (bytes.data() == other.bytes.data() || bytes == other.bytes);
+        }
+    };
+    struct BytesHash
+    {
+        std::size_t operator()(const Bytes &key) const { return key.hash; }
+    };
+
     // One reading of some bytes, shared by every queued text of those bytes.
     struct Reading
     {
-        std::string_view bytes;
+        Bytes key;
         bool brep = false;
         Read read;
         bool started = false;
@@ -91,7 +115,7 @@ private:
     // The texts queued and not taken yet, by offset in the archive.
     std::map<std::uint64_t, std::shared_ptr<Reading>> texts;
     // The readings not taken yet, by their bytes.
-    std::unordered_map<std::string_view, std::shared_ptr<Reading>> readings;
+    std::unordered_map<Bytes, std::shared_ptr<Reading>, BytesHash> readings;
     std::deque<std::shared_ptr<Reading>> queue;
     bool stopped = false;
     unsigned threadCount;
