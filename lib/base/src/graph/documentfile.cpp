@@ -469,11 +469,16 @@ public:
     {
         ahead.stop();
         char *bytes = buffer.release();
+        // No pool where the application that owned it has ended (a library's caller).
+        QThreadPool *pool = QThreadPool::globalInstance();
         try {
-            QThreadPool::globalInstance()->start([bytes] { delete[] bytes; });
+            if (pool != nullptr) {
+                pool->start([bytes] { delete[] bytes; });
+                return;
+            }
         } catch (...) {
-            delete[] bytes;
         }
+        delete[] bytes;
     }
 
     // Waits for the inflating: true when the archive inflated to its length exactly; false
