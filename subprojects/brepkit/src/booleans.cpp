@@ -563,33 +563,90 @@ Result<std::vector<std::vector<TopoDS_Edge>>> tracedLoops(const std::vector<Topo
     return loops;
 }
 
+// The loops as loops that pass no vertex twice: where a walk comes back to a vertex, the
+// stretch since it was there is a loop of its own. Turning as far left as it can, a walk
+// runs from an outline into a hole that touches it at a point, or from one hole into
+// another, and back: one ring that touches itself there. Rings that touch at a point are
+// separate rings of the region, the outline and the hole, or the two holes.
+std::vector<std::vector<TopoDS_Edge>> withoutRepeatedVertices(std::vector<std::vector<TopoDS_Edge>> loops)
+{
+    std::vector<std::vector<TopoDS_Edge>> result;
+    result.reserve(loops.size());
+    std::unordered_map<const void *, std::size_t> placeOf; // a kept piece's start, its place
+    for (std::vector<TopoDS_Edge> &loop : loops) {
+        if (loop.size() < 3) {
+            result.push_back(std::move(loop));
+            continue;
+        }
+        placeOf.clear();
+        std::vector<TopoDS_Edge> kept;
+        kept.reserve(loop.size());
+        for (TopoDS_Edge &e : loop) {
+            const void *start = keyOf(walkStart(e));
+            const auto [at, fresh] = placeOf.try_emplace(start, kept.size());
+            if (!fresh) {
+                const std::size_t from = at->second;
+                for (std::size_t k = from + 1; k < kept.size(); ++k) {
+                    placeOf.erase(keyOf(walkStart(kept[k])));
+                }
+                result.emplace_back(std::make_move_iterator(kept.begin() + static_cast<std::ptrdiff_t>(from)),
+                                    std::make_move_iterator(kept.end()));
+                kept.resize(from);
+            }
+            kept.push_back(std::move(e));
+        }
+        result.push_back(std::move(kept));
+    }
+    return result;
+}
+
 // Below minus this cosine, a piece that leaves a vertex turns back along the one arriving.
 constexpr double reversedCosine = 1 - 1e-9;
 
 // Whether the loop runs back on itself: a piece that leaves where the one before it
 // arrived and returns to within the tolerance of that one's start, along it or with
 // one of them longer than the tolerance (a needle narrower than the tolerance, its tip
-// at the turn). Split by operand, an operand's own edges are not split at each other, so
-// where two of its faces touch along a wall the wall stays two edges with vertices of
+// at the turn), or a line that leaves back along the line before it, straight from its
+// end or across lines shorter than the tolerance there (a needle of no width, however
+// long either is). Split by operand, an operand's own edges are not split at each other,
+// so where two of its faces touch along a wall the wall stays two edges with vertices of
 // their own; where the other operand leaves a stretch of the wall uncovered, both edges'
 // pieces there are kept, one each way, and the loop passes from one face's corner out
 // along the one and back along the other to the other face's corner.
 bool runsBackOnItself(const std::vector<TopoDS_Edge> &loop, double tolerance)
 {
     const std::size_t n = loop.size();
+    const auto isLine = [](const TopoDS_Edge &e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; };
     if (n == 2) { // out and back: of no width along lines, a region between arcs
-        return std::all_of(loop.begin(), loop.end(),
-                           [](const TopoDS_Edge &e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; });
+        return std::all_of(loop.begin(), loop.end(), isLine);
     }
     for (std::size_t i = 0; n > 2 && i < n; ++i) {
         const TopoDS_Edge &in = loop[i], &out = loop[(i + 1) % n];
         const gp_Pnt from = BRep_Tool::Pnt(walkStart(in)), tip = BRep_Tool::Pnt(walkEnd(in)),
                      back = BRep_Tool::Pnt(walkEnd(out));
-        if (from.Distance(back) > tolerance) {
+        const bool reversed = walkTangent(in, false).Dot(walkTangent(out, true)) < -reversedCosine;
+        if (from.Distance(back) <= tolerance &&
+            (std::max(from.Distance(tip), tip.Distance(back)) > tolerance || reversed)) {
+            return true;
+        }
+        if (from.Distance(tip) <= tolerance || !isLine(in)) {
             continue;
         }
-        if (std::max(from.Distance(tip), tip.Distance(back)) > tolerance ||
-            walkTangent(in, false).Dot(walkTangent(out, true)) < -reversedCosine) {
+        // The line back may leave across short lines at the tip.
+        std::size_t k = (i + 1) % n;
+        gp_Pnt end = tip;
+        for (std::size_t steps = 0; steps + 2 < n; ++steps) {
+            const gp_Pnt next = BRep_Tool::Pnt(walkEnd(loop[k]));
+            if (tip.Distance(next) > tolerance || !isLine(loop[k])) {
+                break;
+            }
+            end = next;
+            k = (k + 1) % n;
+        }
+        if (k == i || !isLine(loop[k]) || BRep_Tool::Pnt(walkEnd(loop[k])).Distance(end) <= tolerance) {
+            continue;
+        }
+        if (walkTangent(in, false).Dot(walkTangent(loop[k], true)) < -reversedCosine) {
             return true;
         }
     }
@@ -1115,17 +1172,18 @@ ResultBoundary resultBoundary(const std::vector<Piece> &pieces, const std::vecto
 // back on itself.
 Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance, bool dropSlivers, bool *needles)
 {
-    auto traced = tracedLoops(boundary.pieces);
-    if (!traced) {
-        return traced.error();
+    auto walked = tracedLoops(boundary.pieces);
+    if (!walked) {
+        return walked.error();
     }
     if (needles) {
-        *needles = std::any_of(traced->begin(), traced->end(),
+        *needles = std::any_of(walked->begin(), walked->end(),
                                [&](const auto &loop) { return runsBackOnItself(loop, tolerance); });
     }
+    const std::vector<std::vector<TopoDS_Edge>> traced = withoutRepeatedVertices(std::move(walked.value()));
     std::vector<std::vector<TopoDS_Edge>> joined;
-    joined.reserve(traced->size());
-    for (const auto &loop : traced.value()) {
+    joined.reserve(traced.size());
+    for (const auto &loop : traced) {
         joined.push_back(withJoinedRuns(loop, boundary.degree, tolerance));
     }
     return facesFromLoops(joined, tolerance, dropSlivers);

@@ -6,7 +6,7 @@
 // where jittered squares nearly meet, holes that touch each other and their outline at
 // single points, text outlines with short curve pieces, needles and sides narrower than
 // the tolerance against a copy moved by less than it, faces that touch along walls
-// against a copy turned by a hair.
+// against a copy turned by a hair, and plates of touching holes that share their sides.
 
 #include "areatestshapes.hpp"
 #include "regionfamilies.hpp"
@@ -171,6 +171,22 @@ std::vector<Pair> pairs()
         const std::vector<InnerOuterPolygon> houses = vngeotest::footprints(random, 20, Point2d(0, 0));
         all.push_back({"footprints" + std::to_string(seed) + "Turned", houses,
                        regionsOfRings(turnedBy(areaOf(houses), angle, vngeo::Vector2d(dx, dy))), 1e-6});
+    }
+    // Three plates of touching holes in a row, each a face of one region (neighbours share
+    // their sides; the first hole of a row may touch the plate's left side at a point),
+    // against the row moved by less than the tolerance and turned by a hair. Where a hole
+    // touches the outline or another hole at a point, they stay separate rings: the walk
+    // that turns as far left as it can runs from the one into the other. And where two
+    // plates' shared sides run apart beyond a short piece at a corner, the result must not
+    // run up the one side and back down the other.
+    for (const auto &[seed, angle, dx, dy] : {std::tuple{1U, 0.0, 1e-6, -3e-7}, std::tuple{3U, 2e-6, 0.0, 0.0}}) {
+        std::mt19937 random(seed);
+        std::vector<InnerOuterPolygon> row;
+        for (double x = 0; row.size() < 3; x = row.back().outerPolygon.boundingBox().upper.x()) {
+            row.push_back(vngeotest::touchingHolesPlate(random, 6, Point2d(x, 0)));
+        }
+        all.push_back({"plateRow" + std::to_string(seed), row, regionsOfRings(turnedBy(areaOf(row), angle, vngeo::Vector2d(dx, dy))),
+                       1e-5});
     }
     return all;
 }
