@@ -600,6 +600,14 @@ TEST(UniteRegionsOracle, BuffersOfPathsWithArcsFromTheirClippedSides)
     for (const double d : {0.3, 0.62}) {
         cases.push_back({glyphOutline, d, true});
     }
+    // The outline cut open, the short line inside it, at its start and at its end.
+    for (const std::size_t first : {std::size_t{1}, std::size_t{3}, std::size_t{5}}) {
+        Path open;
+        for (std::size_t k = 0; k + 1 < glyphOutline.size(); ++k) {
+            open.push_back(glyphOutline[(first + k) % glyphOutline.size()]);
+        }
+        cases.push_back({open, 0.3, true});
+    }
     std::vector<std::string> requests;
     std::vector<std::vector<InnerOuterPolygon>> results;
     for (const auto &[path, d, clipped] : cases) {

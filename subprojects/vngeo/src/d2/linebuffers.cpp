@@ -695,11 +695,12 @@ bool polygonKeeps(const Path &loop)
     return true;
 }
 
-// A closed path without the segments shorter than the builder takes (lines as unions of
-// discs give them where two circles cross, fillets of corners that hardly turn): each such
+// A path without the segments shorter than the builder takes (lines as unions of discs
+// give them where two circles cross, fillets of corners that hardly turn): each such
 // segment's end joins its start, and the next segment starts there (an arc refitted about
 // its centre), which moves the path by less than 1e-4, well within the loop extraction's
-// snapping. The path's start stays. Absent where no segment is that short.
+// snapping. The path's start stays, and so does an open path's end. Absent where no
+// segment is that short, and for an open path shorter than that.
 std::optional<Path> withoutShortSegments(const Path &path)
 {
     // An arc whose ends meet but that is long is a full circle.
@@ -707,6 +708,7 @@ std::optional<Path> withoutShortSegments(const Path &path)
     if (std::none_of(path.begin(), path.end(), isShort)) {
         return std::nullopt;
     }
+    const Point2d end = path.back().to; // the start again where the path is closed
     Path merged;
     merged.reserve(path.size());
     Point2d corner = path.front().from;
@@ -717,14 +719,16 @@ std::optional<Path> withoutShortSegments(const Path &path)
         merged.push_back(s.from == corner ? s : isArc(s) ? withStart(s, corner) : Segment(corner, s.to));
         corner = merged.back().to;
     }
-    // The last corner is the start again, or one short of it.
-    if (!merged.empty() && !(merged.back().to == path.front().from)) {
-        if (merged.size() > 1 && within(merged.back().from, path.front().from, shortest)) {
+    if (merged.empty()) {
+        return std::nullopt;
+    }
+    // The last corner is the end, or one short of it.
+    if (!(merged.back().to == end)) {
+        if (merged.size() > 1 && within(merged.back().from, end, shortest)) {
             merged.pop_back();
         }
         const Segment &last = merged.back();
-        merged.back() = isArc(last) ? reversed(Path{withStart(reversed(Path{last}).front(), path.front().from)}).front()
-                                    : Segment(last.from, path.front().from);
+        merged.back() = isArc(last) ? reversed(Path{withStart(reversed(Path{last}).front(), end)}).front() : Segment(last.from, end);
     }
     return merged;
 }
@@ -768,13 +772,13 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
         }
         return loops;
     };
-    // A closed path's segments shorter than the builder takes (a line of 1e-6 between the
-    // arcs of a glyph's offset outline) go as they do for the closed offsets: else the
-    // builder refused the whole path, and the union of its buffers kept a strip's hole
-    // that crosses itself there.
-    const std::optional<Path> merged =
-        !path.empty() && path.back().to == path.front().from ? withoutShortSegments(path) : std::nullopt;
-    const Path &taken = merged && merged->size() >= 2 ? *merged : path;
+    // A path's segments shorter than the builder takes (a line of 1e-6 between the arcs
+    // of a glyph's offset outline) go as they do for the closed offsets: else the builder
+    // refused the whole path, and the union of its buffers, which took its place, kept a
+    // strip's hole that crosses itself there.
+    const bool closed = !path.empty() && path.back().to == path.front().from;
+    const std::optional<Path> merged = path.empty() ? std::nullopt : withoutShortSegments(path);
+    const Path &taken = merged && merged->size() >= (closed ? 2U : 1U) ? *merged : path;
     {
         Builder builder(taken, d, Sides::both, 0);
         if (builder.build(cutsPerCurve)) {
