@@ -798,22 +798,56 @@ double lengthOf(const std::vector<TopoDS_Edge> &loop)
     return length;
 }
 
+// A loop of the result as its faces are made of it.
+struct Loop
+{
+    TopoDS_Wire wire;
+    double area;
+    gp_Pnt probe; // a point on the loop
+    const std::vector<TopoDS_Edge> *edges;
+};
+
+// Whether an outer loop's probe lies inside a larger outer loop and in none of that one's
+// holes (an island in a hole lies in the hole). Outer loops by growing area.
+bool outerStartsInAnotherFace(const std::vector<Loop> &outers, std::vector<LoopClassifier> &outerRegions, const BoxGrid &grid,
+                              const std::vector<std::vector<const Loop *>> &holesOf, const std::vector<Loop> &holes,
+                              double tolerance)
+{
+    std::vector<std::optional<LoopClassifier>> holeRegions(holes.size());
+    for (std::size_t i = 0; i < outers.size(); ++i) {
+        const gp_Pnt &probe = outers[i].probe;
+        for (const std::size_t c : grid.at(probe)) {
+            if (c == i || outers[c].area < outers[i].area || outerRegions[c].state(probe) != TopAbs_IN) {
+                continue;
+            }
+            const bool inAHole = std::any_of(holesOf[c].begin(), holesOf[c].end(), [&](const Loop *h) {
+                std::optional<LoopClassifier> &region = holeRegions[static_cast<std::size_t>(h - holes.data())];
+                if (!region) {
+                    region.emplace(TopoDS::Wire(h->wire.Reversed()), boxOf(h->wire, tolerance), tolerance);
+                }
+                return region->state(probe) != TopAbs_OUT;
+            });
+            if (!inAHole) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Faces from closed loops: counter-clockwise loops are outer boundaries, clockwise ones
 // holes of the smallest outer loop around them. With `dropSlivers`, holes narrower than
 // the tolerance (twice their area over their length) bound nothing: where the split took
 // the operands' edges within the tolerance as one, such a hole is what the vertices it
 // moved within their tolerances left between two pieces, and it need not lie inside its
-// face in the edges' own coordinates.
-Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops, double tolerance, bool dropSlivers)
+// face in the edges' own coordinates. Where `overlapping` is given, it is set to whether
+// an outer loop starts inside another face (inside its outer loop and in none of its
+// holes): where an operand's faces touch along a wall, pieces of both faces' walls that
+// the split kept apart can bound a sliver that a face of the result covers as well.
+Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops, double tolerance, bool dropSlivers,
+                             bool *overlapping = nullptr)
 {
     BRep_Builder builder;
-    struct Loop
-    {
-        TopoDS_Wire wire;
-        double area;
-        gp_Pnt probe;
-        const std::vector<TopoDS_Edge> *edges;
-    };
     std::vector<Loop> outers;
     std::vector<Loop> holes;
     for (const auto &edges : loops) {
@@ -869,6 +903,9 @@ Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops,
             return Error{"boolean: a hole of the result lies in no face"};
         }
         holesOf[k].push_back(&h);
+    }
+    if (overlapping) {
+        *overlapping = outerStartsInAnotherFace(outers, outerRegions, grid, holesOf, holes, tolerance);
     }
     Faces faces;
     for (std::size_t k = outers.size(); k-- > 0;) {
@@ -1186,7 +1223,12 @@ Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance, b
     for (const auto &loop : traced) {
         joined.push_back(withJoinedRuns(loop, boundary.degree, tolerance));
     }
-    return facesFromLoops(joined, tolerance, dropSlivers);
+    bool overlapping = false;
+    auto faces = facesFromLoops(joined, tolerance, dropSlivers, needles ? &overlapping : nullptr);
+    if (needles) {
+        *needles = *needles || overlapping;
+    }
+    return faces;
 }
 
 // `settledPieces` gets the pieces split from the curves: copies of operand edges with their

@@ -165,12 +165,18 @@ std::vector<Pair> pairs()
     // against the region turned by a hair about the origin, and turned and moved by about
     // the tolerance: where a wall that two faces share runs out beyond the other operand's
     // walls, the result must not run out along the one face's edge and back along the
-    // other's (a needle of no width at the corner).
-    for (const auto &[seed, angle, dx, dy] : {std::tuple{1U, 2e-6, 0.0, 0.0}, std::tuple{2U, 8.54e-5, 1.37e-4, 2.45e-4}}) {
+    // other's (a needle of no width at the corner); and where the walls of both operands
+    // run apart beyond the tolerance along a shared wall, the pieces kept on them must not
+    // bound a sliver that the result's merged face covers too (nested faces, the sliver's
+    // area counted twice). Turned, the walls run within the tolerance of their copies near
+    // the origin, and the slivers there close.
+    for (const auto &[seed, houseCount, angle, dx, dy, bound] :
+         {std::tuple{1U, 20, 2e-6, 0.0, 0.0, 1e-6}, std::tuple{2U, 20, 8.54e-5, 1.37e-4, 2.45e-4, 1e-6},
+          std::tuple{1U, 6, 2e-6, 0.0, 0.0, 1e-5}}) {
         std::mt19937 random(seed);
-        const std::vector<InnerOuterPolygon> houses = vngeotest::footprints(random, 20, Point2d(0, 0));
-        all.push_back({"footprints" + std::to_string(seed) + "Turned", houses,
-                       regionsOfRings(turnedBy(areaOf(houses), angle, vngeo::Vector2d(dx, dy))), 1e-6});
+        const std::vector<InnerOuterPolygon> houses = vngeotest::footprints(random, houseCount, Point2d(0, 0));
+        all.push_back({"footprints" + std::to_string(seed) + "Of" + std::to_string(houseCount) + "Turned", houses,
+                       regionsOfRings(turnedBy(areaOf(houses), angle, vngeo::Vector2d(dx, dy))), bound});
     }
     // Three plates of touching holes in a row, each a face of one region (neighbours share
     // their sides; the first hole of a row may touch the plate's left side at a point),
@@ -787,3 +793,4 @@ TEST(AreaValidity, BooleanResultsWithArcsAreReadBackValid)
 }
 
 } // namespace
+
