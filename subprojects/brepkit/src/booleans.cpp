@@ -279,6 +279,11 @@ gp_Pnt pointAt(const TopoDS_Edge &edge, double t)
     return c->Value(first + t * (last - first));
 }
 
+bool isLine(const TopoDS_Edge &edge)
+{
+    return BRepAdaptor_Curve(edge).GetType() == GeomAbs_Line;
+}
+
 // The unit tangent of an oriented edge where a walk along it leaves (atStart) or arrives.
 gp_Vec walkTangent(const TopoDS_Edge &edge, bool atStart)
 {
@@ -616,7 +621,6 @@ constexpr double reversedCosine = 1 - 1e-9;
 bool runsBackOnItself(const std::vector<TopoDS_Edge> &loop, double tolerance)
 {
     const std::size_t n = loop.size();
-    const auto isLine = [](const TopoDS_Edge &e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; };
     if (n == 2) { // out and back: of no width along lines, a region between arcs
         return std::all_of(loop.begin(), loop.end(), isLine);
     }
@@ -858,8 +862,11 @@ Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops,
         }
         loop.wire.Closed(Standard_True);
         loop.area = signedAreaOf(edges);
-        if (loop.area == 0) {
-            continue; // there and back over the same pieces' ends: it bounds nothing
+        if (loop.area == 0 || (edges.size() == 2 && std::all_of(edges.begin(), edges.end(), isLine))) {
+            // There and back over the same pieces' ends, or two lines between the same two
+            // vertices (apart only within the vertices' tolerances): it bounds nothing, and
+            // as a ring it would hold two points.
+            continue;
         }
         if (dropSlivers && loop.area < 0 && -2 * loop.area <= tolerance * lengthOf(edges)) {
             continue;

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <random>
 #include <string>
@@ -103,6 +104,10 @@ struct Pair
     // of the crossings, or where the operands come nearer than the tolerance all along,
     // the slivers that taking one onto the other closes.
     double areaBound = 1e-9;
+    // The second operand as the boolean takes it, where it is not made from b's rings: a
+    // region turned whole keeps its edges' curves and its vertices' tolerances, which its
+    // rings read back lose.
+    std::optional<Area> bAsMade;
 };
 
 std::vector<Pair> pairs()
@@ -168,8 +173,9 @@ std::vector<Pair> pairs()
     // other's (a needle of no width at the corner); and where the walls of both operands
     // run apart beyond the tolerance along a shared wall, the pieces kept on them must not
     // bound a sliver that the result's merged face covers too (nested faces, the sliver's
-    // area counted twice). Turned, the walls run within the tolerance of their copies near
-    // the origin, and the slivers there close.
+    // area counted twice); nor may two lines between the same two corners, apart only
+    // within the corners' tolerances, stay a face of two points. Turned, the walls run
+    // within the tolerance of their copies near the origin, and the slivers there close.
     for (const auto &[seed, houseCount, angle, dx, dy, bound] :
          {std::tuple{1U, 20, 2e-6, 0.0, 0.0, 1e-6}, std::tuple{2U, 20, 8.54e-5, 1.37e-4, 2.45e-4, 1e-6},
           std::tuple{1U, 6, 2e-6, 0.0, 0.0, 1e-5}}) {
@@ -177,6 +183,12 @@ std::vector<Pair> pairs()
         const std::vector<InnerOuterPolygon> houses = vngeotest::footprints(random, houseCount, Point2d(0, 0));
         all.push_back({"footprints" + std::to_string(seed) + "Of" + std::to_string(houseCount) + "Turned", houses,
                        regionsOfRings(turnedBy(areaOf(houses), angle, vngeo::Vector2d(dx, dy))), bound});
+    }
+    {
+        std::mt19937 random(3);
+        const std::vector<InnerOuterPolygon> houses = vngeotest::footprints(random, 6, Point2d(0, 0));
+        const Area turned = turnedBy(areaOf(houses), 2e-6, vngeo::Vector2d(0, 0));
+        all.push_back({"footprints3Of6TurnedWhole", houses, regionsOfRings(turned), 1e-5, turned});
     }
     // Three plates of touching holes in a row, each a face of one region (neighbours share
     // their sides; the first hole of a row may touch the plate's left side at a point),
@@ -210,7 +222,7 @@ TEST(AreaValidity, BooleanResultsAreValid)
         defineRegion(requests, p.name + ".a", p.a);
         defineRegion(requests, p.name + ".b", p.b);
         const Area a = areaOf(p.a);
-        const Area b = areaOf(p.b);
+        const Area b = p.bAsMade ? *p.bAsMade : areaOf(p.b);
         for (const auto &[operation, word] : oracleOperations()) {
             const std::string label = p.name + "." + word;
             Area result(a);
@@ -793,4 +805,3 @@ TEST(AreaValidity, BooleanResultsWithArcsAreReadBackValid)
 }
 
 } // namespace
-
